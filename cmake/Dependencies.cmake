@@ -1,0 +1,13 @@
+# Third-party libraries, all from Debian's packages (scripts/packages.txt). Each is found once here
+# so that module folders only link the imported targets.
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(glm REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(fmt REQUIRED)
+find_package(GTest REQUIRED)
+if(ORVELLA_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,48 @@
+# Build options shared by every target of the project.
+
+option(ORVELLA_WERROR "Treat warnings as errors" ON)
+option(ORVELLA_SANITIZE "Build with address and undefined-behaviour sanitizers" OFF)
+option(ORVELLA_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+option(ORVELLA_BENCH "Build the Google Benchmark programs" ON)
+set(ORVELLA_MODULES "" CACHE STRING
+  "Semicolon list of module folders to build (e.g. engine/core;server); empty builds all. \
+A folder also brings its tests/ mirror.")
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+add_compile_options(-Wall -Wextra)
+if(ORVELLA_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(ORVELLA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(ORVELLA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "ORVELLA_FUZZ needs clang (use the 'fuzz' preset)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# orvella_module_wanted(<folder> <out-var>): whether a module folder is part of this build.
+function(orvella_module_wanted dir out)
+  if(ORVELLA_MODULES STREQUAL "")
+    set(${out} TRUE PARENT_SCOPE)
+    return()
+  endif()
+  foreach(entry IN LISTS ORVELLA_MODULES)
+    if(dir STREQUAL entry OR dir STREQUAL "tests/${entry}")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()

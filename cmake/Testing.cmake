@@ -1,0 +1,38 @@
+# Test helpers. One test binary per module keeps link times short; ctest discovers the cases at
+# test time so that each GoogleTest case is reported on its own.
+include(CTest)
+include(GoogleTest)
+
+# orvella_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+function(orvella_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS "${ARG_LABELS};unit"
+    DISCOVERY_TIMEOUT 30)
+endfunction()
+
+# orvella_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
+function(orvella_add_benchmark name)
+  if(NOT ORVELLA_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+endfunction()
+
+# orvella_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>): a libFuzzer target, built only
+# with ORVELLA_FUZZ (the 'fuzz' preset).
+function(orvella_add_fuzzer name)
+  if(NOT ORVELLA_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
