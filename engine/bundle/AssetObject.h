@@ -1,0 +1,77 @@
+#pragma once
+// What a bundle hands out. Every asset is an AssetObject owned by its bundle; callers hold
+// AssetRef handles, which read empty once the bundle is unloaded.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/bundle/BundleFormat.h"
+
+namespace engine {
+
+class AssetObject {
+public:
+    virtual ~AssetObject() = default;
+    const std::string& Name() const { return _name; }
+    AssetKind Kind() const { return _kind; }
+
+protected:
+    AssetObject(std::string name, AssetKind kind) : _name(std::move(name)), _kind(kind) {}
+
+private:
+    friend class AssetBundle;
+    std::string _name;
+    AssetKind _kind;
+};
+
+// The stored bytes of an asset, available for every kind.
+class RawAsset : public AssetObject {
+public:
+    RawAsset(std::string name, AssetKind kind, std::vector<uint8_t> bytes)
+        : AssetObject(std::move(name), kind), _bytes(std::move(bytes)) {}
+    std::span<const uint8_t> Bytes() const { return _bytes; }
+    std::string_view Text() const {
+        return {reinterpret_cast<const char*>(_bytes.data()), _bytes.size()};
+    }
+
+private:
+    std::vector<uint8_t> _bytes;
+};
+
+// A text asset (tables, JSON): the bytes read as UTF-8 text.
+class TextAsset : public AssetObject {
+public:
+    TextAsset(std::string name, std::string text)
+        : AssetObject(std::move(name), AssetKind::Text), _text(std::move(text)) {}
+    const std::string& Text() const { return _text; }
+
+private:
+    std::string _text;
+};
+
+// A handle to an asset of a bundle. Reads empty once the bundle is unloaded (or when the asset
+// was not found); test it before use. Main thread only.
+template <class T>
+class AssetRef {
+public:
+    AssetRef() = default;
+    explicit AssetRef(std::weak_ptr<T> ptr) : _ptr(std::move(ptr)) {}
+
+    T* Get() const { return _ptr.lock().get(); }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    bool IsValid() const { return !_ptr.expired(); }
+    explicit operator bool() const { return IsValid(); }
+    // Shares ownership for as long as the caller needs the object past this frame's use; the
+    // object then outlives its bundle only through this pointer.
+    std::shared_ptr<T> Lock() const { return _ptr.lock(); }
+
+private:
+    std::weak_ptr<T> _ptr;
+};
+
+}  // namespace engine
