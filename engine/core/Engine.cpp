@@ -1,0 +1,171 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+Engine* gActiveEngine = nullptr;
+
+// Frame deltas are sums of float-ish values; a step that is due up to this much early still runs,
+// so 0.01 + 0.01 gives one 0.02 step rather than none.
+constexpr double FIXED_STEP_SLACK = 1e-7;
+
+}  // namespace
+
+Engine::Engine(EngineConfig config) : _scene(std::make_unique<Scene>()) {
+    _scene->_engine = this;
+    Time& time = _scene->GetTime();
+    time._fixedStep = config.fixedStep > 0.0 ? config.fixedStep : Time::DEFAULT_FIXED_STEP;
+    time._maxDelta = config.maxDeltaTime > 0.0 ? config.maxDeltaTime : Time::DEFAULT_MAX_DELTA;
+    if (config.makeActive) {
+        _bMadeActive = true;
+        gActiveEngine = this;
+        Scene::SetActive(_scene.get());
+    }
+}
+
+Engine::~Engine() {
+    // Destroy the scene while the engine (its queues, hooks) still exists for OnDestroy hooks.
+    _scene->Clear();
+    if (Scene::Active() == _scene.get()) {
+        Scene::SetActive(nullptr);
+    }
+    if (gActiveEngine == this) {
+        gActiveEngine = nullptr;
+    }
+}
+
+Engine* Engine::Active() { return gActiveEngine; }
+
+Engine::HookId Engine::AddPhaseHook(FramePhase phase, std::function<void()> hook) {
+    const HookId id = _nextHookId++;
+    _hooks.push_back(std::make_shared<Hook>(Hook{id, phase, std::move(hook), false}));
+    return id;
+}
+
+void Engine::RemovePhaseHook(HookId id) {
+    for (auto& h : _hooks) {
+        if (h->id == id) {
+            h->removed = true;
+        }
+    }
+    _bHooksDirty = true;
+}
+
+void Engine::runHooks(FramePhase phase) {
+    const std::size_t n = _hooks.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // Hold the hook: it may remove itself or add others while it runs.
+        std::shared_ptr<Hook> h = _hooks[i];
+        if (h->phase == phase && !h->removed && h->fn) {
+            h->fn();
+        }
+    }
+}
+
+void Engine::Frame(double deltaSeconds) {
+    Scene& scene = *_scene;
+    Time& t = scene.GetTime();
+    const double unscaled = std::isfinite(deltaSeconds) ? std::max(0.0, deltaSeconds) : 0.0;
+    t._unscaledDelta = unscaled;
+    t._realtime += unscaled;
+    t._delta = std::min(unscaled, t._maxDelta) * t._timeScale;
+    t._time += t._delta;
+    ++t._frameCount;
+
+    // 1. input, worker results, host messages
+    _phase = 1;
+    if (_platform != nullptr) {
+        _platform->PollEvents(*this);
+    }
+    runHooks(FramePhase::Input);
+    _mainThreadQueue.Drain();
+    _hostMessages.Deliver(scene);
+
+    // 2. fixed steps
+    _phase = 2;
+    t._fixedAccumulator += t._delta;
+    while (t._fixedAccumulator + FIXED_STEP_SLACK >= t._fixedStep) {
+        t._fixedAccumulator -= t._fixedStep;
+        t._fixedTime += t._fixedStep;
+        t._bInFixedStep = true;
+        scene.RunFixedUpdate();
+        runHooks(FramePhase::FixedStep);
+        t._bInFixedStep = false;
+    }
+
+    // 3. start, event dispatch, update
+    _phase = 3;
+    scene.RunStart();
+    runHooks(FramePhase::PreUpdate);
+    scene.RunUpdate();
+
+    // 4. coroutines, tweens
+    _phase = 4;
+    scene.Coroutines().ResumeFrame(t);
+    runHooks(FramePhase::Tweens);
+
+    // 5. late update
+    _phase = 5;
+    scene.RunLateUpdate();
+
+    // 6. layout, render
+    _phase = 6;
+    runHooks(FramePhase::Layout);
+    runHooks(FramePhase::Render);
+    if (_platform != nullptr) {
+        _platform->Render(*this);
+    }
+
+    // 7. end of frame
+    _phase = 7;
+    scene.Coroutines().ResumeEndOfFrame(t);
+    runHooks(FramePhase::EndOfFrame);
+
+    // 8. deferred destroys
+    _phase = 8;
+    scene.FlushDestroys();
+    if (_bHooksDirty) {
+        std::erase_if(_hooks, [](const std::shared_ptr<Hook>& h) { return h->removed; });
+        _bHooksDirty = false;
+    }
+    _phase = -1;
+}
+
+void Engine::Run(FrameClock& clock) {
+    double last = clock.Now();
+    while (!_bQuitRequested && !(_platform != nullptr && _platform->ShouldQuit())) {
+        if (_targetFrameRate > 0) {
+            const double due = last + 1.0 / _targetFrameRate;
+            const double wait = due - clock.Now();
+            if (wait > 0.0) {
+                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+            }
+        }
+        const double now = clock.Now();
+        Frame(now - last);
+        last = now;
+    }
+}
+
+void Engine::StepFrames(int count, double frameDelta) {
+    for (int i = 0; i < count && !_bQuitRequested; ++i) {
+        Frame(frameDelta);
+    }
+}
+
+void Engine::StepSeconds(double seconds, double frameDelta) {
+    if (!(frameDelta > 0.0) || !(seconds > 0.0)) {
+        return;
+    }
+    const int frames = static_cast<int>(std::ceil(seconds / frameDelta - 1e-9));
+    StepFrames(frames, frameDelta);
+}
+
+}  // namespace engine
