@@ -1,0 +1,29 @@
+// The shaders shipped with the engine. Their GLSL ES 3.00 sources live in resources/shaders/
+// (<name>.vert and <name>.frag, the name being the path below that folder, e.g. "UI") and are
+// embedded into the library at build time, so a renderer never depends on the working folder.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace engine {
+
+class Renderer;
+
+struct BuiltinShader {
+    std::string_view name;
+    std::string_view vertexSource;
+    std::string_view fragmentSource;
+};
+
+std::span<const BuiltinShader> BuiltinShaders();
+const BuiltinShader* FindBuiltinShader(std::string_view name);
+
+// Loads every built-in shader the renderer does not have yet; returns false when one failed
+// (the failure is logged by the renderer).
+bool LoadBuiltinShaders(Renderer& renderer);
+
+// Name of the UI shader.
+inline constexpr std::string_view SHADER_UI = "UI";
+
+}  // namespace engine

@@ -1,0 +1,182 @@
+#include "engine/render/NullRenderer.h"
+
+#include <algorithm>
+
+#include <spdlog/spdlog.h>
+
+namespace engine {
+
+bool NullRenderer::LoadShader(std::string_view name, std::string_view vertexSource,
+                              std::string_view fragmentSource) {
+    if (name.empty() || vertexSource.empty() || fragmentSource.empty()) {
+        spdlog::error("RENDER: shader '{}' has no source", name);
+        return false;
+    }
+    _shaders[std::string(name)] = 1;
+    return true;
+}
+
+bool NullRenderer::HasShader(std::string_view name) const {
+    return _shaders.find(name) != _shaders.end();
+}
+
+TextureId NullRenderer::CreateTexture(const TextureDesc& desc, const void*) {
+    if (desc.width <= 0 || desc.height <= 0) {
+        spdlog::error("RENDER: texture size {}x{} is not valid", desc.width, desc.height);
+        return {};
+    }
+    const uint32_t id = _nextId++;
+    _textures[id] = desc;
+    ++_stats.textureUploads;
+    return TextureId{id};
+}
+
+void NullRenderer::UpdateTexture(TextureId texture, IntRect rect, const void*) {
+    auto it = _textures.find(texture.value);
+    if (it == _textures.end()) {
+        spdlog::error("RENDER: update of unknown texture {}", texture.value);
+        return;
+    }
+    if (rect.x < 0 || rect.y < 0 || rect.width <= 0 || rect.height <= 0 ||
+        rect.x + rect.width > it->second.width || rect.y + rect.height > it->second.height) {
+        spdlog::error("RENDER: texture update outside texture {}", texture.value);
+        return;
+    }
+    ++_stats.textureUploads;
+}
+
+void NullRenderer::DestroyTexture(TextureId texture) { _textures.erase(texture.value); }
+
+TextureDesc NullRenderer::GetTextureDesc(TextureId texture) const {
+    auto it = _textures.find(texture.value);
+    return it == _textures.end() ? TextureDesc{} : it->second;
+}
+
+BufferId NullRenderer::CreateBuffer(BufferKind, std::span<const std::byte> data, bool) {
+    const uint32_t id = _nextId++;
+    _buffers[id] = data.size();
+    return BufferId{id};
+}
+
+void NullRenderer::UpdateBuffer(BufferId buffer, size_t offset, std::span<const std::byte> data) {
+    auto it = _buffers.find(buffer.value);
+    if (it == _buffers.end()) {
+        spdlog::error("RENDER: update of unknown buffer {}", buffer.value);
+        return;
+    }
+    it->second = std::max(it->second, offset + data.size());
+}
+
+void NullRenderer::DestroyBuffer(BufferId buffer) { _buffers.erase(buffer.value); }
+
+RenderTargetId NullRenderer::CreateRenderTarget(const RenderTargetDesc& desc) {
+    TextureDesc colour;
+    colour.width = desc.width;
+    colour.height = desc.height;
+    const TextureId texture = CreateTexture(colour, nullptr);
+    if (!texture) {
+        return {};
+    }
+    const uint32_t id = _nextId++;
+    _targets[id] = Target{desc, texture};
+    return RenderTargetId{id};
+}
+
+TextureId NullRenderer::RenderTargetTexture(RenderTargetId target) const {
+    auto it = _targets.find(target.value);
+    return it == _targets.end() ? TextureId{} : it->second.colour;
+}
+
+void NullRenderer::DestroyRenderTarget(RenderTargetId target) {
+    auto it = _targets.find(target.value);
+    if (it == _targets.end()) {
+        return;
+    }
+    DestroyTexture(it->second.colour);
+    if (_target == target) {
+        SetRenderTarget({});
+    }
+    _targets.erase(it);
+}
+
+void NullRenderer::BeginFrame(int width, int height) {
+    _screenWidth = std::max(width, 0);
+    _screenHeight = std::max(height, 0);
+    _stats = {};
+    _draws.clear();
+    _target = {};
+    _viewport = TargetRect();
+}
+
+IntRect NullRenderer::TargetRect() const {
+    if (_target) {
+        auto it = _targets.find(_target.value);
+        if (it != _targets.end()) {
+            return {0, 0, it->second.desc.width, it->second.desc.height};
+        }
+    }
+    return {0, 0, _screenWidth, _screenHeight};
+}
+
+void NullRenderer::SetRenderTarget(RenderTargetId target) {
+    if (target && _targets.find(target.value) == _targets.end()) {
+        spdlog::error("RENDER: unknown render target {}", target.value);
+        return;
+    }
+    _target = target;
+    _viewport = TargetRect();
+}
+
+void NullRenderer::Clear(const ClearDesc&) {}
+
+void NullRenderer::Draw(const DrawCall& call) {
+    if (_requireShaders && !HasShader(call.shader)) {
+        spdlog::error("RENDER: draw with unknown shader '{}'", call.shader);
+        ++_rejected;
+        return;
+    }
+    for (const TextureBinding& binding : call.textures) {
+        if (binding.texture && _textures.find(binding.texture.value) == _textures.end()) {
+            spdlog::error("RENDER: draw with dead texture {}", binding.texture.value);
+            ++_rejected;
+            return;
+        }
+    }
+    RecordedDraw draw;
+    draw.shader = std::string(call.shader);
+    draw.target = _target;
+    draw.state = call.state;
+    draw.vertexCount =
+        call.layout.stride ? static_cast<uint32_t>(call.vertices.size() / call.layout.stride) : 0;
+    draw.indexCount = static_cast<uint32_t>(call.indices.size() + call.indices32.size());
+    if (call.indexBuffer && call.indexCount) {
+        draw.indexCount = call.indexCount;
+    }
+    for (const TextureBinding& binding : call.textures) {
+        draw.textures.push_back(binding.texture);
+    }
+    draw.vertices.assign(call.vertices.begin(), call.vertices.end());
+    ++_stats.drawCalls;
+    _stats.vertices += draw.vertexCount;
+    _stats.indices += draw.indexCount;
+    _draws.push_back(std::move(draw));
+}
+
+Image NullRenderer::ReadPixels(IntRect rect) {
+    const IntRect bounds = TargetRect();
+    const int x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
+    const int x1 = std::min(rect.x + rect.width, bounds.width);
+    const int y1 = std::min(rect.y + rect.height, bounds.height);
+    if (x1 <= x0 || y1 <= y0) {
+        return {};
+    }
+    return Image(x1 - x0, y1 - y0);
+}
+
+bool NullRenderer::CopyToTexture(IntRect rect, TextureId texture) {
+    const TextureDesc desc = GetTextureDesc(texture);
+    return desc.width >= rect.width && desc.height >= rect.height && desc.width > 0 &&
+           desc.format == TextureFormat::Rgba8;
+}
+
+}  // namespace engine
