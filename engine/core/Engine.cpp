@@ -5,6 +5,8 @@
 #include <cmath>
 #include <thread>
 
+#include "engine/core/Application.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -42,6 +44,8 @@ Engine::~Engine() {
 }
 
 Engine* Engine::Active() { return gActiveEngine; }
+
+bool Engine::IsQuitRequested() const { return _bQuitRequested || Application::IsQuitRequested(); }
 
 Engine::HookId Engine::AddPhaseHook(FramePhase phase, std::function<void()> hook) {
     const HookId id = _nextHookId++;
@@ -84,6 +88,7 @@ void Engine::Frame(double deltaSeconds) {
     if (_platform != nullptr) {
         _platform->PollEvents(*this);
     }
+    Input::BeginFrame();
     runHooks(FramePhase::Input);
     _mainThreadQueue.Drain();
     _hostMessages.Deliver(scene);
@@ -140,7 +145,7 @@ void Engine::Frame(double deltaSeconds) {
 
 void Engine::Run(FrameClock& clock) {
     double last = clock.Now();
-    while (!_bQuitRequested && !(_platform != nullptr && _platform->ShouldQuit())) {
+    while (!IsQuitRequested() && !(_platform != nullptr && _platform->ShouldQuit())) {
         if (_targetFrameRate > 0) {
             const double due = last + 1.0 / _targetFrameRate;
             const double wait = due - clock.Now();
@@ -155,7 +160,7 @@ void Engine::Run(FrameClock& clock) {
 }
 
 void Engine::StepFrames(int count, double frameDelta) {
-    for (int i = 0; i < count && !_bQuitRequested; ++i) {
+    for (int i = 0; i < count && !IsQuitRequested(); ++i) {
         Frame(frameDelta);
     }
 }

@@ -1,9 +1,9 @@
 // Engine: the frame loop. One thread, one loop; the windowed and the headless driver run the same
 // Frame(). Per frame, in this order:
 //
-//   1. platform events become input state (PlatformHooks::PollEvents, then FramePhase::Input
-//      hooks); queued worker results (MainThreadQueue) and host messages (HostMessageQueue) are
-//      delivered;
+//   1. platform events become input state (PlatformHooks::PollEvents, Input::BeginFrame, then
+//      FramePhase::Input hooks); queued worker results (MainThreadQueue) and host messages
+//      (HostMessageQueue) are delivered;
 //   2. fixed steps, 0..n of them, each of the fixed step's length: FixedUpdate of every started
 //      component (the timer service ticks here), then FramePhase::FixedStep hooks;
 //   3. components that became ready start (Start), FramePhase::PreUpdate hooks (the UI event
@@ -101,10 +101,11 @@ public:
     }
     int TargetFrameRate() const { return _targetFrameRate; }
     void RequestQuit() { _bQuitRequested = true; }
-    bool IsQuitRequested() const { return _bQuitRequested; }
+    // RequestQuit() or Application::Quit().
+    bool IsQuitRequested() const;
 
     // The headless driver on a simulated clock: `count` frames of `frameDelta` seconds each, or
-    // as many such frames as cover `seconds`.
+    // as many such frames as cover `seconds`. Both stop early once quit is requested.
     void StepFrames(int count, double frameDelta = 1.0 / 60.0);
     void StepSeconds(double seconds, double frameDelta = 1.0 / 60.0);
 

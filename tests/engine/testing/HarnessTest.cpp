@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/testing/HeadlessHarness.h"
+
+namespace {
+
+using engine::HeadlessHarness;
+using engine::KeyCode;
+
+// Records what the input looked like in each Update.
+struct InputProbe : engine::Component {
+    ORVELLA_COMPONENT(InputProbe)
+public:
+    std::vector<std::string> seen;
+
+protected:
+    void Update() override {
+        std::string s;
+        if (engine::Input::GetKeyDown(KeyCode::Return)) s += "down ";
+        if (engine::Input::GetKey(KeyCode::Return)) s += "held ";
+        if (engine::Input::GetKeyUp(KeyCode::Return)) s += "up ";
+        if (engine::Input::TouchCount() > 0) s += "touch ";
+        seen.push_back(s);
+    }
+};
+
+TEST(Harness, InjectedKeysAndTouchesReachUpdateOneFrameLater) {
+    HeadlessHarness h;
+    auto* probe = h.CreateWith<InputProbe>("probe");
+    h.Step();  // start
+    h.TapKey(KeyCode::Return);
+    h.Tap({10, 10});
+    ASSERT_EQ(probe->seen.size(), 5u);
+    EXPECT_EQ(probe->seen[1], "down held ");
+    EXPECT_EQ(probe->seen[2], "up ");
+    EXPECT_EQ(probe->seen[3], "touch ");
+    EXPECT_EQ(probe->seen[4], "touch ");  // the lifted finger is still there, Ended
+}
+
+struct Receiver : engine::Component {
+    ORVELLA_COMPONENT(Receiver)
+public:
+    std::vector<std::string> got;
+
+protected:
+    void Awake() override {
+        RegisterMethod("InitMessage", [this](std::string_view text) { got.emplace_back(text); });
+    }
+};
+
+TEST(Harness, HostMessagesArriveAtNextFrameAndMissingTargetsAreLogged) {
+    HeadlessHarness h;
+    auto* r = h.CreateWith<Receiver>("GameManager");
+    h.SendHostMessage("GameManager", "InitMessage", "model_1_2");
+    h.SendHostMessage("Nobody", "InitMessage", "x");
+    EXPECT_TRUE(r->got.empty());
+    h.Step();
+    EXPECT_EQ(r->got, std::vector<std::string>{"model_1_2"});
+    EXPECT_TRUE(h.Log().Contains("no active object 'Nobody'"));
+}
+
+TEST(Harness, RunUntilStopsAtTheLimitAndStepSecondsCountsFrames) {
+    HeadlessHarness h;
+    EXPECT_TRUE(h.RunUntil([&] { return h.GetTime().FrameCount() == 5; }, 10));
+    EXPECT_EQ(h.FramesRun(), 5);
+    EXPECT_FALSE(h.RunUntil([] { return false; }, 7));
+    EXPECT_EQ(h.FramesRun(), 12);
+    h.StepSeconds(1.0);
+    EXPECT_EQ(h.FramesRun(), 72);
+    EXPECT_NEAR(h.GetTime().TimeSinceStartPrecise(), 1.2, 1e-9);
+}
+
+TEST(Harness, CapturesLogLinesWithLevels) {
+    HeadlessHarness h;
+    engine::Log::Warn("TEST: {} apples", 3);
+    engine::Log::Error("TEST: broken");
+    EXPECT_EQ(h.Log().Count("TEST:"), 2u);
+    EXPECT_EQ(h.Log().CountAtLevel("error"), 1u);
+    EXPECT_NE(h.Log().Text().find("warning: TEST: 3 apples"), std::string::npos);
+    h.Log().Clear();
+    EXPECT_FALSE(h.Log().Contains("TEST:"));
+}
+
+}  // namespace
