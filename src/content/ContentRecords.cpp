@@ -1,0 +1,55 @@
+#include "src/content/ContentRecords.h"
+
+#include <array>
+#include <optional>
+
+#include "src/content/TableText.h"
+#include "src/content/detail/ContentLog.h"
+
+#ifndef ORVELLA_APP_VERSION
+#define ORVELLA_APP_VERSION "0.0.0"
+#endif
+
+namespace orvella {
+
+namespace {
+
+std::optional<std::array<int, 3>> ParseVersion(const std::string& text) {
+    std::vector<std::string_view> parts = SplitKeepEmpty(text, '.');
+    if (parts.size() != 3) return std::nullopt;
+    std::array<int, 3> v{};
+    for (size_t i = 0; i < 3; ++i) {
+        std::optional<int> n = ParseInt(parts[i]);
+        if (!n || *n < 0) return std::nullopt;
+        v[i] = *n;
+    }
+    return v;
+}
+
+std::string& AppVersionStore() {
+    static std::string version = ORVELLA_APP_VERSION;
+    return version;
+}
+
+}  // namespace
+
+bool IsVersionSupported(const std::string& supportVersion, const std::string& appVersion) {
+    if (supportVersion.empty()) return false;
+    auto need = ParseVersion(supportVersion);
+    if (!need) {
+        CONTENT_LOG_WARN("malformed SupportVersion '{}'", supportVersion);
+        return false;
+    }
+    auto have = ParseVersion(appVersion);
+    if (!have) {
+        CONTENT_LOG_WARN("malformed app version '{}'", appVersion);
+        return false;
+    }
+    return *have >= *need;
+}
+
+const std::string& CurrentAppVersion() { return AppVersionStore(); }
+
+void SetCurrentAppVersion(std::string version) { AppVersionStore() = std::move(version); }
+
+}  // namespace orvella
