@@ -5,6 +5,13 @@
 #include "engine/core/Time.h"
 
 namespace engine::detail {
+namespace {
+
+// Frame times are sums of doubles such as 1/60; a delay that is due within this much counts as
+// due, so 0.05 s of 1/60 s frames is three frames and not four.
+constexpr double DUE_SLACK = 1e-6;
+
+}  // namespace
 
 CoroutineScheduler::~CoroutineScheduler() { Clear(); }
 
@@ -98,9 +105,9 @@ bool CoroutineScheduler::isReady(const Entry& entry, const Time& time, bool endO
         case WaitKind::NextFrame:
             return true;
         case WaitKind::Seconds:
-            return time.TimeSinceStartPrecise() >= entry.due;
+            return time.TimeSinceStartPrecise() + DUE_SLACK >= entry.due;
         case WaitKind::SecondsRealtime:
-            return time.RealtimeSinceStart() >= entry.due;
+            return time.RealtimeSinceStart() + DUE_SLACK >= entry.due;
         case WaitKind::Until:
             return !wait.until || wait.until();
         case WaitKind::Operation:
