@@ -1,0 +1,98 @@
+// WebRequest: the one gateway to the network. Signed requests to the content server with the
+// decoded JSON reply, text, picture and file downloads, and the retry dialogs when the network
+// fails. Everything runs on the main thread: the owner calls Update() once per frame, which drives
+// the transfers and reports download progress; completions run inside Update().
+//
+// Requests:
+// - offline: the toast "没有网络了！请连接网络！" and nothing is sent; the callback never runs;
+// - a transport failure or a reply that does not decode: one dialog "网络错误,请连接网络后重试！"
+//   with "重试"; confirming resends (signed afresh), cancelling drops the request;
+// - reply code "1003": the relogin hook runs once and the request is resent once with the new
+//   token; the resend's reply goes to the callback whatever its code.
+// Downloads: see Download(). StopHttpRequest / StopDownload drop their tasks; dropped tasks never
+// call back, also from a dialog still open.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "src/net/HttpClient.h"
+#include "src/net/Picture.h"
+#include "src/net/ToFileDownloadHandler.h"
+#include "src/net/UserPrompts.h"
+#include "src/signing/RequestEncryption.h"
+
+namespace orvella {
+
+class WebRequest {
+public:
+    using Callback = std::function<void(const std::string& code, const nlohmann::json& reply)>;
+    using TextCallback = std::function<void(const std::string& text)>;
+    using PictureCallback = std::function<void(std::shared_ptr<Picture>)>;
+    using ProgressCallback = std::function<void(int percent)>;
+    // Signs in again (the login flow) and calls the completion when that ended.
+    using Relogin = std::function<void(std::function<void()> done)>;
+
+    WebRequest(HttpClient& client, RequestEncryption& encryption, UserPrompts& prompts);
+    ~WebRequest();
+    WebRequest(const WebRequest&) = delete;
+    WebRequest& operator=(const WebRequest&) = delete;
+
+    void SetRelogin(Relogin relogin) { _relogin = std::move(relogin); }
+    // The current user's token, read at call time.
+    void SetTokenSource(std::function<std::string()> token) { _token = std::move(token); }
+    // Defaults to the engine's internet reachability.
+    void SetReachability(std::function<bool()> reachable) { _reachable = std::move(reachable); }
+
+    void HttpRequest(FieldMap data, const std::string& url, Callback callback);
+    void HttpRequest(const std::string& url, Callback callback);
+    void StopHttpRequest();
+
+    void DownloadText(const std::string& url, TextCallback callback);
+    void DownloadTexture(const std::string& url, PictureCallback callback);
+    // Streams url to savePath. Progress (0..100, floor) once per frame while running, then 100
+    // and the callback on success. On failure: the sound "sounds/other/noNet" and the dialog
+    // "好像没有网络了，请检查下网络吧！" / "重试"; the callback does not run.
+    void Download(const std::string& url, const std::string& savePath,
+                  std::function<void()> callback, ProgressCallback progress = {});
+    // Stops every file download and cancels the latest one's receiver (deleting its folder).
+    void StopDownload();
+
+    void Update();
+
+    // The latest file download's receiver, or none.
+    ToFileDownloadHandler* FileHandler() const { return _toFileHandler.get(); }
+    size_t PendingRequests() const { return _sends.size(); }
+    size_t PendingDownloads() const { return _downloads.size(); }
+
+    // The "SendData:" debug line for a field map, secrets masked (exposed for tests).
+    static std::string SendDataLine(const FieldMap& data);
+
+private:
+    struct SendTask;
+    struct DownloadTask;
+
+    void startSend(uint64_t taskId);
+    void onSendDone(uint64_t taskId, const HttpResult& result, const std::string& body);
+    void startDownload(uint64_t taskId);
+
+    HttpClient& _client;
+    RequestEncryption& _encryption;
+    UserPrompts& _prompts;
+    Relogin _relogin;
+    std::function<std::string()> _token;
+    std::function<bool()> _reachable;
+    uint64_t _nextTask = 1;
+    std::unordered_map<uint64_t, std::unique_ptr<SendTask>> _sends;
+    std::unordered_map<uint64_t, std::unique_ptr<DownloadTask>> _downloads;
+    std::shared_ptr<ToFileDownloadHandler> _toFileHandler;
+    // Bumped by StopHttpRequest / StopDownload: dialogs opened before then do nothing.
+    uint64_t _sendEpoch = 0;
+    uint64_t _downloadEpoch = 0;
+};
+
+}  // namespace orvella

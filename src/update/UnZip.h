@@ -1,0 +1,69 @@
+// UnZip: unpacks one resource package at a time off the main thread.
+//
+// Unzip() starts a worker that counts the archive's entries, extracts it safely (ZipExtractor)
+// and stores the result before raising the done flag. The owner calls Update(deltaSeconds) once
+// per frame on the main thread: it reports progress (files done / entries) and, once the flag is
+// up, finishes: on success, 0.5 s later, the completion receives true and the zip file is
+// deleted; on any failure the completion receives false at once.
+//
+// A second Unzip() before the first finishes replaces it: the first worker is cancelled and its
+// completion never runs.
+//
+// Threads: every public call belongs to the main thread; the worker touches only the shared
+// counters, the result and the flag.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "src/update/ZipExtractor.h"
+
+namespace orvella {
+
+class UnZip {
+public:
+    using Completion = std::function<void(bool)>;
+    using Progress = std::function<void(float)>;
+
+    static constexpr float SUCCESS_DELAY_SECONDS = 0.5f;
+
+    UnZip() = default;
+    ~UnZip();
+    UnZip(const UnZip&) = delete;
+    UnZip& operator=(const UnZip&) = delete;
+
+    void Unzip(const std::string& zipFile, const std::string& targetFolder, Completion callback,
+               Progress progress = {});
+    void Update(float deltaSeconds);
+
+    // Extraction threads for the next Unzip (0: every core).
+    void SetThreads(unsigned threads) { _threads = threads; }
+    void SetLimits(const ZipLimits& limits) { _limits = limits; }
+    bool IsBusy() const { return _job != nullptr || _laterZip >= 0.0f; }
+
+private:
+    struct Job {
+        ZipProgress progress;
+        std::atomic<int> nRes{0};
+        std::atomic<bool> isUnZip{false};
+    };
+
+    void stopWorker();
+
+    std::string _zipPath;  // target folder
+    std::string _resPath;  // zip file
+    Completion _callback;
+    Progress _progress;
+    std::shared_ptr<Job> _job;
+    std::thread _zipListener;
+    unsigned _threads = 0;
+    ZipLimits _limits;
+    float _laterZip = -1.0f;  // seconds until the delayed success report, or < 0
+    Completion _laterCallback;
+    std::string _laterZipFile;
+};
+
+}  // namespace orvella
