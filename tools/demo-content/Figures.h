@@ -1,0 +1,35 @@
+// Procedural figures: the animals, insects, dinosaurs, planets, foods, reference figures and
+// background scenes of the demo courses. Every builder is deterministic and returns a Model whose
+// root node is named by the asset name the app instantiates.
+#pragma once
+
+#include "tools/demo-content/Model.h"
+
+#include <string>
+
+namespace orvella {
+
+// Animals course. kind: "panda", "lion", "elephant", "giraffe", "rabbit", "penguin".
+Model BuildAnimal(const std::string& kind, const std::string& rootName);
+// Insects course. kind: "butterfly", "dragonfly", "cicada", "mayfly", "ladybug".
+Model BuildInsect(const std::string& kind, const std::string& rootName);
+// Dinosaurs course. kind: "trex", "triceratops", "brachiosaurus", "stegosaurus", "ankylosaurus".
+Model BuildDinosaur(const std::string& kind, const std::string& rootName);
+// Solar system. kind: "sun", "mercury", "venus", "earth", "moon", "mars", "jupiter", "saturn",
+// "uranus", "neptune", "comet". Bodies have unit radius; the table's Scale sizes them.
+Model BuildBody(const std::string& kind, const std::string& rootName, bool withSatellites = true);
+// Foods. kind: "bamboo", "meat", "fish", "carrot", "grass", "leaves", "banana".
+Model BuildFood(const std::string& kind, const std::string& rootName);
+
+// Size reference: a child 1.2 m tall ("a1" wave, "a2" look up, "a3" crouch and look down) or a
+// child's hand for the insects ("a1" open palm, "a2" pointing finger).
+Model BuildChildFigure();
+Model BuildHandFigure();
+
+// Background scenes ("BgScenes"): "meadow", "garden", "jungle", "space".
+Model BuildScene(const std::string& kind);
+
+// Real sizes in metres of the figures (the largest extent), used for the size comparison.
+float FigureRealSize(const std::string& kind);
+
+}  // namespace orvella
