@@ -169,6 +169,7 @@ TEST(Coroutines, DisablingTheComponentKeepsThemRunning) {
     r->SetEnabled(false);
     h.Step(3);
     EXPECT_EQ(resumed, 3);
+    r->StopAllCoroutines();  // before `resumed` goes out of scope
 }
 
 TEST(Coroutines, StopFromInsideAndExceptionsEndOnlyThatCoroutine) {

@@ -39,8 +39,8 @@ private:
 using Log = std::vector<std::string>;
 
 TEST(Lifecycle, AwakeWaitsForAnActiveObjectInTheScene) {
+    Log log;  // before the harness: the scene's OnDestroy hooks write to it at the end
     HeadlessHarness h;
-    Log log;
     SceneObject* parent = h.CreateObject("parent");
     parent->SetActive(false);
     SceneObject* child = h.CreateObject("child", parent);
@@ -65,8 +65,8 @@ TEST(Lifecycle, AwakeWaitsForAnActiveObjectInTheScene) {
 }
 
 TEST(Lifecycle, EnableFlagsAndActiveFlagsDriveEnableDisableAndUpdates) {
+    Log log;  // before the harness: the scene's OnDestroy hooks write to it at the end
     HeadlessHarness h;
-    Log log;
     SceneObject* root = h.CreateObject("root");
     SceneObject* leaf = h.CreateObject("leaf", h.CreateObject("mid", root));
     auto* hooks = leaf->AddComponent<Hooks>(&log, "l");
@@ -88,8 +88,8 @@ TEST(Lifecycle, EnableFlagsAndActiveFlagsDriveEnableDisableAndUpdates) {
 }
 
 TEST(Lifecycle, ComponentAddedDuringUpdateStartsOnTheNextFrame) {
+    Log log;  // before the harness: the scene's OnDestroy hooks write to it at the end
     HeadlessHarness h;
-    Log log;
     SceneObject* o = h.CreateObject("o");
     auto* a = o->AddComponent<Hooks>(&log, "a");
     a->onUpdate = [&] {
@@ -105,8 +105,8 @@ TEST(Lifecycle, ComponentAddedDuringUpdateStartsOnTheNextFrame) {
 }
 
 TEST(Destroy, IsDeferredToTheEndOfTheFrameAndEmptiesRefs) {
+    Log log;  // before the harness: the scene's OnDestroy hooks write to it at the end
     HeadlessHarness h;
-    Log log;
     SceneObject* root = h.CreateObject("root");
     SceneObject* child = h.CreateObject("child", root);
     auto* rootHooks = root->AddComponent<Hooks>(&log, "r");
@@ -137,8 +137,8 @@ TEST(Destroy, IsDeferredToTheEndOfTheFrameAndEmptiesRefs) {
 }
 
 TEST(Destroy, ComponentAloneAndDestroysRequestedFromOnDestroy) {
+    Log log;  // before the harness: the scene's OnDestroy hooks write to it at the end
     HeadlessHarness h;
-    Log log;
     SceneObject* a = h.CreateObject("a");
     SceneObject* b = h.CreateObject("b");
     auto* ha = a->AddComponent<Hooks>(&log, "a");
@@ -169,8 +169,8 @@ TEST(Destroy, ComponentAloneAndDestroysRequestedFromOnDestroy) {
 }
 
 TEST(Destroy, DestroyingAnotherObjectDuringUpdateIsSafe) {
+    Log log;  // before the harness: the scene's OnDestroy hooks write to it at the end
     HeadlessHarness h;
-    Log log;
     // Everyone destroys everyone while the update list is walked, and a new object appears.
     std::vector<SceneObject*> objs;
     for (int i = 0; i < 5; ++i) {
