@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include <SDL2/SDL.h>
-#include <spdlog/spdlog.h>
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -54,7 +54,7 @@ bool UseOffscreenVideo(bool force) {
 
 std::unique_ptr<GlWindow> GlWindow::Create(const WindowDesc& desc) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        spdlog::error("PLATFORM: SDL video does not start: {}", SDL_GetError());
+        Log::Error("PLATFORM: SDL video does not start: {}", SDL_GetError());
         return nullptr;
     }
     std::unique_ptr<GlWindow> window(new GlWindow());
@@ -74,14 +74,13 @@ std::unique_ptr<GlWindow> GlWindow::Create(const WindowDesc& desc) {
             SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              std::max(desc.width, 1), std::max(desc.height, 1), flags);
         if (sdlWindow == nullptr) {
-            spdlog::warn("PLATFORM: no {} window: {}", choice.gles ? "GL ES" : "GL",
-                         SDL_GetError());
+            Log::Warn("PLATFORM: no {} window: {}", choice.gles ? "GL ES" : "GL", SDL_GetError());
             continue;
         }
         SDL_GLContext context = SDL_GL_CreateContext(sdlWindow);
         if (context == nullptr) {
-            spdlog::warn("PLATFORM: no {} {}.{} context: {}", choice.gles ? "GL ES" : "GL",
-                         choice.major, choice.minor, SDL_GetError());
+            Log::Warn("PLATFORM: no {} {}.{} context: {}", choice.gles ? "GL ES" : "GL",
+                      choice.major, choice.minor, SDL_GetError());
             SDL_DestroyWindow(sdlWindow);
             continue;
         }
@@ -91,14 +90,14 @@ std::unique_ptr<GlWindow> GlWindow::Create(const WindowDesc& desc) {
         break;
     }
     if (window->_window == nullptr) {
-        spdlog::error("PLATFORM: neither GL ES 3.0 nor GL 3.3 is available");
+        Log::Error("PLATFORM: neither GL ES 3.0 nor GL 3.3 is available");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     window->SetVsync(desc.vsync);
-    spdlog::info("PLATFORM: {}x{} window on the '{}' video driver, {}", window->DrawableWidth(),
-                 window->DrawableHeight(), SDL_GetCurrentVideoDriver(),
-                 window->_gles ? "GL ES" : "desktop GL");
+    Log::Info("PLATFORM: {}x{} window on the '{}' video driver, {}", window->DrawableWidth(),
+              window->DrawableHeight(), SDL_GetCurrentVideoDriver(),
+              window->_gles ? "GL ES" : "desktop GL");
     return window;
 }
 
@@ -144,7 +143,7 @@ void GlWindow::SetSize(int width, int height) {
 
 void GlWindow::SetFullscreen(bool fullscreen) {
     if (SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        spdlog::warn("PLATFORM: fullscreen change refused: {}", SDL_GetError());
+        Log::Warn("PLATFORM: fullscreen change refused: {}", SDL_GetError());
     }
 }
 
@@ -163,7 +162,7 @@ bool GlWindow::SetVsync(bool on) {
     if (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0) {
         return true;
     }
-    spdlog::info("PLATFORM: vsync is not available: {}", SDL_GetError());
+    Log::Info("PLATFORM: vsync is not available: {}", SDL_GetError());
     return false;
 }
 

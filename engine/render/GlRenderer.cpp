@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include <spdlog/spdlog.h>
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -94,23 +94,23 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(GetProcAddress getProcAddress) {
 
 bool GlRenderer::Init(GetProcAddress getProcAddress) {
     if (getProcAddress == nullptr) {
-        spdlog::error("RENDER: no GL loader given");
+        Log::Error("RENDER: no GL loader given");
         return false;
     }
     if (const char* missing = _gl.Load(getProcAddress)) {
-        spdlog::error("RENDER: the GL context lacks {}", missing);
+        Log::Error("RENDER: the GL context lacks {}", missing);
         return false;
     }
     const char* version = reinterpret_cast<const char*>(_gl.GetString(GL_VERSION));
     const char* renderer = reinterpret_cast<const char*>(_gl.GetString(GL_RENDERER));
     int major = 0, minor = 0;
     if (!ParseVersion(version, _desktop, major, minor)) {
-        spdlog::error("RENDER: cannot read the GL version (is a context current?)");
+        Log::Error("RENDER: cannot read the GL version (is a context current?)");
         return false;
     }
     const bool enough = _desktop ? (major > 3 || (major == 3 && minor >= 3)) : major >= 3;
     if (!enough) {
-        spdlog::error("RENDER: GL '{}' is too old; GL ES 3.0 or GL 3.3 is needed", version);
+        Log::Error("RENDER: GL '{}' is too old; GL ES 3.0 or GL 3.3 is needed", version);
         return false;
     }
     _version = version;
@@ -121,7 +121,7 @@ bool GlRenderer::Init(GetProcAddress getProcAddress) {
     _gl.GenBuffers(1, &_streamIndices);
     _gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     _gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    spdlog::info("RENDER: {} on {}", _version, _rendererName);
+    Log::Info("RENDER: {} on {}", _version, _rendererName);
     return true;
 }
 
@@ -180,8 +180,8 @@ GLuint GlRenderer::CompileStage(GLenum stage, std::string_view source, std::stri
         _gl.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
         std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
         _gl.GetShaderInfoLog(shader, length, nullptr, log.data());
-        spdlog::error("RENDER: {} shader of '{}' does not compile: {}",
-                      stage == GL_VERTEX_SHADER ? "vertex" : "fragment", name, log.c_str());
+        Log::Error("RENDER: {} shader of '{}' does not compile: {}",
+                   stage == GL_VERTEX_SHADER ? "vertex" : "fragment", name, log.c_str());
         _gl.DeleteShader(shader);
         return 0;
     }
@@ -211,7 +211,7 @@ bool GlRenderer::LoadShader(std::string_view name, std::string_view vertexSource
         _gl.GetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
         std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
         _gl.GetProgramInfoLog(program, length, nullptr, log.data());
-        spdlog::error("RENDER: shader '{}' does not link: {}", name, log.c_str());
+        Log::Error("RENDER: shader '{}' does not link: {}", name, log.c_str());
         _gl.DeleteProgram(program);
         return false;
     }
@@ -247,14 +247,14 @@ GLint GlRenderer::UniformLocation(Program& program, std::string_view name) {
 
 TextureId GlRenderer::CreateTexture(const TextureDesc& desc, const void* pixels) {
     if (desc.width <= 0 || desc.height <= 0) {
-        spdlog::error("RENDER: texture size {}x{} is not valid", desc.width, desc.height);
+        Log::Error("RENDER: texture size {}x{} is not valid", desc.width, desc.height);
         return {};
     }
     GLint maxSize = 0;
     _gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (desc.width > maxSize || desc.height > maxSize) {
-        spdlog::error("RENDER: texture {}x{} exceeds the GL limit {}", desc.width, desc.height,
-                      maxSize);
+        Log::Error("RENDER: texture {}x{} exceeds the GL limit {}", desc.width, desc.height,
+                   maxSize);
         return {};
     }
     GLuint id = 0;
@@ -296,12 +296,12 @@ const GlRenderer::Texture* GlRenderer::FindTexture(TextureId texture) const {
 void GlRenderer::UpdateTexture(TextureId texture, IntRect rect, const void* pixels) {
     const Texture* t = FindTexture(texture);
     if (t == nullptr) {
-        spdlog::error("RENDER: update of unknown texture {}", texture.value);
+        Log::Error("RENDER: update of unknown texture {}", texture.value);
         return;
     }
     if (pixels == nullptr || rect.x < 0 || rect.y < 0 || rect.width <= 0 || rect.height <= 0 ||
         rect.x + rect.width > t->desc.width || rect.y + rect.height > t->desc.height) {
-        spdlog::error("RENDER: texture update outside texture {}", texture.value);
+        Log::Error("RENDER: texture update outside texture {}", texture.value);
         return;
     }
     const bool alpha = t->desc.format == TextureFormat::Alpha8;
@@ -349,7 +349,7 @@ BufferId GlRenderer::CreateBuffer(BufferKind kind, std::span<const std::byte> da
 void GlRenderer::UpdateBuffer(BufferId buffer, size_t offset, std::span<const std::byte> data) {
     auto it = _buffers.find(buffer.value);
     if (it == _buffers.end() || offset + data.size() > it->second.size) {
-        spdlog::error("RENDER: buffer update outside buffer {}", buffer.value);
+        Log::Error("RENDER: buffer update outside buffer {}", buffer.value);
         return;
     }
     const GLenum target =
@@ -405,8 +405,8 @@ RenderTargetId GlRenderer::CreateRenderTarget(const RenderTargetDesc& desc) {
     _gl.BindFramebuffer(GL_FRAMEBUFFER,
                         current == _targets.end() ? 0 : current->second.framebuffer);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        spdlog::error("RENDER: render target {}x{} is incomplete (0x{:x})", desc.width, desc.height,
-                      status);
+        Log::Error("RENDER: render target {}x{} is incomplete (0x{:x})", desc.width, desc.height,
+                   status);
         _gl.DeleteFramebuffers(1, &target.framebuffer);
         _gl.DeleteRenderbuffers(1, &target.depthStencil);
         DestroyTexture(colour);
@@ -473,7 +473,7 @@ void GlRenderer::SetRenderTarget(RenderTargetId target) {
     if (target) {
         auto it = _targets.find(target.value);
         if (it == _targets.end()) {
-            spdlog::error("RENDER: unknown render target {}", target.value);
+            Log::Error("RENDER: unknown render target {}", target.value);
             return;
         }
         framebuffer = it->second.framebuffer;
@@ -629,12 +629,12 @@ void GlRenderer::ApplyLayout(const VertexLayout& layout) {
 void GlRenderer::Draw(const DrawCall& call) {
     auto programIt = _programs.find(call.shader);
     if (programIt == _programs.end()) {
-        spdlog::error("RENDER: draw with unknown shader '{}'", call.shader);
+        Log::Error("RENDER: draw with unknown shader '{}'", call.shader);
         return;
     }
     Program& program = programIt->second;
     if (call.layout.stride == 0) {
-        spdlog::error("RENDER: draw with '{}' has no vertex layout", call.shader);
+        Log::Error("RENDER: draw with '{}' has no vertex layout", call.shader);
         return;
     }
 
@@ -658,7 +658,7 @@ void GlRenderer::Draw(const DrawCall& call) {
     } else {
         auto vb = _buffers.find(call.vertexBuffer.value);
         if (vb == _buffers.end() || vb->second.kind != BufferKind::Vertex) {
-            spdlog::error("RENDER: draw with '{}' has no vertex data", call.shader);
+            Log::Error("RENDER: draw with '{}' has no vertex data", call.shader);
             return;
         }
         vertexBuffer = vb->second.id;
@@ -666,7 +666,7 @@ void GlRenderer::Draw(const DrawCall& call) {
         if (call.indexBuffer) {
             auto ib = _buffers.find(call.indexBuffer.value);
             if (ib == _buffers.end() || ib->second.kind != BufferKind::Index) {
-                spdlog::error("RENDER: draw with '{}' has a dead index buffer", call.shader);
+                Log::Error("RENDER: draw with '{}' has a dead index buffer", call.shader);
                 return;
             }
             indexBuffer = ib->second.id;
@@ -692,8 +692,8 @@ void GlRenderer::Draw(const DrawCall& call) {
     for (size_t i = 0; i < call.textures.size(); ++i) {
         const Texture* t = FindTexture(call.textures[i].texture);
         if (t == nullptr) {
-            spdlog::error("RENDER: draw with '{}' uses dead texture {}", call.shader,
-                          call.textures[i].texture.value);
+            Log::Error("RENDER: draw with '{}' uses dead texture {}", call.shader,
+                       call.textures[i].texture.value);
             return;
         }
         textureIds[i] = t->id;
@@ -791,8 +791,8 @@ bool GlRenderer::CopyToTexture(IntRect rect, TextureId texture) {
     const IntRect r = Intersect(rect, TargetRect());
     if (t == nullptr || t->desc.format != TextureFormat::Rgba8 || r.width <= 0 || r.height <= 0 ||
         r.width > t->desc.width || r.height > t->desc.height) {
-        spdlog::error("RENDER: cannot copy {}x{} pixels into texture {}", rect.width, rect.height,
-                      texture.value);
+        Log::Error("RENDER: cannot copy {}x{} pixels into texture {}", rect.width, rect.height,
+                   texture.value);
         return false;
     }
     _gl.ActiveTexture(GL_TEXTURE0);

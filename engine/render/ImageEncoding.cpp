@@ -8,7 +8,7 @@
 
 #include <jpeglib.h>
 #include <png.h>
-#include <spdlog/spdlog.h>
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -22,12 +22,12 @@ void PngWrite(png_structp png, png_bytep data, png_size_t length) {
 void PngFlush(png_structp) {}
 
 void PngError(png_structp png, png_const_charp message) {
-    spdlog::error("IMAGE: PNG encoding failed: {}", message);
+    Log::Error("IMAGE: PNG encoding failed: {}", message);
     png_longjmp(png, 1);
 }
 
 void PngWarning(png_structp, png_const_charp message) {
-    spdlog::warn("IMAGE: PNG encoding: {}", message);
+    Log::Warn("IMAGE: PNG encoding: {}", message);
 }
 
 struct JpegErrorManager {
@@ -38,7 +38,7 @@ struct JpegErrorManager {
 void JpegErrorExit(j_common_ptr info) {
     char message[JMSG_LENGTH_MAX];
     info->err->format_message(info, message);
-    spdlog::error("IMAGE: JPEG encoding failed: {}", message);
+    Log::Error("IMAGE: JPEG encoding failed: {}", message);
     std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
 }
 
@@ -54,7 +54,7 @@ std::string LowerExtension(const std::string& path) {
 std::vector<uint8_t> EncodePng(const Image& image) {
     std::vector<uint8_t> out;
     if (image.Empty()) {
-        spdlog::error("IMAGE: cannot encode an empty image as PNG");
+        Log::Error("IMAGE: cannot encode an empty image as PNG");
         return out;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
@@ -91,7 +91,7 @@ std::vector<uint8_t> EncodePng(const Image& image) {
 std::vector<uint8_t> EncodeJpeg(const Image& image, int quality) {
     std::vector<uint8_t> out;
     if (image.Empty()) {
-        spdlog::error("IMAGE: cannot encode an empty image as JPEG");
+        Log::Error("IMAGE: cannot encode an empty image as JPEG");
         return out;
     }
     const int width = image.Width();
@@ -154,7 +154,7 @@ bool SaveImage(const Image& image, const std::string& path, int jpegQuality) {
         file.write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
         if (!file.good()) {
-            spdlog::error("IMAGE: could not write {}", path);
+            Log::Error("IMAGE: could not write {}", path);
             file.close();
             fs::remove(temp, ec);
             return false;
@@ -162,7 +162,7 @@ bool SaveImage(const Image& image, const std::string& path, int jpegQuality) {
     }
     fs::rename(temp, target, ec);
     if (ec) {
-        spdlog::error("IMAGE: could not move the image to {}: {}", path, ec.message());
+        Log::Error("IMAGE: could not move the image to {}: {}", path, ec.message());
         fs::remove(temp, ec);
         return false;
     }

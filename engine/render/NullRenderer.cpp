@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include <spdlog/spdlog.h>
+#include "engine/core/Log.h"
 
 namespace engine {
 
 bool NullRenderer::LoadShader(std::string_view name, std::string_view vertexSource,
                               std::string_view fragmentSource) {
     if (name.empty() || vertexSource.empty() || fragmentSource.empty()) {
-        spdlog::error("RENDER: shader '{}' has no source", name);
+        Log::Error("RENDER: shader '{}' has no source", name);
         return false;
     }
     _shaders[std::string(name)] = 1;
@@ -22,7 +22,7 @@ bool NullRenderer::HasShader(std::string_view name) const {
 
 TextureId NullRenderer::CreateTexture(const TextureDesc& desc, const void*) {
     if (desc.width <= 0 || desc.height <= 0) {
-        spdlog::error("RENDER: texture size {}x{} is not valid", desc.width, desc.height);
+        Log::Error("RENDER: texture size {}x{} is not valid", desc.width, desc.height);
         return {};
     }
     const uint32_t id = _nextId++;
@@ -34,12 +34,12 @@ TextureId NullRenderer::CreateTexture(const TextureDesc& desc, const void*) {
 void NullRenderer::UpdateTexture(TextureId texture, IntRect rect, const void*) {
     auto it = _textures.find(texture.value);
     if (it == _textures.end()) {
-        spdlog::error("RENDER: update of unknown texture {}", texture.value);
+        Log::Error("RENDER: update of unknown texture {}", texture.value);
         return;
     }
     if (rect.x < 0 || rect.y < 0 || rect.width <= 0 || rect.height <= 0 ||
         rect.x + rect.width > it->second.width || rect.y + rect.height > it->second.height) {
-        spdlog::error("RENDER: texture update outside texture {}", texture.value);
+        Log::Error("RENDER: texture update outside texture {}", texture.value);
         return;
     }
     ++_stats.textureUploads;
@@ -61,7 +61,7 @@ BufferId NullRenderer::CreateBuffer(BufferKind, std::span<const std::byte> data,
 void NullRenderer::UpdateBuffer(BufferId buffer, size_t offset, std::span<const std::byte> data) {
     auto it = _buffers.find(buffer.value);
     if (it == _buffers.end()) {
-        spdlog::error("RENDER: update of unknown buffer {}", buffer.value);
+        Log::Error("RENDER: update of unknown buffer {}", buffer.value);
         return;
     }
     it->second = std::max(it->second, offset + data.size());
@@ -120,7 +120,7 @@ IntRect NullRenderer::TargetRect() const {
 
 void NullRenderer::SetRenderTarget(RenderTargetId target) {
     if (target && _targets.find(target.value) == _targets.end()) {
-        spdlog::error("RENDER: unknown render target {}", target.value);
+        Log::Error("RENDER: unknown render target {}", target.value);
         return;
     }
     _target = target;
@@ -131,13 +131,13 @@ void NullRenderer::Clear(const ClearDesc&) {}
 
 void NullRenderer::Draw(const DrawCall& call) {
     if (_requireShaders && !HasShader(call.shader)) {
-        spdlog::error("RENDER: draw with unknown shader '{}'", call.shader);
+        Log::Error("RENDER: draw with unknown shader '{}'", call.shader);
         ++_rejected;
         return;
     }
     for (const TextureBinding& binding : call.textures) {
         if (binding.texture && _textures.find(binding.texture.value) == _textures.end()) {
-            spdlog::error("RENDER: draw with dead texture {}", binding.texture.value);
+            Log::Error("RENDER: draw with dead texture {}", binding.texture.value);
             ++_rejected;
             return;
         }

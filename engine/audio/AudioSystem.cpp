@@ -1,0 +1,61 @@
+#include "engine/audio/AudioSystem.h"
+
+#include "engine/audio/SdlAudioBackend.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+AudioSystem& AudioSystem::Get() {
+    static AudioSystem system;
+    return system;
+}
+
+AudioSystem::AudioSystem() { UseSimulated(); }
+
+AudioMixer& AudioSystem::Mixer() {
+    _backend->Sync();
+    return _backend->Mixer();
+}
+
+SimulatedAudioBackend* AudioSystem::Simulated() {
+    if (_simulated != nullptr) {
+        _simulated->Sync();
+    }
+    return _simulated;
+}
+
+bool AudioSystem::UseDevice() {
+    std::unique_ptr<SdlAudioBackend> device = SdlAudioBackend::Open();
+    if (device == nullptr) {
+        Log::Warn("AUDIO: no sound output; sounds play silently on the simulated clock");
+        return false;
+    }
+    UseBackend(std::move(device));
+    return true;
+}
+
+void AudioSystem::UseSimulated(int outputRate) {
+    auto simulated = std::make_unique<SimulatedAudioBackend>(outputRate);
+    SimulatedAudioBackend* raw = simulated.get();
+    UseBackend(std::move(simulated));
+    _simulated = raw;
+}
+
+void AudioSystem::UseBackend(std::unique_ptr<AudioBackend> backend) {
+    if (backend == nullptr) {
+        return;
+    }
+    if (_backend != nullptr) {
+        _backend->Mixer().StopAll();
+    }
+    _simulated = nullptr;
+    _backend = std::move(backend);
+}
+
+void AudioSystem::SetPaused(bool paused) {
+    if (auto* device = dynamic_cast<SdlAudioBackend*>(_backend.get())) {
+        device->SetPaused(paused);
+    }
+}
+
+}  // namespace engine
