@@ -18,6 +18,10 @@
 // Broadcast takes its argument types explicitly, like the handler type they must match:
 //   QzMessenger::Broadcast<int, std::string>("Scored", 3, "tiger");
 //
+// Modes: a broadcast takes QzMessengerMode (DEFAULT_MODE, REQUIRE_LISTENER, when left out).
+// Either way a broadcast that reaches no handler does nothing and reports nothing; the mode is
+// kept so that callers can state what they expect.
+//
 // Main thread only; no locking.
 #pragma once
 

@@ -1,13 +1,16 @@
 #include "src/config/AppConfig.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <system_error>
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "src/config/ConfigPath.h"
 
 namespace orvella {
 namespace {
@@ -178,6 +181,27 @@ const AppConfig& AppConfig::Current() {
     static const AppConfig defaults;
     const auto& slots = CurrentSlots();
     return slots.empty() ? defaults : *slots.back();
+}
+
+const AppConfig& AppConfig::LoadAtStartUp(int argc, const char* const* argv, const char* envValue) {
+    const ConfigLocation location =
+        FindConfigFile(argc, argv, envValue, engine::Application::PersistentDataPath());
+    AppConfig config = FromFile(location.path, location.named);
+    if (!location.error.empty()) {
+        ConfigSection(nullptr, {}, {}, &config._errors).Error({}, location.error);
+    }
+    if (!config.paths.persistentDataPath.empty()) {
+        engine::Application::SetPersistentDataPath(config.paths.persistentDataPath);
+    }
+    if (!config.paths.streamingAssetsPath.empty()) {
+        engine::Application::SetStreamingAssetsPath(config.paths.streamingAssetsPath);
+    }
+    SetCurrent(std::move(config));
+    return Current();
+}
+
+const AppConfig& AppConfig::LoadAtStartUp(int argc, const char* const* argv) {
+    return LoadAtStartUp(argc, argv, std::getenv(CONFIG_ENV));
 }
 
 void AppConfig::SetCurrent(AppConfig config) {

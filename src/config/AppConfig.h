@@ -110,6 +110,13 @@ public:
     static const AppConfig& Current();
     static void SetCurrent(AppConfig config);
 
+    // Start-up in one call: finds the file (see ConfigPath.h; the default location uses the
+    // platform's data folder), reads it, hands the "paths" overrides to engine::Application and
+    // makes the result Current(). `envValue` is ORVELLA_CONFIG's value; the overload without it
+    // reads the environment.
+    static const AppConfig& LoadAtStartUp(int argc, const char* const* argv, const char* envValue);
+    static const AppConfig& LoadAtStartUp(int argc, const char* const* argv);
+
 private:
     void ReadSections();
 

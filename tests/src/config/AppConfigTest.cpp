@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
+#include "engine/core/Application.h"
+
 namespace orvella {
 namespace {
 
@@ -186,6 +190,29 @@ TEST(AppConfigTest, LaterModulesReadTheirOwnSections) {
     EXPECT_EQ(config.Errors()[0].key, "audio.channels");
     EXPECT_NE(config.Errors()[0].message.find("from 1 to 32"), std::string::npos);
     EXPECT_EQ(config.Errors()[1].key, "audio.muted");
+}
+
+TEST(AppConfigTest, LoadAtStartUpAppliesTheFileAndItsPaths) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("orvella-startup-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "o.json").string();
+    std::ofstream(path) << R"({"channel": {"signal": "zhang"},
+                               "paths": {"persistentData": "/tmp/orvella-data-x"}})";
+    const std::string flag = "--config=" + path;
+    const char* argv[] = {"app", flag.c_str()};
+    const AppConfig& config = AppConfig::LoadAtStartUp(2, argv, "/ignored/by/the/flag.json");
+    EXPECT_EQ(config.channel.signal, SignalType::zhang);
+    EXPECT_EQ(&AppConfig::Current(), &config);
+    EXPECT_EQ(engine::Application::PersistentDataPath(), "/tmp/orvella-data-x");
+
+    const char* bad[] = {"app", "--config"};
+    const AppConfig& fallback = AppConfig::LoadAtStartUp(2, bad, nullptr);
+    EXPECT_TRUE(fallback.HasErrors()) << "the broken flag is reported";
+
+    engine::Application::Reset();
+    AppConfig::SetCurrent(AppConfig());
+    std::filesystem::remove_all(dir);
 }
 
 TEST(AppConfigTest, CurrentIsTheDefaultsUntilSet) {
