@@ -18,7 +18,14 @@ Transform& Component::GetTransform() const { return _owner->GetTransform(); }
 
 Scene* Component::GetScene() const { return _owner != nullptr ? _owner->GetScene() : nullptr; }
 
-const Time& Component::GetTime() const { return GetScene()->GetTime(); }
+const Time& Component::GetTime() const {
+    if (Scene* scene = GetScene()) {
+        return scene->GetTime();
+    }
+    // A detached component has no clock yet; it reads a clock at zero rather than crash.
+    static const Time stopped;
+    return stopped;
+}
 
 bool Component::IsActiveAndEnabled() const {
     return _enabled && _owner != nullptr && _owner->_scene != nullptr &&

@@ -71,7 +71,7 @@ public:
     Transform& GetTransform() const;
     // The scene the object is in, or nullptr while the tree is detached.
     Scene* GetScene() const;
-    // The scene's clock; only for components in a scene.
+    // The scene's clock (a clock at zero while the tree is detached).
     const Time& GetTime() const;
 
     bool Enabled() const { return _enabled; }

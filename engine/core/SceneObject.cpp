@@ -201,12 +201,8 @@ void SceneObject::insertChild(std::unique_ptr<SceneObject> child, std::size_t in
 }
 
 bool SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
-    if (parent == _parent) {
-        if (parent == nullptr) {
-            return true;
-        }
-        SetAsLastSibling();
-        return true;
+    if (parent == _parent && (parent != nullptr || _scene != nullptr)) {
+        return true;  // already there; the sibling order stays
     }
     if (_scene == nullptr && _parent == nullptr) {
         Log::Error("CORE: '{}' is a detached root; add it with AddChild or Scene::AddRoot", _name);

@@ -84,7 +84,8 @@ public:
 
     // --- Hierarchy ---------------------------------------------------------------------------
     SceneObject* Parent() const { return _parent; }
-    // Moves the object under `parent` (nullptr: a root of its scene) as its last child.
+    // Moves the object under `parent` (nullptr: a root of its scene) as its last child; a move to
+    // the parent it already has changes nothing.
     // worldPositionStays keeps the world position, rotation and scale. Refuses (and logs) moving
     // an object under itself or its descendants, or between scenes, or a detached root.
     bool SetParent(SceneObject* parent, bool worldPositionStays = true);
