@@ -42,7 +42,9 @@ public:
     // Extraction threads for the next Unzip (0: every core).
     void SetThreads(unsigned threads) { _threads = threads; }
     void SetLimits(const ZipLimits& limits) { _limits = limits; }
+    // Extracting, or waiting to report success.
     bool IsBusy() const { return _job != nullptr || _laterZip >= 0.0f; }
+    bool IsUnpacking() const { return _job != nullptr; }
 
 private:
     struct Job {
