@@ -24,9 +24,10 @@ struct LogState {
     }
 };
 
+// Never destroyed: destructors of other statics may still log while the program exits.
 LogState& State() {
-    static LogState state;
-    return state;
+    static LogState* state = new LogState();
+    return *state;
 }
 
 }  // namespace
