@@ -1,0 +1,234 @@
+#include "server/HttpServer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <httplib.h>
+
+#include "server/RedactingLog.h"
+#include "server/ReplyCodes.h"
+#include "server/ResourceTree.h"
+#include "server/detail/ScanPage.h"
+#include "src/signing/SignedRequest.h"
+
+namespace orvella {
+namespace {
+
+std::string MimeType(const std::string& path) {
+    auto ends = [&](const char* suffix) {
+        const std::string s(suffix);
+        return path.size() >= s.size() && path.compare(path.size() - s.size(), s.size(), s) == 0;
+    };
+    if (ends(".txt") || ends(".manifest.")) return "text/plain; charset=utf-8";
+    if (ends(".zip")) return "application/zip";
+    if (ends(".json")) return "application/json";
+    if (ends(".png")) return "image/png";
+    if (ends(".jpg") || ends(".jpeg")) return "image/jpeg";
+    return "application/octet-stream";
+}
+
+std::string HttpDate(std::int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char text[64];
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+    return text;
+}
+
+bool EtagMatches(const std::string& header, const std::string& etag) {
+    if (header == "*") return true;
+    std::size_t start = 0;
+    while (start < header.size()) {
+        std::size_t end = header.find(',', start);
+        if (end == std::string::npos) end = header.size();
+        std::string item = header.substr(start, end - start);
+        item.erase(0, item.find_first_not_of(' '));
+        item.erase(item.find_last_not_of(' ') + 1);
+        if (item.rfind("W/", 0) == 0) item.erase(0, 2);
+        if (item == etag) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+void ServeResource(const ServerConfig& config, const httplib::Request& req,
+                   httplib::Response& res) {
+    const auto file = FindResource(config.resourceDir, req.matches[1].str());
+    if (!file) {
+        res.status = 404;
+        res.set_content("not found\n", "text/plain");
+        return;
+    }
+    res.set_header("ETag", file->etag);
+    res.set_header("Last-Modified", HttpDate(file->modifiedAt));
+    res.set_header("Accept-Ranges", "bytes");
+    res.set_header("Cache-Control", "no-cache");
+    if (req.has_header("If-None-Match") &&
+        EtagMatches(req.get_header_value("If-None-Match"), file->etag)) {
+        res.status = 304;
+        return;
+    }
+    const int fd = ::open(file->path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        res.status = 404;
+        return;
+    }
+    // The descriptor keeps the file readable even when publish retires its release meanwhile.
+    auto handle = std::shared_ptr<int>(new int(fd), [](int* p) {
+        ::close(*p);
+        delete p;
+    });
+    res.set_content_provider(
+        static_cast<std::size_t>(file->size), MimeType(file->path.string()),
+        [handle](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            constexpr std::size_t CHUNK = 256 * 1024;
+            thread_local std::vector<char> buffer(CHUNK);
+            const std::size_t want = std::min(length, CHUNK);
+            const ssize_t got = ::pread(*handle, buffer.data(), want, static_cast<off_t>(offset));
+            if (got <= 0) return false;
+            return sink.write(buffer.data(), static_cast<std::size_t>(got));
+        });
+}
+
+void ServePage(const ServerConfig& config, const httplib::Request& req, httplib::Response& res) {
+    const std::string page = req.get_param_value("pg");
+    bool ok = !config.pagesDir.empty() && !page.empty();
+    for (char c : page) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) ok = false;
+    }
+    std::ifstream in(config.pagesDir / (page + ".html"), std::ios::binary);
+    if (!ok || !in) {
+        res.status = 404;
+        res.set_content("not found\n", "text/plain");
+        return;
+    }
+    res.set_content(std::string(std::istreambuf_iterator<char>(in), {}),
+                    "text/html; charset=utf-8");
+}
+
+}  // namespace
+
+std::unique_ptr<Store> OpenConfiguredStore(const ServerConfig& config, std::string* error) {
+    try {
+        if (config.storage.backend == "postgresql") {
+            return OpenSqlStore(
+                OpenPostgresDatabase(config.storage.postgresql, config.storage.connections));
+        }
+        std::error_code ec;
+        std::filesystem::create_directories(config.SqliteFile().parent_path(), ec);
+        return OpenSqlStore(OpenSqliteDatabase(config.SqliteFile().string(),
+                                               config.storage.connections,
+                                               config.storage.sqliteSynchronous == "full"));
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return nullptr;
+    }
+}
+
+HttpServer::HttpServer(ServerConfig config, Clock clock) : _config(std::move(config)) {
+    _store = OpenConfiguredStore(_config, &_error);
+    if (!_store) return;
+    // One instance remembers requests in memory; PostgreSQL means several instances may share
+    // the traffic, so the window lives in the database they share.
+    _replay = _config.storage.backend == "postgresql" ? MakeStoreReplayGuard(*_store)
+                                                      : MakeMemoryReplayGuard();
+    _sms = std::make_unique<OutboxSmsSender>(_config.SmsOutbox());
+    _api = std::make_unique<ContentApi>(_config, *_store, *_replay, *_sms, std::move(clock));
+
+    if (_config.plainHttp) {
+        _http = std::make_unique<httplib::Server>();
+    } else {
+        auto https = std::make_unique<httplib::SSLServer>(_config.certificate.c_str(),
+                                                          _config.privateKey.c_str());
+        if (!https->is_valid()) {
+            _error = "cannot load the TLS certificate or key";
+            return;
+        }
+        _http = std::move(https);
+    }
+    Routes();
+}
+
+HttpServer::~HttpServer() { Stop(); }
+
+void HttpServer::Routes() {
+    auto& http = *_http;
+    const int threads = _config.workerThreads;
+    http.new_task_queue = [threads] {
+        return new httplib::ThreadPool(static_cast<size_t>(threads));
+    };
+    http.set_keep_alive_max_count(100000);
+    http.set_keep_alive_timeout(30);
+    http.set_read_timeout(30);
+    http.set_write_timeout(60);
+    http.set_tcp_nodelay(true);
+    http.set_payload_max_length(_config.maxBodyBytes);
+
+    const RequestEncryption& encryption = _api->Encryption();
+    auto writeReply = [&encryption](httplib::Response& res, const ApiResult& result) {
+        res.status = result.httpStatus;
+        res.set_content(EncodeReply(encryption, result.reply.dump()), "text/plain; charset=utf-8");
+    };
+
+    http.Post(R"(/api/(.+))",
+              [this, writeReply](const httplib::Request& req, httplib::Response& res) {
+                  const std::string path = req.matches[1].str();
+                  if (!_api->HasEndpoint(path)) {
+                      res.status = 404;
+                      res.set_content("not found\n", "text/plain");
+                      return;
+                  }
+                  writeReply(res, _api->Handle(path, req.body, req.remote_addr));
+              });
+    http.Get(R"(/res/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        ServeResource(_config, req, res);
+    });
+    http.Get("/page", [this](const httplib::Request& req, httplib::Response& res) {
+        ServePage(_config, req, res);
+    });
+    http.Get("/health", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("ok\n", "text/plain");
+    });
+    detail::AddScanRoutes(http, *_api, _config);
+
+    // A body over the limit is refused before it is read; answer in the API's own form.
+    http.set_error_handler([writeReply](const httplib::Request& req, httplib::Response& res) {
+        if (res.status == 413 && req.path.rfind("/api/", 0) == 0) {
+            writeReply(res, ContentApi::Reply(reply::BODY_TOO_LARGE, "请求内容过大"));
+            res.status = 413;
+        }
+    });
+    http.set_exception_handler(
+        [](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+            ServerLog()->error("{} {}: handler failed", req.method, req.path);
+            res.status = 500;
+        });
+}
+
+int HttpServer::Start() {
+    if (!_error.empty() || !_http) return -1;
+    int port = _config.port;
+    if (port == 0) {
+        port = _http->bind_to_any_port(_config.listenAddress);
+        if (port <= 0) return -1;
+    } else if (!_http->bind_to_port(_config.listenAddress, port)) {
+        _error = "cannot listen on " + _config.listenAddress + ":" + std::to_string(port);
+        return -1;
+    }
+    _thread = std::thread([this] { _http->listen_after_bind(); });
+    ServerLog()->info("listening on {}:{} ({})", _config.listenAddress, port,
+                      _config.plainHttp ? "plain HTTP, loopback only" : "HTTPS");
+    return port;
+}
+
+void HttpServer::Stop() {
+    if (_http) _http->stop();
+    if (_thread.joinable()) _thread.join();
+}
+
+}  // namespace orvella

@@ -1,0 +1,154 @@
+#include <sqlite3.h>
+
+#include <string>
+#include <unordered_map>
+
+#include "server/SqlDatabase.h"
+#include "server/detail/ConnectionPool.h"
+
+namespace orvella {
+
+std::int64_t AsInt(const SqlValue& value) {
+    if (auto* i = std::get_if<std::int64_t>(&value)) return *i;
+    if (auto* s = std::get_if<std::string>(&value)) {
+        try {
+            return std::stoll(*s);
+        } catch (...) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+std::string AsText(const SqlValue& value) {
+    if (auto* s = std::get_if<std::string>(&value)) return *s;
+    if (auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
+    return {};
+}
+
+bool IsNull(const SqlValue& value) { return std::holds_alternative<std::nullptr_t>(value); }
+
+namespace {
+
+class SqliteConnection : public SqlConnection {
+public:
+    SqliteConnection(const std::string& file, bool synchronousFull) {
+        if (sqlite3_open_v2(file.c_str(), &_db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            std::string why = _db ? sqlite3_errmsg(_db) : "out of memory";
+            sqlite3_close(_db);
+            _db = nullptr;
+            throw StorageError("cannot open database: " + why);
+        }
+        sqlite3_busy_timeout(_db, 10000);
+        Exec("PRAGMA journal_mode=WAL");
+        Exec(synchronousFull ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+        Exec("PRAGMA foreign_keys=ON");
+    }
+    ~SqliteConnection() override {
+        for (auto& [sql, stmt] : _statements) sqlite3_finalize(stmt);
+        sqlite3_close(_db);
+    }
+
+    std::vector<SqlRow> Query(std::string_view sql, const std::vector<SqlValue>& params) override {
+        sqlite3_stmt* stmt = Prepare(sql);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            const int index = static_cast<int>(i + 1);
+            const SqlValue& p = params[i];
+            int rc;
+            if (auto* n = std::get_if<std::int64_t>(&p)) {
+                rc = sqlite3_bind_int64(stmt, index, *n);
+            } else if (auto* s = std::get_if<std::string>(&p)) {
+                rc = sqlite3_bind_text(stmt, index, s->data(), static_cast<int>(s->size()),
+                                       SQLITE_TRANSIENT);
+            } else {
+                rc = sqlite3_bind_null(stmt, index);
+            }
+            if (rc != SQLITE_OK) throw StorageError(std::string("bind: ") + sqlite3_errmsg(_db));
+        }
+        std::vector<SqlRow> rows;
+        for (;;) {
+            const int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) {
+                std::string why = sqlite3_errmsg(_db);
+                sqlite3_reset(stmt);
+                throw StorageError("query failed: " + why);
+            }
+            const int columns = sqlite3_column_count(stmt);
+            SqlRow row;
+            row.reserve(static_cast<std::size_t>(columns));
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                    case SQLITE_NULL:
+                        row.emplace_back(nullptr);
+                        break;
+                    case SQLITE_INTEGER:
+                        row.emplace_back(sqlite3_column_int64(stmt, c));
+                        break;
+                    default: {
+                        const auto* text =
+                            reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                        row.emplace_back(
+                            std::string(text ? text : "",
+                                        static_cast<std::size_t>(sqlite3_column_bytes(stmt, c))));
+                    }
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        sqlite3_reset(stmt);
+        return rows;
+    }
+
+    void Begin() override { Exec("BEGIN IMMEDIATE"); }
+    void Commit() override { Exec("COMMIT"); }
+    void Rollback() override { Exec("ROLLBACK"); }
+
+private:
+    void Exec(const char* sql) {
+        char* message = nullptr;
+        if (sqlite3_exec(_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+            std::string why = message ? message : "unknown error";
+            sqlite3_free(message);
+            throw StorageError(std::string(sql) + ": " + why);
+        }
+    }
+
+    sqlite3_stmt* Prepare(std::string_view sql) {
+        std::string key(sql);
+        if (auto it = _statements.find(key); it != _statements.end()) return it->second;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(_db, key.c_str(), static_cast<int>(key.size()), &stmt, nullptr) !=
+            SQLITE_OK) {
+            throw StorageError(std::string("prepare: ") + sqlite3_errmsg(_db));
+        }
+        _statements.emplace(std::move(key), stmt);
+        return stmt;
+    }
+
+    sqlite3* _db = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> _statements;
+};
+
+class SqliteDatabase : public detail::PooledDatabase {
+public:
+    SqliteDatabase(const std::string& file, int connections, bool synchronousFull) {
+        for (int i = 0; i < connections; ++i) {
+            Add(std::make_unique<SqliteConnection>(file, synchronousFull));
+        }
+    }
+    SqlDialect Dialect() const override { return SqlDialect::Sqlite; }
+};
+
+}  // namespace
+
+std::unique_ptr<SqlDatabase> OpenSqliteDatabase(const std::string& file, int connections,
+                                                bool synchronousFull) {
+    return std::make_unique<SqliteDatabase>(file, connections, synchronousFull);
+}
+
+}  // namespace orvella
