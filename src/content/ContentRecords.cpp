@@ -3,12 +3,9 @@
 #include <array>
 #include <optional>
 
+#include "engine/core/Application.h"
 #include "src/content/TableText.h"
 #include "src/content/detail/ContentLog.h"
-
-#ifndef ORVELLA_APP_VERSION
-#define ORVELLA_APP_VERSION "0.0.0"
-#endif
 
 namespace orvella {
 
@@ -26,8 +23,9 @@ std::optional<std::array<int, 3>> ParseVersion(const std::string& text) {
     return v;
 }
 
-std::string& AppVersionStore() {
-    static std::string version = ORVELLA_APP_VERSION;
+// Empty: the engine's application version.
+std::string& AppVersionOverride() {
+    static std::string version;
     return version;
 }
 
@@ -48,8 +46,11 @@ bool IsVersionSupported(const std::string& supportVersion, const std::string& ap
     return *have >= *need;
 }
 
-const std::string& CurrentAppVersion() { return AppVersionStore(); }
+std::string CurrentAppVersion() {
+    if (!AppVersionOverride().empty()) return AppVersionOverride();
+    return engine::Application::VersionText();
+}
 
-void SetCurrentAppVersion(std::string version) { AppVersionStore() = std::move(version); }
+void SetCurrentAppVersion(std::string version) { AppVersionOverride() = std::move(version); }
 
 }  // namespace orvella

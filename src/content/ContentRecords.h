@@ -14,9 +14,9 @@ namespace orvella {
 // is a content error: logged, and the item counts as not supported.
 bool IsVersionSupported(const std::string& supportVersion, const std::string& appVersion);
 
-// The version the running app compares against (the engine's application version once set,
-// else the build's version).
-const std::string& CurrentAppVersion();
+// The version the running app compares against: the engine's application version, unless one
+// was set here (tests; an empty text goes back to the engine's).
+std::string CurrentAppVersion();
 void SetCurrentAppVersion(std::string version);
 
 struct CourseInfo {

@@ -5,6 +5,7 @@
 
 #include "engine/bundle/BundleFormat.h"
 #include "engine/bundle/BundleReader.h"
+#include "engine/core/Application.h"
 #include "src/content/detail/ContentLog.h"
 
 namespace orvella {
@@ -15,7 +16,10 @@ ResourceManager& ResourceManager::Instance() {
 }
 
 ResourceManager::ResourceManager(int workerCount, const engine::AssetDecoderRegistry* decoders)
-    : _loader(workerCount, decoders), _alive(std::make_shared<bool>(true)) {}
+    : _loader(workerCount, decoders), _alive(std::make_shared<bool>(true)) {
+    SetLocalRoot(engine::Application::PersistentDataPath());
+    SetStreamingAssetsRoot(engine::Application::StreamingAssetsPath());
+}
 
 ResourceManager::~ResourceManager() { *_alive = false; }
 

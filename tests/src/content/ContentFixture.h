@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <thread>
 
+#include "engine/core/Log.h"
 #include "src/content/ResourceManager.h"
 #include "tools/bundle-writer/BundleWriter.h"
 #include "tools/bundle-writer/ManifestWriter.h"
@@ -29,11 +29,10 @@ protected:
         _resources.SetLocalRoot(_root.string());
         _resources.SetStreamingAssetsRoot((_root / "streaming").string());
         _sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(_log);
-        spdlog::default_logger()->sinks().push_back(_sink);
+        engine::Log::AddSink(_sink);
     }
     void TearDown() override {
-        auto& sinks = spdlog::default_logger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), _sink), sinks.end());
+        engine::Log::RemoveSink(_sink);
         _resources.UnloadAll();
         std::filesystem::remove_all(_root);
     }
