@@ -6,8 +6,9 @@
 //              tree when it joins the scene / is activated). Fields a template or Instantiate
 //              sets are in place before Awake.
 //   OnEnable   after Awake, and each time it becomes enabled and its object active in hierarchy.
-//   Start      once, before its first FixedUpdate and Update, at the next phase 3 that finds it
-//              active and enabled (one added during phase 3 or later waits for the next frame).
+//   Start      once, before its first FixedUpdate and Update: at the next phase 3 that finds it
+//              active and enabled, or earlier at phase 2 when a fixed step is due (one added
+//              during phase 3 or later waits for the next frame).
 //   FixedUpdate / Update / LateUpdate   each frame while active and enabled, once started
 //              (FixedUpdate 0..n times per frame; see Engine.h for the frame phases).
 //   OnDisable  when it stops being enabled-and-active, and before OnDestroy.

@@ -74,6 +74,10 @@ void Engine::runHooks(FramePhase phase) {
 }
 
 void Engine::Frame(double deltaSeconds) {
+    if (_phase != -1) {
+        Log::Error("CORE: Frame() called from inside a frame (phase {}); ignored", _phase);
+        return;
+    }
     Scene& scene = *_scene;
     Time& t = scene.GetTime();
     const double unscaled = std::isfinite(deltaSeconds) ? std::max(0.0, deltaSeconds) : 0.0;
@@ -96,6 +100,11 @@ void Engine::Frame(double deltaSeconds) {
     // 2. fixed steps
     _phase = 2;
     t._fixedAccumulator += t._delta;
+    if (t._fixedAccumulator + FIXED_STEP_SLACK >= t._fixedStep) {
+        // Components waiting to start do so before their first fixed step, so a service made
+        // in the previous frame (the timer service) already ticks in this frame's first step.
+        scene.RunStart();
+    }
     while (t._fixedAccumulator + FIXED_STEP_SLACK >= t._fixedStep) {
         t._fixedAccumulator -= t._fixedStep;
         t._fixedTime += t._fixedStep;

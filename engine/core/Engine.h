@@ -5,7 +5,9 @@
 //      FramePhase::Input hooks); queued worker results (MainThreadQueue) and host messages
 //      (HostMessageQueue) are delivered;
 //   2. fixed steps, 0..n of them, each of the fixed step's length: FixedUpdate of every started
-//      component (the timer service ticks here), then FramePhase::FixedStep hooks;
+//      component (the timer service ticks here), then FramePhase::FixedStep hooks. When a step
+//      is due, components waiting to start start first, so Start always precedes the first
+//      FixedUpdate and no step is skipped;
 //   3. components that became ready start (Start), FramePhase::PreUpdate hooks (the UI event
 //      system dispatches pointer, key and navigation events here, before other components),
 //      then Update;

@@ -106,6 +106,9 @@ void findByTag(const SceneObject& o, std::string_view tag, std::vector<SceneObje
 }  // namespace
 
 SceneObject* Scene::FindObject(std::string_view nameOrPath, bool includeInactive) const {
+    if (!nameOrPath.empty() && nameOrPath.front() == '/') {
+        nameOrPath.remove_prefix(1);  // "/MainPanel/low": the same path from a root
+    }
     if (nameOrPath.empty()) {
         return nullptr;
     }

@@ -75,10 +75,10 @@ TEST(FrameLoop, CallbacksRunInTheDocumentedPhaseOrder) {
     gLog.clear();
 
     engine.Frame(0.02);
-    // Not yet started at phase 2, so no FixedUpdate in the first frame.
-    EXPECT_EQ(gLog, (std::vector<std::string>{"poll", "input", "task", "host hi", "fixed-hook",
-                                              "start", "pre", "update", "tweens", "late", "layout",
-                                              "render", "present", "eof"}));
+    // A fixed step is due, so the new component starts before it.
+    EXPECT_EQ(gLog, (std::vector<std::string>{"poll", "input", "task", "host hi", "start", "fixed",
+                                              "fixed-hook", "pre", "update", "tweens", "late",
+                                              "layout", "render", "present", "eof"}));
     gLog.clear();
 
     engine.Frame(0.02);

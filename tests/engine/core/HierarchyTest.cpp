@@ -42,6 +42,8 @@ TEST(Hierarchy, FindByNamePathAndTag) {
     EXPECT_EQ(main->Find("low/Hidden"), hidden);  // paths see inactive objects
     EXPECT_EQ(s.FindObject("MenuPanel"), menu);
     EXPECT_EQ(s.FindObject("MainPanel/low/MenuPanel"), menu);
+    EXPECT_EQ(s.FindObject("/MainPanel/low/MenuPanel"), menu);
+    EXPECT_EQ(s.FindObject("MainPanel/low/Hidden"), nullptr);
     EXPECT_EQ(s.FindObject("Hidden"), nullptr);
     EXPECT_EQ(s.FindObject("Hidden", true), hidden);
     EXPECT_EQ(s.FindWithTag("ModelBody"), menu);
