@@ -208,3 +208,50 @@ TEST(FrameLoop, QuitStopsTheDrivers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The windowed driver reads the clock between frames; this platform moves a simulated clock in
+// its event pump, as a real one would pass time while waiting for vsync.
+struct SteppingPlatform : engine::PlatformHooks {
+    engine::SimulatedClock* clock = nullptr;
+    int frames = 0;
+    void PollEvents(Engine&) override { clock->Advance(0.025); }
+    void Render(Engine&) override { ++frames; }
+    bool ShouldQuit() override { return frames == 4; }
+};
+
+TEST(FrameLoop, WindowedDriverRunsFramesOnTheClockUntilThePlatformQuits) {
+    Engine engine;
+    engine::SimulatedClock clock;
+    SteppingPlatform platform;
+    platform.clock = &clock;
+    engine.SetPlatform(&platform);
+    std::vector<float> deltas;
+    engine.AddPhaseHook(FramePhase::PreUpdate,
+                        [&] { deltas.push_back(engine.GetTime().DeltaTime()); });
+    engine.Run(clock);
+    EXPECT_EQ(platform.frames, 4);
+    // The first frame saw no time pass; each later one the time the previous frame took.
+    EXPECT_EQ(deltas, (std::vector<float>{0.0f, 0.025f, 0.025f, 0.025f}));
+}
+
+TEST(FrameLoop, ActiveSceneAndNonPersistentDrop) {
+    {
+        Engine engine;
+        EXPECT_EQ(engine::Scene::Active(), &engine.GetScene());
+        EXPECT_EQ(Engine::Active(), &engine);
+        auto& s = engine.GetScene();
+        s.CreateObject("kept")->SetPersistent(true);
+        s.CreateObject("dropped");
+        s.DestroyNonPersistent();
+        EXPECT_EQ(s.RootCount(), 2u);  // deferred like any destroy
+        engine.Frame(0.016);
+        ASSERT_EQ(s.RootCount(), 1u);
+        EXPECT_EQ(s.Root(0)->Name(), "kept");
+    }
+    EXPECT_EQ(engine::Scene::Active(), nullptr);
+    EXPECT_EQ(Engine::Active(), nullptr);
+}
+
+}  // namespace
