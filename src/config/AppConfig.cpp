@@ -55,18 +55,14 @@ std::vector<std::unique_ptr<AppConfig>>& CurrentSlots() {
 AppConfig AppConfig::FromText(std::string_view text, std::string fileName) {
     AppConfig config;
     config._file = std::move(fileName);
-    // No exceptions out of the parser: a parse error gives a discarded value, which is then
-    // reported with the position from a second, diagnostic pass.
-    nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
-    if (document.is_discarded()) {
-        std::string message = "not valid JSON";
-        try {
-            const auto reparsed = nlohmann::json::parse(text);
-            (void)reparsed;
-        } catch (const nlohmann::json::parse_error& e) {
-            message += " (" + std::string(e.what()) + ")";
-        }
-        ConfigSection(nullptr, config._file, {}, &config._errors).Error({}, message);
+    // The parser reports through exceptions (even with exceptions "off" it throws for a number
+    // that does not fit a double), so they are caught here and never leave the reader.
+    nlohmann::json document;
+    try {
+        document = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        ConfigSection(nullptr, config._file, {}, &config._errors)
+            .Error({}, "not valid JSON (" + std::string(e.what()) + ")");
         return config;
     }
     if (!document.is_object()) {

@@ -138,7 +138,8 @@ TEST(AppConfigTest, SigningErrorsNeverShowTheSalt) {
 }
 
 TEST(AppConfigTest, MalformedDocumentsGiveDefaultsAndOneError) {
-    const char* documents[] = {"{\"server\": {", "", "[1, 2]", "\"text\"", "{\"a\": 1,}"};
+    const char* documents[] = {"{\"server\": {",  "", "[1, 2]", "\"text\"", "{\"a\": 1,}",
+                               "{\"a\": 4e99999}"};
     for (const char* text : documents) {
         SCOPED_TRACE(text);
         const auto config = AppConfig::FromText(text, "broken.json");
