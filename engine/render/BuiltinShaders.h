@@ -25,5 +25,7 @@ bool LoadBuiltinShaders(Renderer& renderer);
 
 // Name of the UI shader.
 inline constexpr std::string_view SHADER_UI = "UI";
+// Name of the shader that draws UI stencil masks (discards transparent texels).
+inline constexpr std::string_view SHADER_UI_MASK = "UIMask";
 
 }  // namespace engine

@@ -1,0 +1,134 @@
+#include "engine/platform/DesktopPlatform.h"
+
+#include <SDL2/SDL.h>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/render/BuiltinShaders.h"
+
+namespace engine {
+
+namespace {
+
+void ApplySleepTimeout(int seconds) {
+    // The desktop only knows "never sleep" (screen saver off) or the system's own setting.
+    if (seconds == SLEEP_TIMEOUT_NEVER) {
+        SDL_DisableScreenSaver();
+    } else {
+        SDL_EnableScreenSaver();
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<DesktopPlatform> DesktopPlatform::Create(Engine& engine, DesktopConfig config) {
+    std::unique_ptr<DesktopPlatform> platform(new DesktopPlatform(engine));
+    platform->_offscreen = UseOffscreenVideo(config.offscreen);
+    if (platform->_offscreen) {
+        config.window.vsync = false;  // nothing to wait for
+    }
+    platform->_window = GlWindow::Create(config.window);
+    if (platform->_window == nullptr) {
+        return nullptr;
+    }
+    platform->_renderer = GlRenderer::Create(&GlWindow::GetProcAddress);
+    if (platform->_renderer == nullptr) {
+        return nullptr;
+    }
+    LoadBuiltinShaders(*platform->_renderer);
+    platform->_ui = std::make_unique<UiRenderer>(*platform->_renderer);
+    if (config.screenshot) {
+        platform->_screenshot.emplace(*config.screenshot);
+    }
+    DesktopPlatform* self = platform.get();
+    self->_uiPass = RenderPipeline::AddPass(RenderPipeline::UI_ORDER, [self](Renderer&) {
+        if (!self->_uiSource) {
+            return;
+        }
+        if (DrawList* list = self->_uiSource()) {
+            self->_ui->Draw(*list);
+        }
+    });
+    self->_events.onPause = [self](bool paused) {
+        AudioSystem::Get().SetPaused(paused);
+        if (self->onPause) {
+            self->onPause(paused);
+        }
+    };
+    self->_events.onToggleFullscreen = [self] {
+        self->_window->SetFullscreen(!self->_window->IsFullscreen());
+    };
+    self->SyncSizes();
+    Application::SetPlatformName("Linux");
+    Application::SetSleepTimeoutHandler(ApplySleepTimeout);
+    ApplySleepTimeout(Application::SleepTimeout());
+    if (config.deviceAudio && !self->_offscreen) {
+        AudioSystem::Get().UseDevice();
+    }
+    // Text fields get committed text and IME compositions from SDL's text input.
+    SDL_StartTextInput();
+    engine.SetPlatform(self);
+    return platform;
+}
+
+DesktopPlatform::~DesktopPlatform() {
+    if (_engine.GetPlatform() == this) {
+        _engine.SetPlatform(nullptr);
+    }
+    if (_uiPass != 0) {
+        RenderPipeline::RemovePass(_uiPass);
+    }
+    Application::SetSleepTimeoutHandler(nullptr);
+    if (_window != nullptr) {
+        SDL_StopTextInput();
+    }
+    // GL objects go before the context they live in.
+    _ui.reset();
+    _renderer.reset();
+    _window.reset();
+}
+
+void DesktopPlatform::SyncSizes() {
+    const int dw = _window->DrawableWidth(), dh = _window->DrawableHeight();
+    _events.SetSizes(dw, dh, _window->Width(), _window->Height());
+    Screen::SetSize(dw, dh);
+    Screen::SetOrientation(dw >= dh ? ScreenOrientation::LandscapeLeft
+                                    : ScreenOrientation::Portrait);
+}
+
+void DesktopPlatform::PollEvents(Engine&) { _events.PumpAll(); }
+
+void DesktopPlatform::Render(Engine& engine) {
+    const int width = _window->DrawableWidth(), height = _window->DrawableHeight();
+    RenderPipeline::RenderFrame(*_renderer, width, height);
+    if (_screenshot &&
+        _screenshot->OnFrameRendered(*_renderer, engine.GetTime().RealtimeSinceStart())) {
+        _quitForScreenshot = _screenshot->Request().quitAfter;
+    }
+    _window->Swap();
+}
+
+bool DesktopPlatform::ShouldQuit() { return _events.QuitRequested() || _quitForScreenshot; }
+
+void DesktopPlatform::Run() {
+    SteadyClock clock;
+    _engine.Run(clock);
+}
+
+void DesktopPlatform::RunSimulated(double frameDelta, double maxSeconds) {
+    double elapsed = 0.0;
+    while (!_engine.IsQuitRequested() && !ShouldQuit()) {
+        if (maxSeconds > 0.0 && elapsed + 1e-9 >= maxSeconds) {
+            break;
+        }
+        _engine.Frame(frameDelta);
+        elapsed += frameDelta;
+    }
+}
+
+int DesktopPlatform::ExitCode() const {
+    return _screenshot && _screenshot->Taken() && !_screenshot->Succeeded() ? 1 : 0;
+}
+
+}  // namespace engine

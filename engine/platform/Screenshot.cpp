@@ -1,0 +1,102 @@
+#include "engine/platform/Screenshot.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/render/ImageEncoding.h"
+
+namespace engine {
+
+namespace {
+
+// "--name VALUE" or "--name=VALUE"; answers whether args[i] is the option, moving i past it.
+bool TakeOption(std::span<const std::string_view> args, size_t& i, std::string_view name,
+                std::optional<std::string_view>& value) {
+    const std::string_view arg = args[i];
+    if (arg == name) {
+        value = i + 1 < args.size() ? std::optional(args[i + 1]) : std::nullopt;
+        i += value ? 1 : 0;
+        return true;
+    }
+    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<ScreenshotRequest> ParseScreenshotOption(std::span<const std::string_view> args,
+                                                       std::string* error) {
+    std::optional<std::string_view> file;
+    std::optional<std::string_view> after;
+    bool sawScreenshot = false, sawAfter = false;
+    auto fail = [&](std::string message) -> std::optional<ScreenshotRequest> {
+        if (error != nullptr) {
+            *error = std::move(message);
+        }
+        return std::nullopt;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::optional<std::string_view> value;
+        if (TakeOption(args, i, "--screenshot", value)) {
+            sawScreenshot = true;
+            file = value;
+        } else if (TakeOption(args, i, "--after", value)) {
+            sawAfter = true;
+            after = value;
+        }
+    }
+    if (!sawScreenshot) {
+        return sawAfter ? fail("--after needs --screenshot FILE") : std::nullopt;
+    }
+    if (!file || file->empty() || file->starts_with("--")) {
+        return fail("--screenshot needs a file name");
+    }
+    ScreenshotRequest request;
+    request.path = std::string(*file);
+    if (sawAfter) {
+        double seconds = -1.0;
+        const char* begin = after ? after->data() : nullptr;
+        const char* end = after ? after->data() + after->size() : nullptr;
+        const auto result = after ? std::from_chars(begin, end, seconds) : std::from_chars_result{};
+        if (!after || result.ec != std::errc() || result.ptr != end || !std::isfinite(seconds) ||
+            seconds < 0.0) {
+            return fail("--after needs a number of seconds (0 or more)");
+        }
+        request.afterSeconds = seconds;
+    }
+    if (error != nullptr) {
+        error->clear();
+    }
+    return request;
+}
+
+bool CaptureScreenshot(Renderer& renderer, const std::string& path) {
+    const IntRect viewport = renderer.Viewport();
+    const Image image =
+        renderer.ReadPixels({0, 0, viewport.x + viewport.width, viewport.y + viewport.height});
+    if (image.Empty()) {
+        Log::Error("PLATFORM: nothing to capture for {}", path);
+        return false;
+    }
+    if (!SaveImage(image, path)) {
+        return false;
+    }
+    Log::Info("PLATFORM: screenshot {}x{} saved to {}", image.Width(), image.Height(), path);
+    return true;
+}
+
+bool ScreenshotScheduler::OnFrameRendered(Renderer& renderer, double secondsSinceStart) {
+    if (_taken || secondsSinceStart + 1e-9 < _request.afterSeconds) {
+        return false;
+    }
+    _taken = true;
+    renderer.SetRenderTarget({});
+    _succeeded = CaptureScreenshot(renderer, _request.path);
+    return true;
+}
+
+}  // namespace engine
