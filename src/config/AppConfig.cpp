@@ -55,8 +55,8 @@ std::vector<std::unique_ptr<AppConfig>>& CurrentSlots() {
 AppConfig AppConfig::FromText(std::string_view text, std::string fileName) {
     AppConfig config;
     config._file = std::move(fileName);
-    // The parser reports through exceptions (even with exceptions "off" it throws for a number
-    // that does not fit a double), so they are caught here and never leave the reader.
+    // Parsed with exceptions for the error's position in the message; syntax errors and numbers
+    // beyond a double (out_of_range) are both caught here and never leave the reader.
     nlohmann::json document;
     try {
         document = nlohmann::json::parse(text);
