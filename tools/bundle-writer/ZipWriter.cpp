@@ -67,8 +67,10 @@ bool ZipWriter::Add(std::string_view path, const std::vector<uint8_t>& bytes, st
     entry.crc = static_cast<uint32_t>(
         crc32(crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())));
     std::vector<uint8_t> deflated;
+    // Deflating must save at least an eighth to be worth inflating on every load: pictures,
+    // sounds and vertex data are stored, text and JSON shrink well and are deflated.
     if (!bytes.empty() && Deflate(bytes.data(), bytes.size(), deflated) &&
-        deflated.size() < bytes.size()) {
+        deflated.size() <= bytes.size() - bytes.size() / 8) {
         entry.method = 8;
         entry.data = std::move(deflated);
     } else {

@@ -1,7 +1,7 @@
 #pragma once
 // A small deterministic zip writer: the same entries give the same bytes. Entries are written in
 // the order added (callers sort them), with a fixed timestamp and no extra fields. Deflated with
-// zlib at level 9 unless that does not shrink the entry, then stored. No zip64: an archive or
+// zlib at level 9 when that saves at least an eighth, else stored. No zip64: an archive or
 // entry over 4 GiB is refused.
 
 #include <cstdint>
