@@ -13,7 +13,7 @@ namespace {
 constexpr float DEFAULT_AXIS_SCALE = 0.1f;
 
 struct InputEvent {
-    enum class Kind { KeyDown, KeyUp, MouseMove, MouseButton, Wheel, Touch, Text };
+    enum class Kind { KeyDown, KeyUp, MouseMove, MouseButton, Wheel, Touch, Text, FocusLost };
     Kind kind = Kind::KeyDown;
     int code = 0;  // key code, mouse button or finger id
     bool down = false;
@@ -314,6 +314,8 @@ void Input::InjectText(std::string_view utf8) {
     State().queue.push_back(std::move(e));
 }
 
+void Input::InjectFocusLost() { Queue(InputEvent::Kind::FocusLost, 0, false); }
+
 void Input::BeginFrame() {
     InputState& s = State();
     s.pressed.reset();
@@ -350,6 +352,25 @@ void Input::BeginFrame() {
                 break;
             case InputEvent::Kind::Text:
                 s.text += e.text;
+                break;
+            case InputEvent::Kind::FocusLost:
+                for (int code = 1; code < KEY_CODE_COUNT; ++code) {
+                    if (s.held.test(static_cast<size_t>(code))) {
+                        SetKey(s, code, false);
+                    }
+                }
+                s.genericPadHeld.reset();
+                for (const Touch& t : std::vector<Touch>(s.touches)) {
+                    InputEvent cancel;
+                    cancel.kind = InputEvent::Kind::Touch;
+                    cancel.code = t.fingerId;
+                    cancel.value = t.position;
+                    cancel.phase = TouchPhase::Canceled;
+                    if (!ApplyTouch(s, cancel)) {
+                        deferredFingers.push_back(t.fingerId);
+                        s.queue.push_back(std::move(cancel));
+                    }
+                }
                 break;
             case InputEvent::Kind::Touch: {
                 const bool waiting = std::find(deferredFingers.begin(), deferredFingers.end(),

@@ -88,6 +88,9 @@ public:
     // derived). Events for unknown fingers other than Began are ignored.
     static void InjectTouch(int fingerId, TouchPhase phase, glm::vec2 position);
     static void InjectText(std::string_view utf8);
+    // The window lost the input focus: every held key and button is released and every touch
+    // canceled, so nothing stays stuck down while the app does not see the release.
+    static void InjectFocusLost();
 
     // ---- Frame step and settings ----
     // Rolls the "this frame" states and applies the events queued since the previous call.

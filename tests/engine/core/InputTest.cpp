@@ -189,6 +189,24 @@ TEST_F(InputTest, TextOfTheFrameIncludesBackspaceAndReturnInOrder) {
     EXPECT_EQ(Input::InputString(), "");
 }
 
+TEST_F(InputTest, FocusLossReleasesEverythingHeld) {
+    Input::InjectKeyDown(KeyCode::Left);
+    Input::InjectKeyDown(KeyCode::Joystick1Button0);
+    Input::InjectTouch(4, TouchPhase::Began, {1, 1});
+    Input::BeginFrame();
+    Input::InjectFocusLost();
+    Input::InjectKeyUp(KeyCode::Left);  // the late release of a key no longer held: no effect
+    Input::BeginFrame();
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::Left));
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::JoystickButton0));
+    EXPECT_TRUE(Input::GetMouseButtonUp(0)) << "the touch drove the mouse";
+    EXPECT_FALSE(Input::AnyKey());
+    ASSERT_EQ(Input::TouchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
+    Input::BeginFrame();
+    EXPECT_EQ(Input::TouchCount(), 0);
+}
+
 TEST(KeyCodeTest, NumbersNamesAndPads) {
     struct Case {
         KeyCode code;
