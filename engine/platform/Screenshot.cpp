@@ -39,6 +39,9 @@ std::optional<ScreenshotRequest> ParseScreenshotOption(std::span<const std::stri
         }
         return std::nullopt;
     };
+    if (error != nullptr) {
+        error->clear();
+    }
     for (size_t i = 0; i < args.size(); ++i) {
         std::optional<std::string_view> value;
         if (TakeOption(args, i, "--screenshot", value)) {
@@ -67,9 +70,6 @@ std::optional<ScreenshotRequest> ParseScreenshotOption(std::span<const std::stri
             return fail("--after needs a number of seconds (0 or more)");
         }
         request.afterSeconds = seconds;
-    }
-    if (error != nullptr) {
-        error->clear();
     }
     return request;
 }

@@ -118,10 +118,9 @@ void SdlEventTranslator::Handle(const SDL_Event& event) {
             if (!down && (sym == SDLK_LCTRL || sym == SDLK_RCTRL) && _pinch == PinchMode::Wheel) {
                 EndPinch();
             }
-            if (down && (sym == SDLK_BACKSPACE)) {
+            // Input types '\b' for the press itself; a held Backspace keeps deleting.
+            if (down && event.key.repeat && sym == SDLK_BACKSPACE) {
                 Input::InjectText("\b");
-            } else if (down && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) {
-                Input::InjectText("\n");
             }
             const KeyCode key = KeyCodeFromSdl(sym);
             if (key == KeyCode::None || event.key.repeat) {

@@ -1,7 +1,7 @@
 // SdlEventTranslator: SDL events into the engine's input state and screen facts.
 //
-// - Keys: SDL key codes become engine key codes (KeyCodeFromSdl); Backspace and Return also
-//   type '\b' and '\n' (with key repeat), as text fields expect from Input::InputString.
+// - Keys: SDL key codes become engine key codes (KeyCodeFromSdl); Input types '\b' and '\n'
+//   for Backspace and Return presses, and a held Backspace repeats '\b'.
 // - Text input and IME: committed text (SDL_TEXTINPUT) is typed; the text being composed
 //   (SDL_TEXTEDITING) is kept in Composition() for the input field to show.
 // - Mouse: positions are converted to drawable pixels with the origin at the bottom-left; SDL's
