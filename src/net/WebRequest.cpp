@@ -87,6 +87,14 @@ void WebRequest::startSend(uint64_t taskId) {
     Log::Debug("{}", SendDataLine(task.data));
     // Encrypt replaces "w-appId" and "timestamp", so a retry or resend is signed afresh.
     std::string body = _encryption.Encrypt(task.data);
+    if (_encryption.timeStamp != _sentStamp) {
+        _sentStamp = _encryption.timeStamp;
+        _sentBodies.clear();
+    }
+    if (!_sentBodies.insert(body).second) {
+        _deferred.push_back(taskId);
+        return;
+    }
     task.sink = std::make_shared<MemorySink>();
     HttpTransferRequest request;
     request.method = "POST";
@@ -164,8 +172,22 @@ void WebRequest::onSendDone(uint64_t taskId, const HttpResult& result, const std
         BUTTON_RETRY);
 }
 
+void WebRequest::sendDeferred() {
+    if (_deferred.empty() || std::to_string(RequestEncryption::getTimeStamp()) == _sentStamp) {
+        return;
+    }
+    std::vector<uint64_t> waiting = std::move(_deferred);
+    _deferred.clear();
+    for (uint64_t id : waiting) {
+        if (_sends.count(id) != 0) {
+            startSend(id);
+        }
+    }
+}
+
 void WebRequest::StopHttpRequest() {
     ++_sendEpoch;
+    _deferred.clear();
     for (auto& [id, task] : _sends) {
         if (task->transfer != 0) {
             _client.Cancel(task->transfer);
@@ -296,6 +318,7 @@ void WebRequest::StopDownload() {
 }
 
 void WebRequest::Update() {
+    sendDeferred();
     _client.Poll();
     // Progress once per frame for every download still running. Collected first: a callback may
     // stop downloads.

@@ -9,6 +9,9 @@
 //   with "重试"; confirming resends (signed afresh), cancelling drops the request;
 // - reply code "1003": the relogin hook runs once and the request is resent once with the new
 //   token; the resend's reply goes to the callback whatever its code.
+// - a signed body identical to one already sent in the same second (a resend or retry of the
+//   same fields, an identical login) waits for the next second: the server refuses a repeated
+//   signature as a replay, and the timestamp only changes once per second.
 // Downloads: see Download(). StopHttpRequest / StopDownload drop their tasks; dropped tasks never
 // call back, also from a dialog still open.
 #pragma once
@@ -17,6 +20,8 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -77,6 +82,7 @@ private:
     struct DownloadTask;
 
     void startSend(uint64_t taskId);
+    void sendDeferred();
     void onSendDone(uint64_t taskId, const HttpResult& result, const std::string& body);
     void startDownload(uint64_t taskId);
 
@@ -92,6 +98,10 @@ private:
     std::shared_ptr<ToFileDownloadHandler> _toFileHandler;
     // Bumped by StopHttpRequest / StopDownload: dialogs opened before then do nothing.
     uint64_t _sendEpoch = 0;
+    // Bodies signed with the timestamp _sentStamp, and sends waiting for the next second.
+    std::string _sentStamp;
+    std::unordered_set<std::string> _sentBodies;
+    std::vector<uint64_t> _deferred;
     uint64_t _downloadEpoch = 0;
 };
 

@@ -1,4 +1,5 @@
 #include <future>
+#include <set>
 
 #include "tests/src/net/NetFixture.h"
 
@@ -104,7 +105,7 @@ TEST_F(WebRequestTest, UndecodableRepliesOfferRetryAndCancelDrops) {
     Api("/api/x", [&](const FieldMap&) { return bad[next.fetch_add(1) % bad.size()]; });
     server.Start();
     for (size_t i = 0; i < bad.size(); ++i) {
-        web.HttpRequest({{"a", "1"}}, server.Url("/api/x"), Record());
+        web.HttpRequest({{"a", std::to_string(i)}}, server.Url("/api/x"), Record());
         Frames([&] { return prompts.dialogs.size() == 1; });
         EXPECT_EQ(prompts.dialogs[0].text, "网络错误,请连接网络后重试！") << i;
         prompts.Answer(false);
@@ -180,6 +181,29 @@ TEST_F(WebRequestTest, StopHttpRequestDropsEverythingPending) {
     EXPECT_EQ(web.PendingRequests(), 0u);
     EXPECT_EQ(client.ActiveCount(), 0u);
     EXPECT_EQ(prompts.dialogCount, 1);
+}
+
+// The server refuses a repeated signature as a replay, so an identical request waits for the next
+// second and goes out signed with a new timestamp.
+TEST_F(WebRequestTest, IdenticalRequestsInOneSecondAreSignedApart) {
+    Api("/api/x", [](const FieldMap&) { return Reply{{{"code", "1000"}}}; });
+    server.Start();
+    web.HttpRequest({{"deviceId", "d"}}, server.Url("/api/x"), Record());
+    web.HttpRequest({{"deviceId", "d"}}, server.Url("/api/x"), Record());
+    web.HttpRequest({{"deviceId", "e"}}, server.Url("/api/x"), Record());
+    Frames([this] { return calls.size() == 3; });
+    ASSERT_EQ(received.size(), 3u);
+    std::set<std::string> signatures;
+    std::set<int64_t> stamps;
+    for (const SignedRequest& r : received) {
+        EXPECT_EQ(r.status, SignedRequestStatus::Ok);
+        signatures.insert(r.signature);
+        if (r.fields.at("deviceId") == "d") {
+            stamps.insert(r.timestampMs);
+        }
+    }
+    EXPECT_EQ(signatures.size(), 3u);
+    EXPECT_EQ(stamps.size(), 2u);
 }
 
 TEST(SendDataLine, MasksSecretsButKeepsOtherFields) {

@@ -69,4 +69,13 @@ std::string WritePem(X509* cert, const std::string& path) {
     return path;
 }
 
+std::string WriteKeyPem(EVP_PKEY* key, const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (file != nullptr) {
+        PEM_write_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr);
+        std::fclose(file);
+    }
+    return path;
+}
+
 }  // namespace orvella::testing

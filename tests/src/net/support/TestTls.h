@@ -34,5 +34,6 @@ TestIdentity MakeSelfSigned();
 
 // Writes a certificate as PEM; answers the path.
 std::string WritePem(X509* cert, const std::string& path);
+std::string WriteKeyPem(EVP_PKEY* key, const std::string& path);
 
 }  // namespace orvella::testing
