@@ -53,6 +53,14 @@ RenderView FramedView(const Model& model, int width, int height, float yawDeg, f
     return v;
 }
 
+glm::vec2 Project(const RenderView& view, glm::vec3 world) {
+    const glm::mat4 viewM = glm::lookAt(view.eye, view.target, glm::vec3(0, 1, 0));
+    const glm::mat4 proj =
+        glm::perspective(glm::radians(view.fovDeg), float(view.width) / float(view.height), 0.01f, 1000.0f);
+    const glm::vec4 c = proj * viewM * glm::vec4(world, 1.0f);
+    return glm::vec2((c.x / c.w * 0.5f + 0.5f) * view.width, (1.0f - (c.y / c.w * 0.5f + 0.5f)) * view.height);
+}
+
 Image Render(const Model& model, const RenderView& view) {
     const int ss = std::max(1, view.supersample);
     const int W = view.width * ss, H = view.height * ss;

@@ -31,6 +31,9 @@ Image Render(const Model& model, const RenderView& view);
 RenderView FramedView(const Model& model, int width, int height, float yawDeg = 25.0f,
                       float pitchDeg = 15.0f);
 
+// Pixel position (x right, y down) of a world point seen by the view.
+glm::vec2 Project(const RenderView& view, glm::vec3 world);
+
 // World-space bounds of every mesh of the model.
 void ModelBounds(const Model& model, glm::vec3& mn, glm::vec3& mx);
 

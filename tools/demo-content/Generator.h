@@ -1,0 +1,43 @@
+// Writes the whole demo content set into one output folder:
+//   <out>/content/         the authored content tree that orvella-pack packs (docs/content.md)
+//   <out>/resources/       generated built-in resources: sounds/, atlas/, config/SpellData.txt
+//   <out>/print/           printable sheets of the AR cards and colouring pages
+//   <out>/contact-sheet.png  every model and card picture on one page, for people to look at
+// Every file is made by an independent job; jobs run on a bounded pool of threads, and the same
+// input gives the same bytes whatever the order they finish in.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orvella {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Job {
+    std::string path;  // relative to the output folder
+    std::function<bool(Bytes&)> make;
+};
+
+struct GeneratorOptions {
+    std::string out;
+    int jobs = 0;                  // 0: the number of processors, at least 2
+    bool narration = true;         // false writes short tones instead of speech (tests)
+    bool pictures = true;          // false skips the contact sheet and print sheets
+    std::function<bool(const std::string&)> filter;  // keep only jobs whose path passes
+};
+
+// The full job list (nothing is written).
+std::vector<Job> PlanJobs(const GeneratorOptions& options);
+// Runs the jobs, writing files under options.out. Returns false and fills errors on failure.
+bool RunJobs(const std::vector<Job>& jobs, const GeneratorOptions& options,
+             std::vector<std::string>& errors);
+
+// Tables as text (also used by the tests).
+std::string CourseTable();
+std::string ArTable();
+std::string SpellTable();
+
+}  // namespace orvella

@@ -1,0 +1,46 @@
+// The pictures of the demo content, drawn with cairo and the software renderer: knowledge pages,
+// model cards, food cards, structure diagrams, growth stages, course and quiz art, AR cards and
+// colouring pages, the app's buttons, avatars and menu art, and the contact sheet.
+#pragma once
+
+#include "tools/demo-content/Catalog.h"
+#include "tools/demo-content/Image.h"
+#include "tools/demo-content/Model.h"
+
+#include <string>
+#include <vector>
+
+namespace orvella {
+
+// The model of a catalog entry (dispatches on the course).
+Model BuildEntryModel(const CourseEntry& course, const ModelEntry& entry);
+// A picture of a model on a transparent background, framed from the front-left.
+Image RenderModel(const Model& model, int size, float yawDeg = 30.0f, float pitchDeg = 15.0f);
+
+Image KnowledgePicture(const CourseEntry& c, const ModelEntry& m, int page, const Model& model);
+Image SelectCard(const CourseEntry& c, const ModelEntry& m, const Model& model);
+Image FoodCard(const Model& food, unsigned colour);
+Image StructurePicture(const CourseEntry& c, const ModelEntry& m, const Model& model);
+Image GrowthStagePicture(const ModelEntry& m, int stage, const Model& model);
+Image CourseCard(const CourseEntry& c, bool selected, const Image& icon);
+Image CourseBadge(const CourseEntry& c, const Image& icon);
+Image ArEntryCard(const ArEntry& e, const Image& icon);
+Image Medal(int stars);
+Image StarPicture(bool full);
+Image ArCard(const ModelEntry& m, const Model& model, int index);
+Image ColouringPage(const ModelEntry& m, const Model& model);
+Image PrintSheet(const std::vector<Image>& pages, const std::string& title);
+Image StarrySky(int w, int h);
+
+// Built-in interface pictures by name: "play_bt", "pause_bt", "playSelect_bt", "pauseSelect_bt",
+// "face/1" … "face/8", and the style set under "ui/" (see BuiltinPictureNames()).
+std::vector<std::string> BuiltinPictureNames();
+Image BuiltinPicture(const std::string& name);
+
+struct SheetItem {
+    std::string label;
+    Image image;
+};
+Image ContactSheet(const std::vector<SheetItem>& items, int cell, int columns, const std::string& title);
+
+}  // namespace orvella
