@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/bundle/AssetDecoders.h"
@@ -41,10 +42,19 @@ public:
     // The asset decoded for its kind (a RawAsset when no decoder is registered, a TextAsset for
     // text), or an empty handle when absent or its decoding failed (logged).
     AssetRef<AssetObject> LoadAsset(std::string_view assetName);
+    // As a type: an AssetObject subclass, or the value type of a DecodedAsset (Texture,
+    // AudioClip …). Empty when the asset is absent or of another type.
     template <class T>
     AssetRef<T> LoadAsset(std::string_view assetName) {
-        AssetRef<AssetObject> ref = LoadAsset(assetName);
-        return AssetRef<T>(std::dynamic_pointer_cast<T>(ref.Lock()));
+        std::shared_ptr<AssetObject> object = LoadAsset(assetName).Lock();
+        if constexpr (std::is_base_of_v<AssetObject, T>) {
+            return AssetRef<T>(std::dynamic_pointer_cast<T>(object));
+        } else {
+            auto decoded = std::dynamic_pointer_cast<DecodedAsset<T>>(object);
+            if (!decoded || !decoded->Value()) return {};
+            // Shares the decoded asset's ownership, so the handle expires with the bundle.
+            return AssetRef<T>(std::shared_ptr<T>(decoded, decoded->Value().get()));
+        }
     }
     AssetRef<RawAsset> LoadRaw(std::string_view assetName) const;
     // The bytes of any asset read as text (tables, JSON).

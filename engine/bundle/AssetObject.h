@@ -53,6 +53,20 @@ private:
     std::string _text;
 };
 
+// An asset decoded into a type of another module (an engine::Texture, an engine::AudioClip …)
+// that does not derive from AssetObject. AssetBundle::LoadAsset<Texture>() answers a handle to
+// the value itself, which still reads empty once the bundle is unloaded.
+template <class T>
+class DecodedAsset : public AssetObject {
+public:
+    DecodedAsset(std::string name, AssetKind kind, std::shared_ptr<T> value)
+        : AssetObject(std::move(name), kind), _value(std::move(value)) {}
+    const std::shared_ptr<T>& Value() const { return _value; }
+
+private:
+    std::shared_ptr<T> _value;
+};
+
 // A handle to an asset of a bundle. Reads empty once the bundle is unloaded (or when the asset
 // was not found); test it before use. Main thread only.
 template <class T>

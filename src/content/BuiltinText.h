@@ -1,7 +1,6 @@
 #pragma once
-// Reads a text file of the built-in resources by its path without extension ("config/SpellData").
-// Stands in for the engine's built-in resource loader until that serves text; the app can swap it
-// for the real one with SetBuiltinTextLoader.
+// Reads a text file of the built-in resources by its path without extension ("config/SpellData"),
+// through the engine's resources (engine/assets Resources). Tests and tools can swap the loader.
 
 #include <functional>
 #include <optional>
@@ -12,11 +11,9 @@ namespace orvella {
 
 using BuiltinTextLoader = std::function<std::optional<std::string>(std::string_view path)>;
 
-// Answers none when the resource is absent.
+// Answers none when the resource is absent. Main thread.
 std::optional<std::string> LoadBuiltinText(std::string_view path);
-// An empty loader restores the default, which reads <root>/<path>.txt (or .csv, .json) under the
-// folder of SetBuiltinResourceRoot, $ORVELLA_RESOURCES, or the source tree's resources/.
+// An empty loader restores the default (engine::Resources).
 void SetBuiltinTextLoader(BuiltinTextLoader loader);
-void SetBuiltinResourceRoot(std::string root);
 
 }  // namespace orvella

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include "engine/assets/Sprite.h"
+#include "engine/assets/Template.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/bundle/BundleReader.h"
+#include "src/content/ContentDecoders.h"
+#include "tools/bundle-writer/BundleWriter.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<uint8_t> Png(int w, int h) {
+    std::vector<uint8_t> rgba(size_t(w) * h * 4, 200);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = w;
+    image.height = h;
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t len = 0;
+    png_image_write_to_memory(&image, nullptr, &len, 0, rgba.data(), 0, nullptr);
+    std::vector<uint8_t> out(len);
+    png_image_write_to_memory(&image, out.data(), &len, 0, rgba.data(), 0, nullptr);
+    out.resize(len);
+    return out;
+}
+
+// A mono 16-bit WAVE file of `frames` silent frames at 8000 Hz.
+std::vector<uint8_t> Wav(uint32_t frames) {
+    std::vector<uint8_t> out;
+    auto s = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    };
+    s("RIFF");
+    u32(36 + frames * 2);
+    s("WAVE");
+    s("fmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(16000);
+    u16(2);
+    u16(16);
+    s("data");
+    u32(frames * 2);
+    out.resize(out.size() + frames * 2, 0);
+    return out;
+}
+
+}  // namespace
+
+TEST(ContentDecoders, PicturesSoundsAndTemplatesDecodeAndDieWithTheirBundle) {
+    AssetDecoderRegistry decoders;
+    orvella::RegisterContentDecoders(decoders);
+    orvella::BundleWriter w("x.assetbundle");
+    w.AddAsset("skin", AssetKind::Texture, Png(4, 2), ".png", nullptr);
+    w.AddAsset("card", AssetKind::Sprite, Png(8, 8), ".png", nullptr);
+    w.AddAsset("broken", AssetKind::Texture, {0x89, 'P', 'N', 'G', 0, 0}, ".png", nullptr);
+    w.AddAsset("name_1", AssetKind::Audio, Wav(4000), ".wav", nullptr);
+    std::string tpl = R"({"name":"BgScenes","children":[{"name":"light"}]})";
+    w.AddAsset("bgscenes", AssetKind::Template, std::vector<uint8_t>(tpl.begin(), tpl.end()),
+               ".json", nullptr);
+    auto bundle = ReadBundle(std::make_shared<const std::vector<uint8_t>>(w.Build()),
+                             "x.assetbundle", &decoders, nullptr);
+    ASSERT_TRUE(bundle);
+
+    auto skin = bundle->LoadAsset<Texture>("skin");
+    ASSERT_TRUE(skin);
+    EXPECT_EQ(skin->Width(), 4);
+    EXPECT_EQ(skin->Height(), 2);
+    EXPECT_FALSE(bundle->LoadAsset<Sprite>("skin"));  // a texture is not a sprite
+    auto card = bundle->LoadAsset<Sprite>("card");
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->Width(), 8.0f);
+    EXPECT_FALSE(bundle->LoadAsset<Texture>("broken"));
+    EXPECT_TRUE(bundle->LoadRaw("broken"));
+    auto clip = bundle->LoadAsset<const AudioClip>("name_1");
+    ASSERT_TRUE(clip);
+    EXPECT_DOUBLE_EQ(clip->Length(), 0.5);
+    auto scene = bundle->LoadAsset<Template>("bgscenes");
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(scene->Json()["name"], "BgScenes");
+
+    bundle->Unload();
+    EXPECT_FALSE(skin);
+    EXPECT_FALSE(card);
+    EXPECT_FALSE(clip);
+    EXPECT_FALSE(scene);
+}
