@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include "engine/core/Application.h"
@@ -121,8 +122,7 @@ const std::filesystem::path& HeadlessHarness::DataDir() {
         if (ec) {
             base = "/tmp";
         }
-        _dataDir = base / ("orvella-test-" + std::to_string(::getpid()) + "-" +
-                           std::to_string(counter.fetch_add(1)));
+        _dataDir = base / fmt::format("orvella-test-{}-{}", ::getpid(), counter.fetch_add(1));
         std::filesystem::remove_all(_dataDir, ec);
         std::filesystem::create_directories(_dataDir, ec);
         Application::SetPersistentDataPath(_dataDir.string());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -28,8 +30,8 @@ struct Timeline {
     engine::Engine* engine;
     std::vector<std::string> events;
     void Mark(const std::string& what) {
-        events.push_back(what + "@" + std::to_string(engine->GetTime().FrameCount()) + ":" +
-                         std::to_string(engine->CurrentPhase()));
+        events.push_back(
+            fmt::format("{}@{}:{}", what, engine->GetTime().FrameCount(), engine->CurrentPhase()));
     }
 };
 

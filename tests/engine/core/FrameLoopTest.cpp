@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,7 +25,7 @@ protected:
     void Awake() override {
         gLog.push_back("awake");
         RegisterMethod("Hello",
-                       [](std::string_view text) { gLog.push_back("host " + std::string(text)); });
+                       [](std::string_view text) { gLog.push_back(fmt::format("host {}", text)); });
     }
     void OnEnable() override { gLog.push_back("enable"); }
     void Start() override {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <string>
 #include <vector>
 
@@ -291,9 +293,9 @@ TEST(Components, SendMessageCallsNamedMethodsOnTheObject) {
     auto* m1 = o->AddComponent<Marker>();
     auto* m2 = o->AddComponent<Marker>();
     m1->RegisterMethod("OnNLUResult",
-                       [&](std::string_view t) { got.push_back("1:" + std::string(t)); });
+                       [&](std::string_view t) { got.push_back(fmt::format("1:{}", t)); });
     m2->RegisterMethod("OnNLUResult",
-                       [&](std::string_view t) { got.push_back("2:" + std::string(t)); });
+                       [&](std::string_view t) { got.push_back(fmt::format("2:{}", t)); });
     m2->RegisterMethod("Ping", [&] { got.push_back("ping"); });
     m2->SetEnabled(false);  // disabled components still receive messages
     EXPECT_TRUE(o->SendMessage("OnNLUResult", "open"));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <string>
 #include <vector>
 
@@ -174,7 +176,7 @@ TEST(Destroy, DestroyingAnotherObjectDuringUpdateIsSafe) {
     // Everyone destroys everyone while the update list is walked, and a new object appears.
     std::vector<SceneObject*> objs;
     for (int i = 0; i < 5; ++i) {
-        objs.push_back(h.CreateObject("o" + std::to_string(i)));
+        objs.push_back(h.CreateObject(fmt::format("o{}", i)));
         objs.back()->AddComponent<Hooks>(&log, std::to_string(i));
     }
     objs[2]->GetComponent<Hooks>()->onUpdate = [&] {
