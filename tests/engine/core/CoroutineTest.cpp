@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/testing/HeadlessHarness.h"
@@ -221,6 +222,28 @@ TEST(Coroutines, RefusedOnInactiveObjects) {
     EXPECT_EQ(r->StartCoroutine(body()), 0u);
     EXPECT_FALSE(ran);
     EXPECT_TRUE(h.Log().Contains("not active"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Coroutines, AWorkerCompletesAnOperationThroughTheMainThreadQueue) {
+    engine::HeadlessHarness h;
+    auto* r = h.CreateWith<Runner>("r");
+    engine::Operation<int> decode;
+    int result = 0;
+    auto waits = [&]() -> Coroutine { result = co_await decode; };
+    r->StartCoroutine(waits());
+    std::thread worker([&h, decode]() mutable {
+        const int value = 6 * 7;  // the slow part, off the main thread
+        h.GetEngine().GetMainThreadQueue().Post(
+            [decode, value]() mutable { decode.Complete(value); });
+    });
+    worker.join();
+    EXPECT_FALSE(decode.IsDone());  // nothing happens until the loop hands it over
+    h.Step();                       // phase 1 completes it, phase 4 resumes the coroutine
+    EXPECT_EQ(result, 42);
 }
 
 }  // namespace

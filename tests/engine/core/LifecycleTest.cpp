@@ -192,3 +192,35 @@ TEST(Destroy, DestroyingAnotherObjectDuringUpdateIsSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Ordered : engine::Component {
+    Ordered(std::vector<std::string>* log, std::string name, int order)
+        : _log(log), _name(std::move(name)), _order(order) {}
+
+protected:
+    int ExecutionOrder() const override { return _order; }
+    void Update() override { _log->push_back(_name); }
+
+private:
+    std::vector<std::string>* _log;
+    std::string _name;
+    int _order;
+};
+
+TEST(Lifecycle, ExecutionOrderComesFirstThenTheOrderOfJoining) {
+    std::vector<std::string> log;
+    engine::HeadlessHarness h;
+    h.CreateObject("a")->AddComponent<Ordered>(&log, "a0", 0);
+    h.CreateObject("b")->AddComponent<Ordered>(&log, "b0", 0);
+    h.Step();
+    // Joining later with a lower order still runs earlier.
+    h.CreateObject("events")->AddComponent<Ordered>(&log, "events", -100);
+    h.CreateObject("c")->AddComponent<Ordered>(&log, "late", 10);
+    log.clear();
+    h.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"events", "a0", "b0", "late"}));
+}
+
+}  // namespace
