@@ -1,0 +1,51 @@
+#include "src/net/WebRequestDriver.h"
+
+#include "engine/testing/HeadlessHarness.h"
+#include "tests/engine/storage/TempDir.h"
+#include "tests/src/net/NetFixture.h"
+
+namespace orvella::testing {
+namespace {
+
+class WebRequestDriverTest : public NetFixture {};
+
+// The engine's frames drive the download; destroying the driver's object stops it and deletes
+// its folder, and the completion never runs.
+TEST_F(WebRequestDriverTest, FramesDriveTransfersAndDestroyStopsDownloads) {
+    std::string body(2 << 20, 'z');
+    server.Http().Get("/f.bin", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(body, "application/octet-stream");
+    });
+    server.Http().Get("/slow.bin", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream",
+                                         [](size_t, httplib::DataSink& sink) {
+                                             std::this_thread::sleep_for(
+                                                 std::chrono::milliseconds(5));
+                                             sink.write("x", 1);
+                                             return true;
+                                         });
+    });
+    server.Start();
+    engine::testing::TempDir dir;
+    engine::HeadlessHarness harness;
+    auto* driver = harness.CreateWith<WebRequestDriver>("WebRequest", &web);
+
+    bool done = false;
+    web.Download(server.Url("/f.bin"), (dir.path() / "a" / "f.bin").string(),
+                 [&] { done = true; });
+    ASSERT_TRUE(harness.RunUntil([&] { return done; }, 20000));
+
+    bool slowDone = false;
+    std::string folder = (dir.path() / "b").string();
+    web.Download(server.Url("/slow.bin"), folder + "/slow.bin", [&] { slowDone = true; });
+    ASSERT_TRUE(harness.RunUntil(
+        [&] { return web.FileHandler() != nullptr && web.FileHandler()->received > 0; }, 20000));
+    driver->GetSceneObject().Destroy();
+    harness.Step(2);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_EQ(web.PendingDownloads(), 0u);
+    EXPECT_FALSE(slowDone);
+}
+
+}  // namespace
+}  // namespace orvella::testing
