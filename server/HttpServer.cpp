@@ -220,7 +220,14 @@ int HttpServer::Start() {
         _error = "cannot listen on " + _config.listenAddress + ":" + std::to_string(port);
         return -1;
     }
-    _thread = std::thread([this] { _http->listen_after_bind(); });
+    _listenEnded = false;
+    _thread = std::thread([this] {
+        _http->listen_after_bind();
+        _listenEnded = true;
+    });
+    // stop() only stops a loop that already runs, so do not hand out a server before it does.
+    while (!_http->is_running() && !_listenEnded)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ServerLog()->info("listening on {}:{} ({})", _config.listenAddress, port,
                       _config.plainHttp ? "plain HTTP, loopback only" : "HTTPS");
     return port;

@@ -5,6 +5,7 @@
 // `workerThreads` threads (a kept-alive connection holds one thread while it is open).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<ContentApi> _api;
     std::unique_ptr<httplib::Server> _http;
     std::thread _thread;
+    std::atomic<bool> _listenEnded{false};
 };
 
 // Opens the configured store (SQLite file or PostgreSQL), running migrations.
