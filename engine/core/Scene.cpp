@@ -372,6 +372,24 @@ void Scene::Destroy(Component* component) {
     _pendingComponents.emplace_back(component);
 }
 
+void Scene::Destroy(SceneObject* object, float delaySeconds) {
+    if (!(delaySeconds > 0.0f)) {
+        Destroy(object);
+    } else if (object != nullptr && !object->IsDestroyed()) {
+        _timedDestroys.push_back(
+            {Ref<Object>(object), true, _time.TimeSinceStartPrecise() + delaySeconds});
+    }
+}
+
+void Scene::Destroy(Component* component, float delaySeconds) {
+    if (!(delaySeconds > 0.0f)) {
+        Destroy(component);
+    } else if (component != nullptr && !component->_bDestroyed) {
+        _timedDestroys.push_back(
+            {Ref<Object>(component), false, _time.TimeSinceStartPrecise() + delaySeconds});
+    }
+}
+
 void Scene::DestroyImmediate(SceneObject* object) {
     if (object == nullptr || object->IsDestroyed()) {
         return;
@@ -472,6 +490,26 @@ void Scene::destroyComponentNow(Component* c) {
 }
 
 void Scene::FlushDestroys() {
+    if (!_timedDestroys.empty()) {
+        std::vector<TimedDestroy> due;
+        std::erase_if(_timedDestroys, [&](const TimedDestroy& d) {
+            if (!d.target) {
+                return true;
+            }
+            if (_time.TimeSinceStartPrecise() + 1e-6 >= d.due) {
+                due.push_back(d);
+                return true;
+            }
+            return false;
+        });
+        for (const TimedDestroy& d : due) {
+            if (d.bObject) {
+                Destroy(static_cast<SceneObject*>(d.target.Get()));
+            } else {
+                Destroy(static_cast<Component*>(d.target.Get()));
+            }
+        }
+    }
     // Hooks may destroy more; keep going until nothing is left, within reason.
     for (int round = 0; round < 64; ++round) {
         if (_pendingObjects.empty() && _pendingComponents.empty()) {
@@ -511,6 +549,7 @@ void Scene::Clear() {
     }
     _pendingObjects.clear();
     _pendingComponents.clear();
+    _timedDestroys.clear();
     _coroutines.Clear();
     _updateList.clear();
     _pendingAdd.clear();

@@ -76,6 +76,9 @@ public:
     // Deferred to the end of the frame (FlushDestroys). Destroying twice is harmless.
     void Destroy(SceneObject* object);
     void Destroy(Component* component);
+    // The same after `delaySeconds` of game time: at the end of the first frame that reaches it.
+    void Destroy(SceneObject* object, float delaySeconds);
+    void Destroy(Component* component, float delaySeconds);
     // At once. For tools and tests; not from inside the frame's callbacks on the same tree.
     void DestroyImmediate(SceneObject* object);
     void DestroyImmediate(Component* component);
@@ -129,6 +132,12 @@ private:
     std::vector<Component*> _toStart;
     std::uint64_t _nextOrder = 1;
     bool _bListsDirty = false;
+    struct TimedDestroy {
+        Ref<Object> target;
+        bool bObject;
+        double due;
+    };
+    std::vector<TimedDestroy> _timedDestroys;
     std::vector<Ref<SceneObject>> _pendingObjects;
     std::vector<Ref<Component>> _pendingComponents;
     detail::CoroutineScheduler _coroutines;

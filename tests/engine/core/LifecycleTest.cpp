@@ -170,6 +170,26 @@ TEST(Destroy, ComponentAloneAndDestroysRequestedFromOnDestroy) {
     EXPECT_EQ(h.GetScene().RootCount(), 0u);
 }
 
+TEST(Destroy, AfterADelayOfGameTime) {
+    Log log;
+    engine::HeadlessHarness h;  // 1/60 s frames
+    SceneObject* o = h.CreateObject("o");
+    auto* c = h.CreateObject("c")->AddComponent<Hooks>(&log, "c");
+    Ref<SceneObject> ro = o;
+    Ref<Hooks> rc = c;
+    h.GetScene().Destroy(o, 0.1f);
+    h.GetScene().Destroy(c, 0.05f);
+    h.Step(2);
+    EXPECT_TRUE(ro && rc);
+    h.Step(1);  // 0.05 s
+    EXPECT_TRUE(ro);
+    EXPECT_FALSE(rc);
+    h.Step(2);
+    EXPECT_TRUE(ro);
+    h.Step(1);  // 0.1 s
+    EXPECT_FALSE(ro);
+}
+
 TEST(Destroy, DestroyingAnotherObjectDuringUpdateIsSafe) {
     Log log;  // before the harness: the scene's OnDestroy hooks write to it at the end
     HeadlessHarness h;
