@@ -27,6 +27,8 @@ Engine::Engine(EngineConfig config) : _scene(std::make_unique<Scene>()) {
     time._maxDelta = config.maxDeltaTime > 0.0 ? config.maxDeltaTime : Time::DEFAULT_MAX_DELTA;
     if (config.makeActive) {
         _bMadeActive = true;
+        _previousEngine = gActiveEngine;
+        _previousScene = Scene::Active();
         gActiveEngine = this;
         Scene::SetActive(_scene.get());
     }
@@ -35,11 +37,12 @@ Engine::Engine(EngineConfig config) : _scene(std::make_unique<Scene>()) {
 Engine::~Engine() {
     // Destroy the scene while the engine (its queues, hooks) still exists for OnDestroy hooks.
     _scene->Clear();
+    // An engine made inside another one's lifetime hands the active role back.
     if (Scene::Active() == _scene.get()) {
-        Scene::SetActive(nullptr);
+        Scene::SetActive(_previousScene);
     }
     if (gActiveEngine == this) {
-        gActiveEngine = nullptr;
+        gActiveEngine = _previousEngine;
     }
 }
 

@@ -133,6 +133,8 @@ private:
     int _targetFrameRate = 0;
     bool _bQuitRequested = false;
     bool _bMadeActive = false;
+    Engine* _previousEngine = nullptr;
+    Scene* _previousScene = nullptr;
     int _phase = -1;
 };
 

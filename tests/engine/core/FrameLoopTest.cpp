@@ -251,6 +251,12 @@ TEST(FrameLoop, ActiveSceneAndNonPersistentDrop) {
         engine.Frame(0.016);
         ASSERT_EQ(s.RootCount(), 1u);
         EXPECT_EQ(s.Root(0)->Name(), "kept");
+        {
+            Engine inner;
+            EXPECT_EQ(Engine::Active(), &inner);
+        }
+        EXPECT_EQ(Engine::Active(), &engine);
+        EXPECT_EQ(engine::Scene::Active(), &engine.GetScene());
     }
     EXPECT_EQ(engine::Scene::Active(), nullptr);
     EXPECT_EQ(Engine::Active(), nullptr);
