@@ -89,6 +89,13 @@ AppConfig AppConfig::FromFile(const std::string& path, bool mustExist) {
         }
         return config;
     }
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        AppConfig config;
+        config._file = path;
+        ConfigSection(nullptr, path, {}, &config._errors)
+            .Error({}, "is not a file; using the default settings");
+        return config;
+    }
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();

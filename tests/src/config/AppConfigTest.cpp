@@ -160,6 +160,9 @@ TEST(AppConfigTest, FilesMissingReadAndNamed) {
     const std::string missing = (dir / "absent.json").string();
 
     EXPECT_TRUE(AppConfig::FromFile(missing, true).HasErrors()) << "a named file must exist";
+    const auto folder = AppConfig::FromFile(dir.string(), false);
+    ASSERT_TRUE(folder.HasErrors());
+    EXPECT_NE(folder.Errors()[0].message.find("not a file"), std::string::npos);
     const auto quiet = AppConfig::FromFile(missing, false);
     EXPECT_FALSE(quiet.HasErrors()) << "the default location may be empty";
     EXPECT_EQ(quiet.SourceFile(), "");
