@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include <httplib.h>
 
@@ -56,6 +57,44 @@ bool EtagMatches(const std::string& header, const std::string& etag) {
     return false;
 }
 
+// A single byte range of a file of `size` bytes: nothing for no (or an ignored) Range header,
+// {size, 0} for an unsatisfiable one. Several ranges are ignored (the whole file is sent), which
+// the HTTP rules allow and no download client needs otherwise.
+std::optional<std::pair<std::uintmax_t, std::uintmax_t>> ParseRange(const std::string& header,
+                                                                    std::uintmax_t size) {
+    const std::string prefix = "bytes=";
+    if (header.rfind(prefix, 0) != 0 || header.find(',') != std::string::npos) return std::nullopt;
+    const std::string spec = header.substr(prefix.size());
+    const auto dash = spec.find('-');
+    if (dash == std::string::npos) return std::nullopt;
+    auto number = [](const std::string& text, std::uintmax_t& out) {
+        if (text.empty() || text.size() > 18) return false;
+        out = 0;
+        for (char c : text) {
+            if (c < '0' || c > '9') return false;
+            out = out * 10 + static_cast<std::uintmax_t>(c - '0');
+        }
+        return true;
+    };
+    const std::pair<std::uintmax_t, std::uintmax_t> unsatisfiable{size, 0};
+    std::uintmax_t first = 0, last = 0;
+    if (dash == 0) {  // the last N bytes
+        if (!number(spec.substr(1), last)) return std::nullopt;
+        if (last == 0 || size == 0) return unsatisfiable;
+        const std::uintmax_t length = std::min(last, size);
+        return std::make_pair(size - length, length);
+    }
+    if (!number(spec.substr(0, dash), first)) return std::nullopt;
+    if (dash + 1 == spec.size()) {
+        last = size == 0 ? 0 : size - 1;
+    } else if (!number(spec.substr(dash + 1), last) || last < first) {
+        return std::nullopt;
+    }
+    if (first >= size) return unsatisfiable;
+    last = std::min(last, size - 1);
+    return std::make_pair(first, last - first + 1);
+}
+
 void ServeResource(const ServerConfig& config, const httplib::Request& req,
                    httplib::Response& res) {
     const auto file = FindResource(config.resourceDir, req.matches[1].str());
@@ -73,6 +112,26 @@ void ServeResource(const ServerConfig& config, const httplib::Request& req,
         res.status = 304;
         return;
     }
+    std::uintmax_t offset = 0, length = file->size;
+    if (req.has_header("Range")) {
+        const auto range = ParseRange(req.get_header_value("Range"), file->size);
+        // This handler answers ranges itself (checked against the file's size, which the HTTP
+        // library does not do), so the library must not slice the reply a second time.
+        const_cast<httplib::Request&>(req).ranges.clear();
+        if (range && range->second == 0) {
+            res.status = 416;
+            res.set_header("Content-Range", "bytes */" + std::to_string(file->size));
+            return;
+        }
+        if (range) {
+            offset = range->first;
+            length = range->second;
+            res.status = 206;
+            res.set_header("Content-Range", "bytes " + std::to_string(offset) + "-" +
+                                                std::to_string(offset + length - 1) + "/" +
+                                                std::to_string(file->size));
+        }
+    }
     const int fd = ::open(file->path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         res.status = 404;
@@ -84,12 +143,13 @@ void ServeResource(const ServerConfig& config, const httplib::Request& req,
         delete p;
     });
     res.set_content_provider(
-        static_cast<std::size_t>(file->size), MimeType(file->path.string()),
-        [handle](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        static_cast<std::size_t>(length), MimeType(file->path.string()),
+        [handle, start = offset](std::size_t at, std::size_t left, httplib::DataSink& sink) {
             constexpr std::size_t CHUNK = 256 * 1024;
             thread_local std::vector<char> buffer(CHUNK);
-            const std::size_t want = std::min(length, CHUNK);
-            const ssize_t got = ::pread(*handle, buffer.data(), want, static_cast<off_t>(offset));
+            const std::size_t want = std::min(left, CHUNK);
+            const ssize_t got =
+                ::pread(*handle, buffer.data(), want, static_cast<off_t>(start + at));
             if (got <= 0) return false;
             return sink.write(buffer.data(), static_cast<std::size_t>(got));
         });

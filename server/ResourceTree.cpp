@@ -86,9 +86,14 @@ PublishResult PublishTree(const fs::path& buildDir, const fs::path& resourceDir,
         return result;
     }
     // Every version.txt must name a zip that is there, or devices would fetch a missing file.
+    // orvella-pack writes plain files only; a link could carry files from outside into the tree.
     int packages = 0;
     for (auto it = fs::recursive_directory_iterator(buildDir, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_symlink()) {
+            result.error = it->path().string() + " is a symbolic link; the build must hold files";
+            return result;
+        }
         if (it->path().filename() != "version.txt" || !it->is_regular_file()) continue;
         std::string text = ReadSmallFile(it->path());
         const auto bar = text.find('|');
