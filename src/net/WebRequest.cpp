@@ -45,6 +45,7 @@ WebRequest::WebRequest(HttpClient& client, RequestEncryption& encryption, UserPr
 }
 
 WebRequest::~WebRequest() {
+    _release = nullptr;  // the app's asset system may already be gone
     StopHttpRequest();
     StopDownload();
 }
@@ -314,6 +315,9 @@ void WebRequest::StopDownload() {
     if (_toFileHandler) {
         _toFileHandler->Cancel();
         _toFileHandler.reset();
+    }
+    if (_release) {
+        _release();
     }
 }
 

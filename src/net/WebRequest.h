@@ -52,6 +52,8 @@ public:
     void SetTokenSource(std::function<std::string()> token) { _token = std::move(token); }
     // Defaults to the engine's internet reachability.
     void SetReachability(std::function<bool()> reachable) { _reachable = std::move(reachable); }
+    // Run at the end of StopDownload: the app releases assets nothing references any more.
+    void SetReleaseUnusedAssets(std::function<void()> release) { _release = std::move(release); }
 
     void HttpRequest(FieldMap data, const std::string& url, Callback callback);
     void HttpRequest(const std::string& url, Callback callback);
@@ -92,6 +94,7 @@ private:
     Relogin _relogin;
     std::function<std::string()> _token;
     std::function<bool()> _reachable;
+    std::function<void()> _release;
     uint64_t _nextTask = 1;
     std::unordered_map<uint64_t, std::unique_ptr<SendTask>> _sends;
     std::unordered_map<uint64_t, std::unique_ptr<DownloadTask>> _downloads;

@@ -253,7 +253,9 @@ void ResUpdate::deleteCourse(Completion callback) {
     int64_t chosenTime = 0;
     if (_services.catalog != nullptr) {
         for (const CatalogCourse& course : _services.catalog->Courses()) {
-            if (!isDirectory(courseRoot + "/" + lower(course.Name))) {
+            // Table names become folder names: only plain names count.
+            if (course.Name.find('/') != std::string::npos || !IsSafeRelativePath(course.Name) ||
+                !isDirectory(courseRoot + "/" + lower(course.Name))) {
                 continue;
             }
             int64_t time =

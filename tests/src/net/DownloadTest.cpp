@@ -141,7 +141,10 @@ TEST_F(DownloadTest, StopDownloadDeletesTheFolderAndNeverCompletes) {
     Download("/big.zip", folder / "dino.zip");
     Frames([&] { return web.FileHandler() != nullptr && web.FileHandler()->received > 0; });
     EXPECT_GT(web.FileHandler()->GetProgress(), 0.0f);
+    int released = 0;
+    web.SetReleaseUnusedAssets([&] { ++released; });
     web.StopDownload();
+    EXPECT_EQ(released, 1);
     release.set_value();
     for (int i = 0; i < 30; ++i) {
         web.Update();
