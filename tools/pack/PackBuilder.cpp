@@ -121,8 +121,8 @@ bool BuildPackages(const ContentTree& tree, const std::string& outRoot, PackResu
         PackageResult pr;
         pr.zipPath = ZipPathOf(package);
         pr.sizeKB = (bytes.size() + 1023) / 1024;
-        std::vector<std::string_view> previous =
-            SplitKeepEmpty(Trim(ReadText(out / package / "version.txt")), '|');
+        const std::string previousText = Trim(ReadText(out / package / "version.txt"));
+        std::vector<std::string_view> previous = SplitKeepEmpty(previousText, '|');
         std::string oldVersion = previous.size() == 3 ? std::string(previous[1]) : std::string();
         std::vector<uint8_t> oldZip;
         bool same = !oldVersion.empty() &&
