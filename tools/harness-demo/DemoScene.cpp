@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include <fmt/format.h>
 #include <glm/gtc/constants.hpp>
 
 #include "engine/core/Input.h"
@@ -130,33 +129,6 @@ void BuildDemoScene(engine::HeadlessHarness& h) {
         "MenuPanel");
     orvella::Timing::Instance().RemoveTimingEventsByBelong("MenuPanel");
 #endif
-}
-
-namespace {
-
-void dump(const engine::SceneObject& o, int depth, std::string& out) {
-    const glm::vec3 p = o.GetTransform().Position();
-    std::string components;
-    for (const engine::Component* c : o.Components()) {
-        components += components.empty() ? "" : ", ";
-        components += c->TypeName();
-    }
-    out += fmt::format("{}{}{} pos=({:.2f}, {:.2f}, {:.2f}){}{}\n", std::string(depth * 2, ' '),
-                       o.Name(), o.ActiveSelf() ? "" : " [inactive]", p.x, p.y, p.z,
-                       components.empty() ? "" : " components: ", components);
-    for (std::size_t i = 0; i < o.ChildCount(); ++i) {
-        dump(*o.Child(i), depth + 1, out);
-    }
-}
-
-}  // namespace
-
-std::string DumpScene(const engine::Scene& scene) {
-    std::string out;
-    for (const engine::SceneObject* root : scene.Roots()) {
-        dump(*root, 0, out);
-    }
-    return out;
 }
 
 }  // namespace orvella::demo

@@ -11,8 +11,4 @@ namespace orvella::demo {
 // Builds the scene into the harness's scene.
 void BuildDemoScene(engine::HeadlessHarness& harness);
 
-// Text dump of the hierarchy: one line per object with its active flag, world position and
-// components.
-std::string DumpScene(const engine::Scene& scene);
-
 }  // namespace orvella::demo

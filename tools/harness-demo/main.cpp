@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/core/Log.h"
+#include "engine/testing/SceneDump.h"
 #include "tools/harness-demo/DemoScene.h"
 
 namespace {
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
                       h.GetTime().TimeText());
 
     const std::string log = h.Log().Text();
-    const std::string scene = orvella::demo::DumpScene(h.GetScene());
+    const std::string scene = engine::DumpScene(h.GetScene());
     if (!writeFile(outDir / "harness-demo.log", log) || !writeFile(outDir / "scene.txt", scene)) {
         std::fprintf(stderr, "harness-demo: cannot write into %s\n", outDir.c_str());
         return 1;

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/testing/HeadlessHarness.h"
+#include "engine/testing/SceneDump.h"
 
 namespace {
 
@@ -83,6 +84,32 @@ TEST(Harness, CapturesLogLinesWithLevels) {
     EXPECT_NE(h.Log().Text().find("warning: TEST: 3 apples"), std::string::npos);
     h.Log().Clear();
     EXPECT_FALSE(h.Log().Contains("TEST:"));
+}
+
+}  // namespace
+
+namespace {
+
+struct Tagged : engine::Component {
+    ORVELLA_COMPONENT(Tagged)
+};
+
+TEST(SceneDump, ListsTheHierarchyWithFlagsPositionsAndComponents) {
+    HeadlessHarness h;
+    auto* root = h.CreateObject("MainPanel");
+    root->AddComponent<Tagged>();
+    auto* low = h.CreateObject("low", root);
+    low->GetTransform().SetLocalPosition({1, 2, 3});
+    auto* menu = h.CreateObject("MenuPanel", low);
+    menu->SetActive(false);
+    menu->SetTag("ModelBody");
+    menu->SetLayer(5);
+    EXPECT_EQ(engine::DumpScene(h.GetScene()),
+              "MainPanel pos=(0.00, 0.00, 0.00) components: Tagged\n"
+              "  low pos=(1.00, 2.00, 3.00)\n"
+              "    MenuPanel [inactive] tag=ModelBody layer=5 pos=(1.00, 2.00, 3.00)\n");
+    EXPECT_EQ(engine::DumpObject(*root, {.positions = false, .includeInactive = false}),
+              "MainPanel components: Tagged\n  low\n");
 }
 
 }  // namespace
