@@ -6,6 +6,7 @@
 #include "engine/bundle/BundleFormat.h"
 #include "engine/bundle/BundleReader.h"
 #include "engine/core/Application.h"
+#include "engine/core/Engine.h"
 #include "src/content/detail/ContentLog.h"
 
 namespace orvella {
@@ -216,6 +217,23 @@ void ResourceManager::release(const std::string& name) {
 }
 
 int ResourceManager::Update() { return _loader.Pump(); }
+
+void ResourceManager::AttachTo(engine::Engine& engine) {
+    std::weak_ptr<bool> alive = _alive;
+    engine.AddPhaseHook(engine::FramePhase::Input, [this, alive] {
+        auto a = alive.lock();
+        if (a && *a) Update();
+    });
+}
+
+engine::Operation<std::shared_ptr<engine::AssetBundle>> ResourceManager::LoadOperation(
+    std::string_view abName) {
+    engine::Operation<std::shared_ptr<engine::AssetBundle>> op;
+    Load(abName, [op](std::shared_ptr<engine::AssetBundle> bundle) mutable {
+        op.Complete(std::move(bundle));
+    });
+    return op;
+}
 
 void ResourceManager::SetMainThreadPoster(engine::BundleLoader::MainThreadPoster poster) {
     _loader.SetMainThreadPoster(std::move(poster));

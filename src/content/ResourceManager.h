@@ -31,6 +31,11 @@
 #include "engine/bundle/AssetBundle.h"
 #include "engine/bundle/BundleLoader.h"
 #include "engine/bundle/BundleManifest.h"
+#include "engine/core/Operation.h"
+
+namespace engine {
+class Engine;
+}
 
 namespace orvella {
 
@@ -57,11 +62,17 @@ public:
 
     void Load(std::string_view abName, BundleCallback callback);
     void Unload(std::string_view abName);
+    // Load as an operation to co_await in a coroutine; completes with the bundle or none, with
+    // Load's timing. Each call is one use, released with Unload.
+    engine::Operation<std::shared_ptr<engine::AssetBundle>> LoadOperation(std::string_view abName);
 
     // Delivers finished reads; the frame loop calls it once per frame unless the loader posts to
     // the engine's main-thread queue (SetMainThreadPoster).
     int Update();
     void SetMainThreadPoster(engine::BundleLoader::MainThreadPoster poster);
+    // Delivers finished reads at phase 1 of every frame of the engine (its input phase, where
+    // worker results arrive). The hook does nothing once this manager is gone.
+    void AttachTo(engine::Engine& engine);
 
     // "config/CourseData" → "config/coursedata.assetbundle".
     static std::string BundleFileName(std::string_view abName);
