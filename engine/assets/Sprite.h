@@ -22,6 +22,8 @@ namespace engine {
 
 struct Sprite {
     std::string name;
+    // Where it came from ("atlas/play_bt" for a built-in resource); templates store this path.
+    std::string path;
     TexturePtr texture;
     // x, y, width, height in texture pixels, origin bottom-left.
     glm::vec4 rect{0.0f};

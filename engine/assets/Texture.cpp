@@ -13,9 +13,8 @@ Texture::Texture(int width, int height, PixelFormat format) : _format(format) {
 
 Texture::Texture(int width, int height, PixelFormat format, std::vector<std::uint8_t> pixels)
     : _format(format) {
-    const std::size_t expected = width > 0 && height > 0
-                                     ? static_cast<std::size_t>(width) * height * BytesPerPixel()
-                                     : 0;
+    const std::size_t expected =
+        width > 0 && height > 0 ? static_cast<std::size_t>(width) * height * BytesPerPixel() : 0;
     if (expected == 0 || pixels.size() != expected) {
         Log::Warn("TEXTURE: {}x{} needs {} bytes, got {}", width, height, expected, pixels.size());
         return;

@@ -89,8 +89,8 @@ public:
     // Appends triangles (indices relative to `verts`). Joins the previous command when it has the
     // same texture, clip and stencil level, so runs of one atlas page become one draw call.
     void AddTriangles(std::span<const UiVertex> verts, std::span<const std::uint32_t> localIndices,
-                      const TexturePtr& texture, bool bGlyphs, const std::optional<ScissorRect>& clip,
-                      int stencilRef);
+                      const TexturePtr& texture, bool bGlyphs,
+                      const std::optional<ScissorRect>& clip, int stencilRef);
     // A quad given as its four corners bottom-left, top-left, top-right, bottom-right.
     void AddQuad(const UiVertex (&corners)[4], const TexturePtr& texture, bool bGlyphs,
                  const std::optional<ScissorRect>& clip, int stencilRef);

@@ -1,0 +1,86 @@
+// Font: a FreeType face with cached glyph metrics and rasterised glyphs in a GlyphAtlas.
+//
+// Sizes are whole pixels (1..MAX_PIXEL_SIZE; others are clamped). Layout asks for metrics at the
+// text's size in canvas units; drawing asks for bitmaps at that size times the canvas scale, so
+// text stays sharp on large screens. Characters the face lacks use its missing-glyph box.
+//
+// The default font is the built-in resource "fonts/default" (the bundled CJK face). A font that
+// cannot be read logs "FONT: …" and answers empty metrics, so texts show nothing but work.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/ui/GlyphAtlas.h"
+
+namespace engine {
+
+struct GlyphMetrics {
+    float advance = 0.0f;
+    float bearingX = 0.0f;  // left edge from the pen position
+    float bearingY = 0.0f;  // top edge above the baseline
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
+struct RasterGlyph {
+    GlyphMetrics metrics;  // at the raster size, in pixels
+    AtlasSlot slot;        // page -1 for glyphs without pixels (spaces)
+};
+
+class Font {
+public:
+    static constexpr int MAX_PIXEL_SIZE = 256;
+
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    static std::shared_ptr<Font> LoadFromFile(const std::string& path, int faceIndex = 0);
+    // Keeps its own copy of the bytes (FreeType reads them for the life of the face).
+    static std::shared_ptr<Font> LoadFromMemory(std::vector<std::uint8_t> bytes, std::string name,
+                                                int faceIndex = 0);
+    // The built-in default font, loaded on first use; null when it is missing.
+    static std::shared_ptr<Font> Default();
+    // For tests and tools: replace what Default() answers.
+    static void SetDefault(std::shared_ptr<Font> font);
+
+    const std::string& Name() const { return _name; }
+    bool HasGlyph(char32_t code) const;
+
+    GlyphMetrics Metrics(char32_t code, int pixelSize);
+    // Line advance (ascender − descender + gap) and ascender at a size.
+    float LineHeight(int pixelSize);
+    float Ascender(int pixelSize);
+    // Rasterises into the atlas on first use.
+    const RasterGlyph& Glyph(char32_t code, int pixelSize);
+
+    GlyphAtlas& Atlas() { return _atlas; }
+
+private:
+    struct Impl;
+    Font();
+    bool setSize(int pixelSize);
+    static std::uint64_t key(char32_t code, int size) {
+        return (static_cast<std::uint64_t>(code) << 16) | static_cast<std::uint64_t>(size);
+    }
+
+    std::unique_ptr<Impl> _impl;
+    std::string _name;
+    std::vector<std::uint8_t> _bytes;
+    int _currentSize = 0;
+    std::unordered_map<std::uint64_t, GlyphMetrics> _metrics;
+    std::unordered_map<std::uint64_t, RasterGlyph> _glyphs;
+    std::unordered_map<int, std::pair<float, float>> _lineMetrics;
+    GlyphAtlas _atlas;
+};
+
+using FontPtr = std::shared_ptr<Font>;
+
+}  // namespace engine
