@@ -76,16 +76,16 @@ std::optional<ScreenshotRequest> ParseScreenshotOption(std::span<const std::stri
 
 bool CaptureScreenshot(Renderer& renderer, const std::string& path) {
     const IntRect viewport = renderer.Viewport();
-    const Image image =
+    const TexturePtr image =
         renderer.ReadPixels({0, 0, viewport.x + viewport.width, viewport.y + viewport.height});
-    if (image.Empty()) {
+    if (image->Empty()) {
         Log::Error("PLATFORM: nothing to capture for {}", path);
         return false;
     }
-    if (!SaveImage(image, path)) {
+    if (!SaveImage(*image, path)) {
         return false;
     }
-    Log::Info("PLATFORM: screenshot {}x{} saved to {}", image.Width(), image.Height(), path);
+    Log::Info("PLATFORM: screenshot {}x{} saved to {}", image->Width(), image->Height(), path);
     return true;
 }
 

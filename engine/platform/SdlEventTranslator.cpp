@@ -245,6 +245,11 @@ void SdlEventTranslator::Handle(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_CLOSE:
                     _quit = true;
                     break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // Key-ups and lifts that happen elsewhere never arrive; nothing stays held.
+                    EndPinch();
+                    Input::InjectFocusLost();
+                    break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                     if (!_paused && onPause) {
                         onPause(true);

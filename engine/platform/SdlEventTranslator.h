@@ -12,7 +12,8 @@
 //   (one wheel notch moves each finger PINCH_WHEEL_STEP pixels) and lifts when Ctrl is released.
 //   The mouse button does not reach Input while such a pinch is on.
 // - Window: size changes update Screen (size and orientation) and call onResize; closing sets
-//   QuitRequested(); background/foreground (and minimise/restore on the desktop) call onPause.
+//   QuitRequested(); losing focus releases held keys and touches; background/foreground (and
+//   minimise/restore on the desktop) call onPause.
 //
 // Threads: main thread only.
 #pragma once

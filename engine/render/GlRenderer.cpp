@@ -775,15 +775,20 @@ void GlRenderer::Draw(const DrawCall& call) {
 
 // ---- Read-back ----
 
-Image GlRenderer::ReadPixels(IntRect rect) {
+TexturePtr GlRenderer::ReadPixels(IntRect rect) {
     const IntRect r = Intersect(rect, TargetRect());
     if (r.width <= 0 || r.height <= 0) {
-        return {};
+        return std::make_shared<engine::Texture>();
     }
-    Image image(r.width, r.height);
-    _gl.ReadPixels(r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, image.Data());
-    image.FlipVertically();
-    return image;
+    // GL hands rows bottom first; textures keep them top first.
+    std::vector<uint8_t> rows(static_cast<size_t>(r.width) * r.height * 4);
+    _gl.ReadPixels(r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    const size_t stride = static_cast<size_t>(r.width) * 4;
+    std::vector<uint8_t> pixels(rows.size());
+    for (int y = 0; y < r.height; ++y) {
+        std::memcpy(&pixels[y * stride], &rows[(r.height - 1 - y) * stride], stride);
+    }
+    return std::make_shared<engine::Texture>(r.width, r.height, PixelFormat::Rgba8, std::move(pixels));
 }
 
 bool GlRenderer::CopyToTexture(IntRect rect, TextureId texture) {

@@ -56,10 +56,11 @@ public:
     void Clear(const ClearDesc& clear) override;
     void Draw(const DrawCall& call) override;
 
-    Image ReadPixels(IntRect rect) override;
+    TexturePtr ReadPixels(IntRect rect) override;
     bool CopyToTexture(IntRect rect, TextureId texture) override;
 
     const RenderStats& Stats() const override { return _stats; }
+    void Finish() override { _gl.Finish(); }
 
 private:
     struct StringHash {

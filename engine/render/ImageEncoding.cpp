@@ -42,6 +42,20 @@ void JpegErrorExit(j_common_ptr info) {
     std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
 }
 
+// The texture's pixels as RGBA rows (Alpha8: white with that alpha).
+std::vector<uint8_t> RgbaOf(const Texture& texture) {
+    const std::span<const uint8_t> pixels = texture.Pixels();
+    if (texture.Format() == PixelFormat::Rgba8) {
+        return {pixels.begin(), pixels.end()};
+    }
+    std::vector<uint8_t> rgba(pixels.size() * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
+        rgba[i * 4 + 3] = pixels[i];
+    }
+    return rgba;
+}
+
 std::string LowerExtension(const std::string& path) {
     std::string ext = std::filesystem::path(path).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(),
@@ -51,9 +65,10 @@ std::string LowerExtension(const std::string& path) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(const Image& image) {
+std::vector<uint8_t> EncodePng(const Texture& texture) {
+    const std::vector<uint8_t> rgba = RgbaOf(texture);
     std::vector<uint8_t> out;
-    if (image.Empty()) {
+    if (texture.Empty()) {
         Log::Error("IMAGE: cannot encode an empty image as PNG");
         return out;
     }
@@ -66,7 +81,7 @@ std::vector<uint8_t> EncodePng(const Image& image) {
         png_destroy_write_struct(&png, nullptr);
         return out;
     }
-    std::vector<png_bytep> rows(image.Height());
+    std::vector<png_bytep> rows(texture.Height());
     // Nothing with a destructor may be created between setjmp and the last libpng call.
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
@@ -74,13 +89,13 @@ std::vector<uint8_t> EncodePng(const Image& image) {
         return out;
     }
     png_set_write_fn(png, &out, PngWrite, PngFlush);
-    png_set_IHDR(png, info, image.Width(), image.Height(), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+    png_set_IHDR(png, info, texture.Width(), texture.Height(), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     // Screenshots are written while the app runs; a fast level keeps the frame short.
     png_set_compression_level(png, 3);
-    const size_t stride = static_cast<size_t>(image.Width()) * 4;
-    for (int y = 0; y < image.Height(); ++y) {
-        rows[y] = const_cast<png_bytep>(image.Data() + y * stride);
+    const size_t stride = static_cast<size_t>(texture.Width()) * 4;
+    for (int y = 0; y < texture.Height(); ++y) {
+        rows[y] = const_cast<png_bytep>(rgba.data() + y * stride);
     }
     png_set_rows(png, info, rows.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
@@ -88,19 +103,20 @@ std::vector<uint8_t> EncodePng(const Image& image) {
     return out;
 }
 
-std::vector<uint8_t> EncodeJpeg(const Image& image, int quality) {
+std::vector<uint8_t> EncodeJpeg(const Texture& texture, int quality) {
+    const std::vector<uint8_t> rgba = RgbaOf(texture);
     std::vector<uint8_t> out;
-    if (image.Empty()) {
+    if (texture.Empty()) {
         Log::Error("IMAGE: cannot encode an empty image as JPEG");
         return out;
     }
-    const int width = image.Width();
+    const int width = texture.Width();
     // RGB rows composited over black, built before setjmp so no destructor is skipped.
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * image.Height() * 3);
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * texture.Height() * 3);
     for (size_t i = 0, j = 0; j < rgb.size(); i += 4, j += 3) {
-        const unsigned a = image.Data()[i + 3];
+        const unsigned a = rgba[i + 3];
         for (int c = 0; c < 3; ++c) {
-            rgb[j + c] = static_cast<uint8_t>((image.Data()[i + c] * a + 127) / 255);
+            rgb[j + c] = static_cast<uint8_t>((rgba[i + c] * a + 127) / 255);
         }
     }
 
@@ -118,7 +134,7 @@ std::vector<uint8_t> EncodeJpeg(const Image& image, int quality) {
     jpeg_create_compress(&cinfo);
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(image.Height());
+    cinfo.image_height = static_cast<JDIMENSION>(texture.Height());
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
@@ -135,7 +151,7 @@ std::vector<uint8_t> EncodeJpeg(const Image& image, int quality) {
     return out;
 }
 
-bool SaveImage(const Image& image, const std::string& path, int jpegQuality) {
+bool SaveImage(const Texture& image, const std::string& path, int jpegQuality) {
     const std::string ext = LowerExtension(path);
     const bool jpeg = ext == ".jpg" || ext == ".jpeg";
     const std::vector<uint8_t> bytes = jpeg ? EncodeJpeg(image, jpegQuality) : EncodePng(image);

@@ -162,15 +162,15 @@ void NullRenderer::Draw(const DrawCall& call) {
     _draws.push_back(std::move(draw));
 }
 
-Image NullRenderer::ReadPixels(IntRect rect) {
+TexturePtr NullRenderer::ReadPixels(IntRect rect) {
     const IntRect bounds = TargetRect();
     const int x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
     const int x1 = std::min(rect.x + rect.width, bounds.width);
     const int y1 = std::min(rect.y + rect.height, bounds.height);
     if (x1 <= x0 || y1 <= y0) {
-        return {};
+        return std::make_shared<Texture>();
     }
-    return Image(x1 - x0, y1 - y0);
+    return std::make_shared<Texture>(x1 - x0, y1 - y0);
 }
 
 bool NullRenderer::CopyToTexture(IntRect rect, TextureId texture) {

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/render/Image.h"
+#include "engine/assets/Texture.h"
 #include "engine/render/RenderTypes.h"
 
 namespace engine {
@@ -43,9 +43,6 @@ public:
     // as GL stores them; nullptr leaves the texture undefined (render targets, atlases filled
     // later). Returns {} on failure.
     virtual TextureId CreateTexture(const TextureDesc& desc, const void* pixels) = 0;
-    // Uploads an Image (rows top to bottom) flipped so that uv (0,0) is the image's bottom-left.
-    TextureId CreateTextureFromImage(const Image& image,
-                                     TextureFilter filter = TextureFilter::Linear);
     // Replaces a rectangle of texels; same row order as CreateTexture.
     virtual void UpdateTexture(TextureId texture, IntRect rect, const void* pixels) = 0;
     virtual void DestroyTexture(TextureId texture) = 0;
@@ -74,14 +71,18 @@ public:
     virtual void Draw(const DrawCall& call) = 0;
 
     // ---- Read-back ----
-    // Pixels of a rectangle of the current target, rows top to bottom. The rectangle is clipped
-    // to the target; an empty result means nothing was inside.
-    virtual Image ReadPixels(IntRect rect) = 0;
+    // Pixels of a rectangle of the current target as a new Rgba8 texture (rows top to bottom,
+    // ready to draw, encode or probe). The rectangle is clipped to the target; the texture is
+    // empty when nothing was inside. Never null.
+    virtual TexturePtr ReadPixels(IntRect rect) = 0;
     // Copies a rectangle of the current target into a texture at (0, 0); the texture must be
     // Rgba8 and large enough. Returns false when it is not.
     virtual bool CopyToTexture(IntRect rect, TextureId texture) = 0;
 
     virtual const RenderStats& Stats() const = 0;
+
+    // Waits until the GPU finished everything submitted (benchmarks, timing of read-back).
+    virtual void Finish() {}
 };
 
 }  // namespace engine

@@ -203,7 +203,7 @@ TEST_F(DesktopPlatformTest, WindowResizesPausesAndCloses) {
     EXPECT_EQ(Screen::Height(), 300);
     EXPECT_EQ(Screen::Orientation(), ScreenOrientation::LandscapeLeft);
     // The frame after the resize renders at the new size.
-    EXPECT_EQ(platform->GetRenderer().ReadPixels({0, 0, 1000, 1000}).Width(), 400);
+    EXPECT_EQ(platform->GetRenderer().ReadPixels({0, 0, 1000, 1000})->Width(), 400);
 
     SDL_Event background{};
     background.type = SDL_APP_WILLENTERBACKGROUND;

@@ -5,6 +5,8 @@
 
 #include "GlTestContext.h"
 #include "engine/render/BuiltinShaders.h"
+#include "engine/render/GpuTextureCache.h"
+#include "engine/render/Pixels.h"
 
 namespace engine {
 namespace {
@@ -69,8 +71,7 @@ protected:
     }
 
     Rgba8 At(int x, int y) {  // bottom-left origin, like GL
-        const Image pixel = r->ReadPixels({x, y, 1, 1});
-        return pixel.GetPixel(0, 0);
+        return GetPixel(*r->ReadPixels({x, y, 1, 1}), 0, 0);
     }
 
     testing::GlTestContext context;
@@ -83,10 +84,11 @@ TEST_F(GlRendererTest, ClearsDrawsAndReadsBackTopRowFirst) {
     Quad(0, 0, 256, 64, {255, 0, 0, 255});  // bottom half red
     EXPECT_EQ(At(5, 5), (Rgba8{255, 0, 0, 255}));
     EXPECT_EQ(At(5, 100), (Rgba8{0, 0, 0, 255}));
-    const Image whole = r->ReadPixels({0, 0, 256, 128});
-    ASSERT_EQ(whole.Height(), 128);
-    EXPECT_EQ(whole.GetPixel(5, 0), (Rgba8{0, 0, 0, 255}));      // image top = screen top
-    EXPECT_EQ(whole.GetPixel(5, 127), (Rgba8{255, 0, 0, 255}));  // image bottom = red
+    const TexturePtr whole = r->ReadPixels({0, 0, 256, 128});
+    ASSERT_EQ(whole->Height(), 128);
+    EXPECT_EQ(whole->Format(), PixelFormat::Rgba8);
+    EXPECT_EQ(GetPixel(*whole, 5, 0), (Rgba8{0, 0, 0, 255}));      // top row = screen top
+    EXPECT_EQ(GetPixel(*whole, 5, 127), (Rgba8{255, 0, 0, 255}));  // bottom row = red
     EXPECT_EQ(r->Stats().drawCalls, 1u);
 }
 
@@ -148,15 +150,18 @@ TEST_F(GlRendererTest, AlphaTexturesSampleAsWhiteWithCoverage) {
     r->DestroyTexture(atlas);
 }
 
-TEST_F(GlRendererTest, ImagesUploadWithTheirTopRowAtTheTop) {
-    Image image(1, 2);
-    image.SetPixel(0, 0, {255, 0, 0, 255});  // top
-    image.SetPixel(0, 1, {0, 0, 255, 255});  // bottom
-    const TextureId texture = r->CreateTextureFromImage(image, TextureFilter::Nearest);
-    Quad(0, 0, 256, 128, {255, 255, 255, 255}, {}, texture);
+TEST_F(GlRendererTest, TexturesUploadWithTheirTopRowAtTheTopAndRefreshTheirDirtyPart) {
+    TexturePtr picture = MakeRgbaTexture(2, 2, {0, 0, 255, 255});
+    picture->bFilterLinear = false;
+    SetPixel(*picture, 0, 0, {255, 0, 0, 255});  // top-left
+    GpuTextureCache cache(*r);
+    Quad(0, 0, 256, 128, {255, 255, 255, 255}, {}, cache.Resolve(*picture));
     EXPECT_EQ(At(10, 120), (Rgba8{255, 0, 0, 255}));
     EXPECT_EQ(At(10, 5), (Rgba8{0, 0, 255, 255}));
-    r->DestroyTexture(texture);
+    SetPixel(*picture, 1, 1, {0, 255, 0, 255});  // bottom-right, uploaded alone
+    Quad(0, 0, 256, 128, {255, 255, 255, 255}, {}, cache.Resolve(*picture));
+    EXPECT_EQ(At(200, 5), (Rgba8{0, 255, 0, 255}));
+    EXPECT_EQ(At(10, 120), (Rgba8{255, 0, 0, 255}));
 }
 
 TEST_F(GlRendererTest, RendersIntoTargetsAndCopiesTheScreenIntoTextures) {
@@ -168,7 +173,7 @@ TEST_F(GlRendererTest, RendersIntoTargetsAndCopiesTheScreenIntoTextures) {
     Quad(0, 0, 32, 32, {255, 0, 255, 255});
     EXPECT_EQ(At(10, 10), (Rgba8{255, 0, 255, 255}));
     EXPECT_EQ(At(50, 10), (Rgba8{0, 255, 0, 255}));
-    EXPECT_TRUE(r->ReadPixels({60, 0, 10, 10}).Width() == 4);  // clipped to the target
+    EXPECT_EQ(r->ReadPixels({60, 0, 10, 10})->Width(), 4);  // clipped to the target
 
     // Draw the target's texture on the screen.
     r->SetRenderTarget({});

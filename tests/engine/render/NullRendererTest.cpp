@@ -50,8 +50,8 @@ TEST(NullRenderer, ViewportFollowsTargetsAndReadBackIsClipped) {
     EXPECT_EQ(renderer.GetTextureDesc(renderer.RenderTargetTexture(target)).width, 32);
     renderer.SetRenderTarget(target);
     EXPECT_EQ(renderer.Viewport(), (IntRect{0, 0, 32, 16}));
-    EXPECT_EQ(renderer.ReadPixels({20, 10, 50, 50}).Width(), 12);
-    EXPECT_TRUE(renderer.ReadPixels({40, 0, 5, 5}).Empty());
+    EXPECT_EQ(renderer.ReadPixels({20, 10, 50, 50})->Width(), 12);
+    EXPECT_TRUE(renderer.ReadPixels({40, 0, 5, 5})->Empty());
     renderer.DestroyRenderTarget(target);
     EXPECT_EQ(renderer.Viewport(), (IntRect{0, 0, 100, 50}));
     EXPECT_EQ(renderer.LiveTextureCount(), 0u);

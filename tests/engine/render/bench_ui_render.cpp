@@ -1,0 +1,117 @@
+// CPU time per frame of the UI drawn by the GL backend: the 500-widget, 2,000-glyph screen at
+// 1280 × 720 on SDL's offscreen driver (Mesa llvmpipe), glyph atlas warm. Measured per frame:
+// building the draw list from the laid-out canvases and submitting it (UiRenderer::Draw), plus
+// glFinish so that frames do not pile up in the driver. "CPU" is this thread's time (our code
+// and the GL driver's front end); llvmpipe rasterises on its own threads.
+#include <cstdlib>
+
+#include <benchmark/benchmark.h>
+
+#include "UiTestScreens.h"
+#include "engine/platform/GlWindow.h"
+#include "engine/render/BuiltinShaders.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/testing/HeadlessHarness.h"
+#include "engine/ui/UiDraw.h"
+
+namespace {
+
+using namespace engine;
+
+struct Fixture {
+    std::unique_ptr<GlWindow> window;
+    std::unique_ptr<GlRenderer> renderer;
+};
+
+Fixture& Gl() {
+    static Fixture fixture;
+    if (fixture.window == nullptr) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        WindowDesc desc;
+        desc.width = 1280;
+        desc.height = 720;
+        desc.vsync = false;
+        fixture.window = GlWindow::Create(desc);
+        if (fixture.window != nullptr) {
+            fixture.renderer = GlRenderer::Create(&GlWindow::GetProcAddress);
+            LoadBuiltinShaders(*fixture.renderer);
+        }
+    }
+    return fixture;
+}
+
+void CountGlyphs(const DrawList& list, benchmark::State& state) {
+    size_t glyphIndices = 0;
+    for (const DrawCommand& c : list.commands) {
+        glyphIndices += c.bGlyphs ? c.indexCount : 0;
+    }
+    state.counters["glyphs"] = static_cast<double>(glyphIndices / 6);
+    state.counters["quads"] = static_cast<double>(list.indices.size() / 6);
+    state.counters["draw_calls"] = static_cast<double>(list.commands.size());
+}
+
+void BM_UiFrame(benchmark::State& state) {
+    Fixture& gl = Gl();
+    if (gl.renderer == nullptr) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    HarnessConfig config;
+    config.screenWidth = 1280;
+    config.screenHeight = 720;
+    HeadlessHarness harness(config);
+    testing::BuildBusyScreen(harness.GetScene(), 500, 2000);
+    harness.Step();  // layout, glyphs rasterised into the atlas
+    UiRenderer ui(*gl.renderer);
+    DrawList list;
+    // Warm-up frame: atlas pages and sprites uploaded.
+    gl.renderer->BeginFrame(1280, 720);
+    BuildUiDrawList(harness.GetScene(), list, 1280, 720);
+    ui.Draw(list);
+    gl.renderer->Finish();
+    CountGlyphs(list, state);
+
+    for (auto _ : state) {
+        gl.renderer->BeginFrame(1280, 720);
+        gl.renderer->Clear({glm::vec4(0, 0, 0, 1), 1.0f, uint8_t{0}});
+        list.Clear();
+        BuildUiDrawList(harness.GetScene(), list, 1280, 720);
+        ui.Draw(list);
+        gl.renderer->EndFrame();
+        gl.renderer->Finish();
+        gl.window->Swap();
+    }
+}
+BENCHMARK(BM_UiFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The whole frame with the canvas's layout pass (the UI's own cost) for comparison.
+void BM_UiFrameWithLayout(benchmark::State& state) {
+    Fixture& gl = Gl();
+    if (gl.renderer == nullptr) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    HarnessConfig config;
+    config.screenWidth = 1280;
+    config.screenHeight = 720;
+    HeadlessHarness harness(config);
+    testing::BuildBusyScreen(harness.GetScene(), 500, 2000);
+    harness.Step();
+    UiRenderer ui(*gl.renderer);
+    DrawList list;
+    for (auto _ : state) {
+        harness.Step();
+        gl.renderer->BeginFrame(1280, 720);
+        list.Clear();
+        BuildUiDrawList(harness.GetScene(), list, 1280, 720);
+        ui.Draw(list);
+        gl.renderer->EndFrame();
+        gl.renderer->Finish();
+    }
+}
+BENCHMARK(BM_UiFrameWithLayout)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
