@@ -15,6 +15,8 @@ Model BuildAnimal(const std::string& kind, const std::string& rootName);
 Model BuildInsect(const std::string& kind, const std::string& rootName);
 // Dinosaurs course. kind: "trex", "triceratops", "brachiosaurus", "stegosaurus", "ankylosaurus".
 Model BuildDinosaur(const std::string& kind, const std::string& rootName);
+// Plants course. kind: "sunflower", "cactus", "appletree".
+Model BuildPlant(const std::string& kind, const std::string& rootName);
 // Solar system. kind: "sun", "mercury", "venus", "earth", "moon", "mars", "jupiter", "saturn",
 // "uranus", "neptune", "comet". Bodies have unit radius; the table's Scale sizes them.
 Model BuildBody(const std::string& kind, const std::string& rootName, bool withSatellites = true);

@@ -162,6 +162,7 @@ struct Planner {
         });
     }
     void Png(const std::string& path, std::function<Image()> draw) {
+        if (opt.draft) draw = [] { return Image(8, 8, glm::vec4(0.5f, 0.7f, 1.0f, 1.0f)); };
         Add(path, [draw](Bytes& b) {
             b = EncodePng(draw());
             return !b.empty();
@@ -520,6 +521,7 @@ std::string SpellTable() {
 std::vector<Job> PlanJobs(const GeneratorOptions& options) {
     Planner p{options, {}};
     PlanMain(p);
+    // Every published course has its package, also the one this app is too old to open.
     for (const auto& c : Courses())
         if (c.published && !c.models.empty()) PlanCourse(p, c);
     for (const auto& e : ArEntries()) PlanAr(p, e);

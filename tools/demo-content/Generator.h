@@ -26,6 +26,7 @@ struct GeneratorOptions {
     int jobs = 0;                  // 0: the number of processors, at least 2
     bool narration = true;         // false writes short tones instead of speech (tests)
     bool pictures = true;          // false skips the contact sheet and print sheets
+    bool draft = false;            // tiny placeholder pictures: the tree's shape without the drawing
     std::function<bool(const std::string&)> filter;  // keep only jobs whose path passes
 };
 

@@ -81,6 +81,7 @@ Model BuildEntryModel(const CourseEntry& course, const ModelEntry& entry) {
     }
     if (course.scene == "garden") return BuildInsect(entry.kind, entry.id);
     if (course.scene == "jungle") return BuildDinosaur(entry.kind, entry.id);
+    if (course.scene == "field") return BuildPlant(entry.kind, entry.id);
     return BuildAnimal(entry.kind, entry.id);
 }
 
@@ -130,7 +131,8 @@ Image StructurePicture(const CourseEntry& c, const ModelEntry& m, const Model& m
             {"脖子", "head"},    {"四肢", "leg_fr"}, {"腿", "leg_fr"},  {"前腿", "leg_fr"}, {"后腿", "leg_br"},
             {"前肢", "arm_r"},   {"尾巴", "tail"},  {"尾刺", "tail"},   {"尾锤", "tail"},  {"翅膀", "wing_r"},
             {"脚", "foot_r"},    {"斑块", "body"},  {"骨板", "body"},   {"骨甲", "body"},  {"肚子", "body"},
-            {"身体", "body"}};
+            {"身体", "body"},    {"根", "roots"},   {"茎", "stem"},     {"花", "flower"},  {"树冠", "crown"},
+            {"刺", "stem"},      {"叶", "stem"}};
         for (const auto& [k, n] : map)
             if (part == k) return n;
         return "body";
@@ -280,6 +282,8 @@ Image ColouringPage(const ModelEntry& m, const Model& model) {
     RenderView v = FramedView(white, 700, 560, 30, 12);
     v.ambient = 1.0f;
     v.background = glm::vec4(1.0f);
+    v.outlineWidth = 2.5f;
+    v.outlineInk = true;
     Canvas cv(1024, 724);
     cv.Clear(WHITE);
     cv.RoundRect(24, 24, 976, 676, 30, glm::vec4(0), Hex(0x212121), 8);

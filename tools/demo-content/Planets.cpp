@@ -166,7 +166,6 @@ int Inactive(Model& m, int node) {
 Model BuildBody(const std::string& kind, const std::string& rootName, bool withSatellites) {
     Model m(rootName);
     const int move = m.AddNode(m.Root(), "MoveObj");
-    AddComponent(m, move, "ObjectRotation", {{"planetSpeedRotation", kind == "sun" ? 4.0 : 12.0}});
     if (kind == "comet") {
         // An irregular icy nucleus, its glowing coma and a long tail pointing away from the Sun.
         const int nucleus = m.AddNode(move, "Globe");
@@ -199,6 +198,8 @@ Model BuildBody(const std::string& kind, const std::string& rootName, bool withS
     } else {
         Globe(m, move, "Globe", kind, 1.0f);
     }
+    if (const int g = m.Find("Globe"); g >= 0)
+        AddComponent(m, g, "ObjectRotation", {{"planetSpeedRotation", kind == "sun" ? 4.0 : 12.0}});
     if (kind == "earth") {
         const int clouds = m.AddMaterial("Crown_clouds", glm::vec4(1, 1, 1, 0.55f), 0.9f);
         m.materials[clouds].texture = m.AddTexture("clouds", BodyTexture("clouds"));
@@ -237,6 +238,22 @@ Model BuildBody(const std::string& kind, const std::string& rootName, bool withS
             const int c = m.AddNode(m.Root(), "circle");
             m.AddMesh(c, Annulus(2.98f, 3.02f, 128), line);
         }
+    }
+    {
+        // "daiji" holds still (the globe spins by itself), "a1" turns the body once round, "a2"
+        // rocks it to show its poles.
+        const int mv = m.Find("MoveObj");
+        Animation idle{"daiji", {RotationKeys(mv, {0.0f, 2.0f}, {glm::vec3(0), glm::vec3(0)})}, {}};
+        std::vector<float> t;
+        std::vector<glm::vec3> turn, rock;
+        for (int i = 0; i <= 8; ++i) {
+            t.push_back(3.0f * i / 8);
+            turn.push_back(glm::vec3(0, 360.0f * i / 8, 0));
+            rock.push_back(glm::vec3(25.0f * std::sin(6.2831853f * i / 8), 0, 15.0f * std::sin(12.566f * i / 8)));
+        }
+        m.animations.push_back(idle);
+        m.animations.push_back(Animation{"a1", {RotationKeys(mv, t, turn)}, {}});
+        m.animations.push_back(Animation{"a2", {RotationKeys(mv, t, rock)}, {}});
     }
     if (kind == "moon") {
         // The close-up markers: a flag and a landing craft where astronauts first stood (1969).

@@ -321,7 +321,8 @@ float FigureRealSize(const std::string& kind) {
         {"panda", 1.6f},        {"lion", 2.5f},         {"elephant", 6.0f},       {"giraffe", 5.0f},
         {"rabbit", 0.45f},      {"penguin", 1.1f},      {"butterfly", 0.08f},     {"dragonfly", 0.1f},
         {"cicada", 0.07f},      {"mayfly", 0.03f},      {"ladybug", 0.008f},      {"trex", 12.0f},
-        {"triceratops", 9.0f},  {"brachiosaurus", 22.0f}, {"stegosaurus", 9.0f}, {"ankylosaurus", 7.0f}};
+        {"triceratops", 9.0f},  {"brachiosaurus", 22.0f}, {"stegosaurus", 9.0f}, {"ankylosaurus", 7.0f},
+        {"sunflower", 2.0f},    {"cactus", 1.5f},       {"appletree", 4.0f}};
     for (const auto& [k, s] : sizes)
         if (kind == k) return s;
     return 1.0f;

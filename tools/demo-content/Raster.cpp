@@ -144,7 +144,7 @@ Image Render(const Model& model, const RenderView& view) {
     if (view.outline) {
         // Darken pixels at depth discontinuities and at the silhouette.
         Image edged = img;
-        const int r = ss;
+        const int r = std::max(1, static_cast<int>(std::lround(ss * view.outlineWidth)));
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
                 const float d = depth[size_t(y) * W + x];
@@ -161,7 +161,7 @@ Image Render(const Model& model, const RenderView& view) {
                 }
                 if (edge) {
                     glm::vec4 c = img.At(x, y);
-                    edged.Set(x, y, glm::vec4(glm::vec3(c) * 0.35f, 1.0f));
+                    edged.Set(x, y, view.outlineInk ? glm::vec4(0, 0, 0, 1) : glm::vec4(glm::vec3(c) * 0.35f, 1.0f));
                 }
             }
         img = std::move(edged);

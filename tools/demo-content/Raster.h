@@ -22,6 +22,8 @@ struct RenderView {
     float ambient = 0.5f;
     int supersample = 3;
     bool outline = true;                  // dark edges where depth jumps: a drawn, toy-like look
+    float outlineWidth = 1.0f;            // in output pixels
+    bool outlineInk = false;              // pure black lines (colouring pages) instead of shading
 };
 
 // Draws the model's nodes in their rest pose (animations are not applied).

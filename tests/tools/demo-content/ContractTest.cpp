@@ -1,0 +1,180 @@
+// Walks the content contract over a generated tree (draft pictures and tones instead of speech,
+// so it runs in seconds): orvella-pack's validator accepts it, every bundle and asset that the
+// model screen, its functions, the quiz and the AR screens load is there, and packing it gives
+// the bundle files and packages the app downloads.
+#include "tools/demo-content/Catalog.h"
+#include "tools/demo-content/Generator.h"
+#include "tools/pack/ContentTree.h"
+#include "tools/pack/ContentValidator.h"
+#include "tools/pack/PackBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace orvella {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ContractTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        _out = (fs::current_path() / "demo-contract").string();
+        fs::remove_all(_out);
+        GeneratorOptions o;
+        o.out = _out;
+        o.narration = false;
+        o.pictures = false;
+        o.draft = true;
+        std::vector<std::string> errors;
+        _ok = RunJobs(PlanJobs(o), o, errors);
+        for (const auto& e : errors) ADD_FAILURE() << e;
+        pack::PackProblems problems;
+        _tree = pack::ScanContentTree(_out + "/content", problems);
+        for (const auto& p : problems.All()) ADD_FAILURE() << p.ToString();
+    }
+
+    // The bundle the app loads by this name holds this asset.
+    static ::testing::AssertionResult Has(const std::string& bundle, const std::string& asset) {
+        const pack::TreeBundle* b = _tree.Find(bundle);
+        if (!b) return ::testing::AssertionFailure() << "no bundle " << bundle;
+        if (!b->assets.count(asset)) return ::testing::AssertionFailure() << bundle << " lacks " << asset;
+        return ::testing::AssertionSuccess();
+    }
+
+    static inline std::string _out;
+    static inline bool _ok = false;
+    static inline pack::ContentTree _tree;
+};
+
+TEST_F(ContractTest, ValidatorFindsNoProblem) {
+    ASSERT_TRUE(_ok);
+    pack::PackProblems problems;
+    pack::ValidateContentTree(_tree, problems);
+    for (const auto& p : problems.All()) ADD_FAILURE() << p.ToString();
+}
+
+TEST_F(ContractTest, MainPackagesHoldWhatTheBrowsersAndQuizLoad) {
+    EXPECT_TRUE(Has("config/CourseData", "CourseData"));
+    EXPECT_TRUE(Has("config/ARData", "ARData"));
+    for (const auto& c : Courses()) {
+        EXPECT_TRUE(Has("Atlas/coursePanel", "normal_" + c.id));
+        EXPECT_TRUE(Has("Atlas/coursePanel", "select_" + c.id));
+        EXPECT_TRUE(Has("Atlas/courseTestPanel", c.id));
+        EXPECT_TRUE(Has("sounds/course", c.id));
+    }
+    EXPECT_TRUE(Has("sounds/course", "nextTime"));
+    EXPECT_TRUE(Has("Atlas/courseTestPanel", "star_full"));
+    for (const auto& e : ArEntries()) {
+        EXPECT_TRUE(Has("Atlas/arCoursePanel", e.id));
+        EXPECT_TRUE(Has("sounds/ar", e.id));
+    }
+    for (const char* a : {"1", "2", "3", "4", "5", "star_full", "star_empty"}) EXPECT_TRUE(Has("Atlas/testPanel", a));
+    // Pictures shown by UI images are sprites.
+    EXPECT_EQ(engine::AssetKind::Sprite, _tree.Find("Atlas/testPanel")->assets.at("star_full").kind);
+}
+
+TEST_F(ContractTest, EveryModelAndFunctionHasItsBundles) {
+    for (const auto& c : Courses()) {
+        if (!c.published) {
+            EXPECT_EQ(nullptr, _tree.Find("course/" + c.name + "/config")) << c.name;
+            continue;
+        }
+        const std::string p = "course/" + c.name + "/";
+        EXPECT_TRUE(Has(p + "scenes/bgscenes", "BgScenes"));
+        EXPECT_TRUE(Has(p + "sounds/bg/bgSound", "bgSound"));
+        EXPECT_TRUE(Has(p + "config", "ModelData"));
+        for (const char* clip : {"zhuomuniao", "feng", "feng1", "qianshuizoudong"}) EXPECT_TRUE(Has(p + "sounds/other", clip));
+        if (c.HasFunction("1")) {
+            EXPECT_TRUE(Has(p + "config", "FoodData"));
+            EXPECT_TRUE(Has(p + "config", "ModelFoodData"));
+            for (const auto& f : c.foods) {
+                EXPECT_TRUE(Has(p + "Atlas/foods", f.id));
+                EXPECT_TRUE(Has(p + "foods/" + f.id, f.id));
+                EXPECT_TRUE(Has(p + "sounds/foods/food_" + f.id, "food_" + f.id));
+            }
+        }
+        if (c.HasFunction("2")) {
+            EXPECT_TRUE(Has(p + "config", "SizeData"));
+            EXPECT_TRUE(Has(p + "size/model", "model"));
+        }
+        if (c.HasFunction("3")) {
+            EXPECT_TRUE(Has(p + "config", "ChangeData"));
+            for (const char* k : {"1_1", "2_1", "2_2", "2_3", "3_1", "3_2", "3_3"}) EXPECT_TRUE(Has(p + "sounds/change", k));
+        }
+        if (c.HasFunction("6")) {
+            EXPECT_TRUE(Has(p + "config", "PlanetData"));
+            EXPECT_TRUE(Has(p + "sounds/other", "planetRelative"));
+            EXPECT_TRUE(Has(p + "skybox", "skybox_solaysystem"));
+        }
+        if (c.HasFunction("7")) { EXPECT_TRUE(Has(p + "sounds/other", "planetSize")); }
+        for (const auto& m : c.models) {
+            const std::string& id = m.id;
+            EXPECT_TRUE(Has(p + "models/" + id, id));
+            EXPECT_TRUE(Has(p + "sounds/name/name_" + id, "name_" + id));
+            EXPECT_TRUE(Has(p + "sounds/intro/intro_" + id, "intro_" + id));
+            EXPECT_TRUE(Has(p + "atlas/selectModels", id));
+            if (m.audioEffect) { EXPECT_TRUE(Has(p + "sounds/audio/audio_" + id, "audio_" + id)); }
+            for (size_t k = 1; k <= m.knowledge.size(); ++k) {
+                EXPECT_TRUE(Has(p + "atlas/knowpoint/" + id, std::to_string(k)));
+                EXPECT_TRUE(Has(p + "sounds/knowpoint/" + id, std::to_string(k)));
+            }
+            if (c.HasFunction("3")) {
+                for (size_t k = 1; k <= m.stages.size(); ++k) EXPECT_TRUE(Has(p + "atlas/change/" + id, std::to_string(k)));
+            }
+            if (c.HasFunction("5")) { EXPECT_TRUE(Has(p + "sounds/story/story_" + id, "story_" + id)); }
+            if (c.HasFunction("8")) { EXPECT_TRUE(Has(p + "atlas/structure/" + id, id)); }
+            if (c.HasFunction("6")) { EXPECT_TRUE(Has(p + "sounds/inter/inter_" + id, "inter_" + id)); }
+            if (c.HasFunction("7")) {
+                EXPECT_TRUE(Has(p + "sounds/size/size_" + id, "size_" + id));
+                // The comparison bodies are models of the same course.
+                for (const auto& other : m.planet.compare) EXPECT_TRUE(Has(p + "models/" + other, other));
+            }
+        }
+        // The quiz: a picture from the knowledge pages and four clips per question.
+        const std::string t = "test/" + c.name + "/";
+        EXPECT_TRUE(Has(t + "config", "TestData"));
+        for (const auto& q : c.questions) {
+            const auto us = q.picture.find('_');
+            EXPECT_TRUE(Has(p + "atlas/knowpoint/" + q.picture.substr(0, us), q.picture.substr(us + 1)));
+            for (const char* clip : {"question", "A", "B", "C"}) EXPECT_TRUE(Has(t + "sounds/" + q.id, clip));
+        }
+    }
+}
+
+TEST_F(ContractTest, ArEntriesHaveTargetsModelsAndClips) {
+    for (const auto& e : ArEntries()) {
+        const std::string p = "ar/" + e.name + "/";
+        EXPECT_TRUE(Has(p + "config", "ARModelData"));
+        EXPECT_TRUE(Has(p + "sounds/bg/bgSound", "bgSound"));
+        EXPECT_TRUE(Has(p + "atlas/selectModels", "1"));
+        EXPECT_TRUE(fs::exists(_out + "/content/" + p + "recdata/targets.json"));
+        const CourseEntry* c = FindCourse(e.course);
+        ASSERT_NE(nullptr, c);
+        EXPECT_GE(c->models.size(), 5u);
+        for (const auto& m : c->models) {
+            EXPECT_TRUE(Has(p + "models/" + m.id, m.id));
+            EXPECT_TRUE(Has(p + "sounds/name/name_" + m.id, "name_" + m.id));
+            EXPECT_TRUE(Has(p + "sounds/intro/intro_" + m.id, "intro_" + m.id));
+        }
+    }
+}
+
+TEST_F(ContractTest, PackingGivesTheBundleFilesAndPackages) {
+    ASSERT_TRUE(_ok);
+    pack::PackProblems problems;
+    pack::PackResult result;
+    const std::string packed = _out + "/packed";
+    ASSERT_TRUE(pack::BuildPackages(_tree, packed, result, problems));
+    for (const auto& p : problems.All()) ADD_FAILURE() << p.ToString();
+    for (const char* f : {"StreamingAssets", "config/version.txt", "atlas/version.txt", "sounds/version.txt",
+                          "course/animal/version.txt", "test/solarsystem/version.txt", "ar/animalcards/version.txt",
+                          "bundles/course/animal/models/1.assetbundle", "bundles/atlas/testpanel.assetbundle",
+                          "bundles/config/coursedata.assetbundle", "bundles/ar/painting/recdata/targets.json"})
+        EXPECT_TRUE(fs::exists(packed + "/" + f)) << f;
+    EXPECT_FALSE(fs::exists(packed + "/course/ocean")) << "unpublished courses have no package";
+}
+
+}  // namespace
+}  // namespace orvella

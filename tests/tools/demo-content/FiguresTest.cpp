@@ -1,0 +1,202 @@
+// The generated models as a glTF reader sees them: valid GLB framing, the animation states and
+// node conventions the app relies on, and identical bytes for identical input.
+#include "tools/demo-content/Figures.h"
+#include "tools/demo-content/GlbWriter.h"
+#include "tools/demo-content/Raster.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstring>
+#include <set>
+
+namespace orvella {
+namespace {
+
+struct Glb {
+    nlohmann::json json;
+    size_t binLength = 0;
+};
+
+std::uint32_t U32(const std::vector<std::uint8_t>& b, size_t o) {
+    std::uint32_t v;
+    std::memcpy(&v, b.data() + o, 4);
+    return v;
+}
+
+Glb Parse(const std::vector<std::uint8_t>& b) {
+    Glb g;
+    EXPECT_GE(b.size(), 20u);
+    EXPECT_EQ(0, std::memcmp(b.data(), "glTF", 4));
+    EXPECT_EQ(2u, U32(b, 4));
+    EXPECT_EQ(b.size(), U32(b, 8));
+    const std::uint32_t jsonLen = U32(b, 12);
+    EXPECT_EQ(0x4E4F534Au, U32(b, 16));
+    EXPECT_EQ(0u, jsonLen % 4);
+    g.json = nlohmann::json::parse(b.begin() + 20, b.begin() + 20 + jsonLen);
+    if (b.size() > 20 + jsonLen) {
+        g.binLength = U32(b, 20 + jsonLen);
+        EXPECT_EQ(0x004E4942u, U32(b, 24 + jsonLen));
+        EXPECT_EQ(b.size(), 28 + jsonLen + g.binLength);
+    }
+    return g;
+}
+
+std::set<std::string> AnimationNames(const nlohmann::json& j) {
+    std::set<std::string> names;
+    for (const auto& a : j.value("animations", nlohmann::json::array())) names.insert(a["name"].get<std::string>());
+    return names;
+}
+
+std::set<std::string> NodeNames(const nlohmann::json& j) {
+    std::set<std::string> names;
+    for (const auto& n : j["nodes"]) names.insert(n["name"].get<std::string>());
+    return names;
+}
+
+// Every accessor and view must lie inside the binary chunk, or a loader reads past the end.
+void ExpectConsistentBuffers(const Glb& g) {
+    ASSERT_TRUE(g.json.contains("buffers"));
+    EXPECT_EQ(g.binLength, g.json["buffers"][0]["byteLength"].get<size_t>());
+    for (const auto& v : g.json["bufferViews"])
+        EXPECT_LE(v["byteOffset"].get<size_t>() + v["byteLength"].get<size_t>(), g.binLength);
+    static const std::map<std::string, size_t> comps = {{"SCALAR", 1}, {"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4}};
+    for (const auto& a : g.json["accessors"]) {
+        const auto& v = g.json["bufferViews"][a["bufferView"].get<size_t>()];
+        EXPECT_EQ(v["byteLength"].get<size_t>(), a["count"].get<size_t>() * comps.at(a["type"]) * 4);
+    }
+    for (const auto& m : g.json["meshes"])
+        for (const auto& p : m["primitives"]) {
+            const auto& pos = g.json["accessors"][p["attributes"]["POSITION"].get<size_t>()];
+            EXPECT_TRUE(pos.contains("min") && pos.contains("max"));
+        }
+}
+
+struct CreatureCase {
+    const char* family;
+    const char* kind;
+};
+
+class CreatureTest : public ::testing::TestWithParam<CreatureCase> {};
+
+Model Build(const CreatureCase& c) {
+    const std::string f = c.family;
+    if (f == "animal") return BuildAnimal(c.kind, "7");
+    if (f == "insect") return BuildInsect(c.kind, "7");
+    if (f == "plant") return BuildPlant(c.kind, "7");
+    return BuildDinosaur(c.kind, "7");
+}
+
+TEST_P(CreatureTest, CarriesTheStatesAndConventionsTheModelScreenUses) {
+    const Model model = Build(GetParam());
+    const Glb g = Parse(WriteGlb(model));
+    ExpectConsistentBuffers(g);
+    const auto anims = AnimationNames(g.json);
+    EXPECT_TRUE(anims.count("daiji"));
+    EXPECT_TRUE(anims.count("a1"));
+    EXPECT_TRUE(anims.count("a2"));
+    // The root is the asset the app instantiates and positions: no animation may move it.
+    for (const auto& a : g.json["animations"])
+        for (const auto& ch : a["channels"]) EXPECT_NE(0, ch["target"]["node"].get<int>()) << a["name"];
+    EXPECT_EQ("7", g.json["nodes"][0]["name"]);
+    int bodies = 0;
+    for (const auto& n : g.json["nodes"])
+        if (n.contains("extras") && n["extras"].value("tag", "") == "ModelBody") {
+            ++bodies;
+            ASSERT_TRUE(n["extras"].contains("collider"));
+            for (const auto& s : n["extras"]["collider"]["size"]) EXPECT_GT(s.get<float>(), 0.0f);
+        }
+    EXPECT_EQ(1, bodies);
+    if (std::string(GetParam().family) == "animal" || std::string(GetParam().family) == "dino") {
+        EXPECT_TRUE(anims.count("a3"));
+        EXPECT_TRUE(anims.count("eat"));
+        EXPECT_TRUE(anims.count("noteat"));
+        EXPECT_TRUE(NodeNames(g.json).count("food"));
+        // The eating clip fires the event that puts the food into the animal's mouth.
+        for (const auto& a : g.json["animations"])
+            if (a["name"] == "eat") { EXPECT_EQ("onAnimalChi", a["extras"]["events"][0]["function"]); }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, CreatureTest,
+    ::testing::Values(CreatureCase{"animal", "panda"}, CreatureCase{"animal", "lion"}, CreatureCase{"animal", "elephant"},
+                      CreatureCase{"animal", "giraffe"}, CreatureCase{"animal", "rabbit"}, CreatureCase{"animal", "penguin"},
+                      CreatureCase{"insect", "butterfly"}, CreatureCase{"insect", "dragonfly"}, CreatureCase{"insect", "cicada"},
+                      CreatureCase{"insect", "mayfly"}, CreatureCase{"insect", "ladybug"}, CreatureCase{"dino", "trex"},
+                      CreatureCase{"dino", "triceratops"}, CreatureCase{"dino", "brachiosaurus"},
+                      CreatureCase{"dino", "stegosaurus"}, CreatureCase{"dino", "ankylosaurus"},
+                      CreatureCase{"plant", "sunflower"}, CreatureCase{"plant", "cactus"}, CreatureCase{"plant", "appletree"}));
+
+TEST(InsectFigures, HaveSixLegs) {
+    for (const char* kind : {"butterfly", "dragonfly", "cicada", "mayfly", "ladybug"}) {
+        const Model m = BuildInsect(kind, "1");
+        int legs = 0;
+        for (const auto& n : m.nodes) legs += n.name.rfind("leg_", 0) == 0;
+        EXPECT_EQ(6, legs) << kind;
+    }
+}
+
+TEST(BodyFigures, HaveThePartsThePlanetScreensLookUp) {
+    const Glb earth = Parse(WriteGlb(BuildBody("earth", "3")));
+    for (const char* n : {"MoveObj", "Globe", "Atmosphere", "Crown", "Globe2", "satellites", "circle"})
+        EXPECT_TRUE(NodeNames(earth.json).count(n)) << n;
+    // The night-side globe waits hidden until a channel swaps it in.
+    for (const auto& n : earth.json["nodes"])
+        if (n["name"] == "Globe2") { EXPECT_FALSE(n["extras"]["active"].get<bool>()); }
+    EXPECT_TRUE(NodeNames(Parse(WriteGlb(BuildBody("saturn", "8"))).json).count("circle"));
+    const auto moon = NodeNames(Parse(WriteGlb(BuildBody("moon", "4"))).json);
+    EXPECT_TRUE(moon.count("zf1") && moon.count("zf2"));
+    // Bodies are textured spheres: the texture travels inside the GLB.
+    const Glb mars = Parse(WriteGlb(BuildBody("mars", "6")));
+    ExpectConsistentBuffers(mars);
+    ASSERT_TRUE(mars.json.contains("images"));
+    EXPECT_EQ("image/png", mars.json["images"][0]["mimeType"]);
+}
+
+TEST(SceneFigures, SolarSystemGroupIsChildZeroWithEveryBodyArrowAndSunLight) {
+    const Glb g = Parse(WriteGlb(BuildScene("space")));
+    const auto& nodes = g.json["nodes"];
+    const auto& group = nodes[nodes[0]["children"][0].get<int>()];
+    EXPECT_EQ("SolarSystem", group["name"]);
+    std::set<std::string> inGroup;
+    for (int c : group["children"]) inGroup.insert(nodes[c]["name"]);
+    for (const char* id : {"1", "2", "3", "5", "6", "7", "8", "9", "10", "11", "arrow"}) EXPECT_TRUE(inGroup.count(id)) << id;
+    EXPECT_FALSE(inGroup.count("4"));  // the Moon hangs under the Earth
+    bool moonUnderEarth = false;
+    for (const auto& n : nodes)
+        if (n["name"] == "3" && n.contains("children"))
+            for (int c : n["children"]) moonUnderEarth |= nodes[c]["name"] == "4";
+    EXPECT_TRUE(moonUnderEarth);
+    EXPECT_TRUE(NodeNames(g.json).count("sunLight"));
+    EXPECT_EQ("directional", g.json["extensions"]["KHR_lights_punctual"]["lights"][0]["type"]);
+}
+
+TEST(GlbWriter, SameModelSameBytes) {
+    EXPECT_EQ(WriteGlb(BuildAnimal("giraffe", "4")), WriteGlb(BuildAnimal("giraffe", "4")));
+    EXPECT_EQ(WriteGlb(BuildBody("jupiter", "7")), WriteGlb(BuildBody("jupiter", "7")));
+}
+
+TEST(Raster, NearerSurfaceHidesFartherOneAndBackgroundStaysClear) {
+    Model m("scene");
+    const int red = m.AddMaterial("red", glm::vec4(1, 0, 0, 1));
+    const int blue = m.AddMaterial("blue", glm::vec4(0, 0, 1, 1));
+    m.AddMesh(0, Sphere(1.0f).Transformed(Trs(glm::vec3(0, 0, 0))), red);
+    m.AddMesh(0, Sphere(0.3f).Transformed(Trs(glm::vec3(0, 0, 1.2f))), blue);  // in front of the red one
+    RenderView v;
+    v.width = v.height = 48;
+    v.eye = glm::vec3(0, 0, 6);
+    v.target = glm::vec3(0);
+    v.supersample = 1;
+    v.outline = false;
+    const Image img = Render(m, v);
+    const glm::vec4 centre = img.At(24, 24), side = img.At(24 + 8, 24), corner = img.At(0, 0);
+    EXPECT_GT(centre.b, 0.3f);
+    EXPECT_LT(centre.r, 0.1f);
+    EXPECT_GT(side.r, 0.3f);
+    EXPECT_LT(side.b, 0.1f);
+    EXPECT_EQ(0.0f, corner.a);
+}
+
+}  // namespace
+}  // namespace orvella
