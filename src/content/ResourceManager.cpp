@@ -139,7 +139,7 @@ void ResourceManager::takeDependencies(const std::string& name, Opening& opening
     }
     for (const std::string& dep : m->GetAllDependencies(name)) {
         auto it = _opening.find(dep);
-        if (dep != name && it != _opening.end() && !it->second.bArrived) {
+        if (dep != name && it != _opening.end()) {
             opening.waitingFor.insert(dep);
         }
     }
@@ -151,7 +151,6 @@ void ResourceManager::onArrived(const std::string& name,
     if (it == _opening.end()) return;
     it->second.bArrived = true;
     it->second.bundle = std::move(bundle);
-    for (auto& [other, opening] : _opening) opening.waitingFor.erase(name);
     finishReady();
 }
 
@@ -172,6 +171,9 @@ void ResourceManager::finishReady() {
 void ResourceManager::finish(const std::string& name) {
     auto node = _opening.extract(name);
     Opening& o = node.mapped();
+    // Dependents wait until this bundle is finished, not merely arrived: a dependency that has
+    // arrived may itself still wait for its own dependencies.
+    for (auto& [other, opening] : _opening) opening.waitingFor.erase(name);
     int count = o.users - o.releases;
     if (o.bundle && count > 0) {
         _dicAb[name] = o.bundle;
