@@ -1,0 +1,14 @@
+#include "engine/scene3d/MeshRenderer.h"
+
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+Bounds MeshRenderer::WorldBounds() const {
+    if (!mesh) {
+        return Renderer::WorldBounds();
+    }
+    return mesh->GetBounds().Transformed(GetTransform().LocalToWorldMatrix());
+}
+
+}  // namespace engine
