@@ -2,8 +2,8 @@
 
 namespace orvella {
 
-void Constant::Init(const NetConfig& config, bool testServer, const std::string& localRoot) {
-    std::string base = testServer ? config.testApiBaseUrl : config.apiBaseUrl;
+void Constant::Init(const AppConfig& config, bool testServer, const std::string& localRoot) {
+    std::string base = config.server.ActiveApiBaseUrl(testServer);
     if (!base.empty() && base.back() != '/') {
         base.push_back('/');
     }
@@ -20,8 +20,8 @@ void Constant::Init(const NetConfig& config, bool testServer, const std::string&
     HTTP_GET_ACTIVITY = base + "notice/get";
     HTTP_SYNC_USER_ANALYSIS = base + "statistics/saveData";
     HTTP_USER_FROM_RECORD = base + "statistics/saveUserSource";
-    URL_USER_TERMS = config.pageBaseUrl + "?pg=termsOfUse";
-    URL_PRIVACY_POLICY = config.pageBaseUrl + "?pg=termsOfPrivacyPolicy";
+    URL_USER_TERMS = config.pages.termsOfUseUrl;
+    URL_PRIVACY_POLICY = config.pages.privacyPolicyUrl;
     RES_LOCAL_ADDRESS = localRoot;
     if (RES_LOCAL_ADDRESS.empty() || RES_LOCAL_ADDRESS.back() != '/') {
         RES_LOCAL_ADDRESS.push_back('/');

@@ -1,11 +1,11 @@
 // Constant: the content server's endpoint URLs, the page URLs, the resource roots and the keys of
-// the stored settings. The endpoints are formed once at start-up by Init(), after the test-server
-// flag is known; before that they are empty.
+// the stored settings. The endpoints are formed once at start-up by Init() from orvella.json's
+// server and page settings, after the test-server flag is known; before that they are empty.
 #pragma once
 
 #include <string>
 
-#include "src/net/NetConfig.h"
+#include "src/config/AppConfig.h"
 
 namespace orvella {
 
@@ -13,7 +13,7 @@ class Constant {
 public:
     // Forms every URL from the configuration: the test server's base when testServer is set.
     // localRoot is the app's persistent data folder.
-    static void Init(const NetConfig& config, bool testServer, const std::string& localRoot);
+    static void Init(const AppConfig& config, bool testServer, const std::string& localRoot);
 
     static inline std::string HTTP_LOGIN_TOURIST;
     static inline std::string HTTP_LOGIN_PHONE;

@@ -38,7 +38,7 @@ struct HttpTransferRequest {
     std::function<void(const HttpResult&)> onDone;
 };
 
-struct TlsSettings {
+struct HttpTlsSettings {
     std::string pinnedKeyHex;  // upper-case hex of the server's RSA public key (DER), or empty
     std::string caFile;        // extra trust anchors for chain validation, or empty
 };
@@ -52,8 +52,8 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    void SetTls(TlsSettings tls) { _tls = std::move(tls); }
-    const TlsSettings& Tls() const { return _tls; }
+    void SetTls(HttpTlsSettings tls) { _tls = std::move(tls); }
+    const HttpTlsSettings& Tls() const { return _tls; }
 
     TransferId Start(HttpTransferRequest request);
     void Cancel(TransferId id);
@@ -73,7 +73,7 @@ private:
     void finish(void* easy, int code);
 
     void* _multi = nullptr;
-    TlsSettings _tls;
+    HttpTlsSettings _tls;
     TransferId _nextId = 1;
     std::unordered_map<TransferId, std::unique_ptr<Transfer>> _transfers;
     int _refused = 0;

@@ -11,8 +11,10 @@ namespace orvella::testing {
 namespace {
 
 TEST(Constant, EndpointsFollowTheTestServerFlag) {
-    NetConfig config{"https://api.example/v1", "https://test.example/v1/", "https://p.example/i",
-                     "", ""};
+    AppConfig config;
+    config.server.apiBaseUrl = "https://api.example/v1";
+    config.server.testApiBaseUrl = "https://test.example/v1/";
+    config.pages.privacyPolicyUrl = "https://p.example/i?pg=termsOfPrivacyPolicy";
     Constant::Init(config, false, "/data/orvella");
     EXPECT_EQ(Constant::HTTP_LOGIN_TOURIST, "https://api.example/v1/login/tourist");
     EXPECT_EQ(Constant::HTTP_SYNC_USER_ANALYSIS, "https://api.example/v1/statistics/saveData");
@@ -21,20 +23,6 @@ TEST(Constant, EndpointsFollowTheTestServerFlag) {
     Constant::Init(config, true, "/data/orvella/");
     EXPECT_EQ(Constant::HTTP_GET_USER_INFO, "https://test.example/v1/user/getUserInfo");
     EXPECT_EQ(Constant::RES_LOCAL_ADDRESS, "/data/orvella/");
-}
-
-TEST(NetConfig, ReadsTheSectionAndRefusesMalformedKeys) {
-    std::string error;
-    auto config =
-        NetConfigFromJson(nlohmann::json::parse(R"({"apiBaseUrl": "https://a/", "pubKey": ")" +
-                                                std::string(540, 'A') + "\"}"),
-                          &error);
-    ASSERT_TRUE(config.has_value()) << error;
-    EXPECT_EQ(config->apiBaseUrl, "https://a/");
-    for (const char* bad : {R"({"pubKey": "abc"})", R"({"apiBaseUrl": 5})", R"([1])"}) {
-        EXPECT_FALSE(NetConfigFromJson(nlohmann::json::parse(bad), &error).has_value()) << bad;
-    }
-    EXPECT_FALSE(NetConfigFromJson({{"pubKey", std::string(539, 'A') + "a"}}, &error).has_value());
 }
 
 TEST(SignalType, NamesRoundTrip) {
@@ -54,7 +42,9 @@ TEST_F(StatisticsUploadTest, OnlyTheCountingChannelUploadsItsCounts) {
         return Reply{{{"code", "1000"}}};
     });
     server.Start();
-    Constant::Init({server.Url("/api"), "", "", "", ""}, false, "/tmp");
+    AppConfig config;
+    config.server.apiBaseUrl = server.Url("/api");
+    Constant::Init(config, false, "/tmp");
     std::map<std::string, int> counts{
         {"OPEN_APP", 1}, {"OPEN_COURSE_PANEL", 2}, {"ENTER_COURSE", 1}};
     EXPECT_FALSE(UploadStatistics(web, SignalType::tarv, counts, "T"));

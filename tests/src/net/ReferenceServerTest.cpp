@@ -47,8 +47,9 @@ protected:
         int port = server->Start();
         ASSERT_GT(port, 0);
         std::string base = "https://127.0.0.1:" + std::to_string(port) + "/";
-        Constant::Init({base + "api/", "", base + "page", "", ""}, false,
-                       (dir.path() / "device").string());
+        AppConfig appConfig;
+        appConfig.server.apiBaseUrl = base + "api/";
+        Constant::Init(appConfig, false, (dir.path() / "device").string());
         Constant::RES_SERVER_ADDRESS = base + "res/";
 
         client.SetTls({identity.PublicKeyHex(), ""});

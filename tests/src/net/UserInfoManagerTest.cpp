@@ -135,7 +135,9 @@ TEST_F(UserInfoManagerTest, UpdateUserInfoPicksTheEndpointAndShowsFailures) {
               {{"userData", {{"phoneNum", "139"}, {"userName", "A"}, {"appList", {"3"}}}}}}}};
     });
     server.Start();
-    Constant::Init({server.Url("/api/"), "", "", "", ""}, false, dir.path().string());
+    AppConfig config;
+    config.server.apiBaseUrl = server.Url("/api/");
+    Constant::Init(config, false, dir.path().string());
 
     user.GetUserInfo().Token = "T";
     user.UpdateUserInfo();

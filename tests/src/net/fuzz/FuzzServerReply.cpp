@@ -1,9 +1,8 @@
-// Replies, decoded replies and the net section of the configuration come from outside.
+// Replies and decoded replies come from outside.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "src/net/NetConfig.h"
 #include "src/net/ServerReply.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -15,7 +14,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const nlohmann::json* value = orvella::ReplyValue(reply, "data")) {
         (void)orvella::JsonText(*value);
     }
-    std::string error;
-    (void)orvella::NetConfigFromJson(reply, &error);
     return 0;
 }
