@@ -371,6 +371,8 @@ void EventSystem::processDrag(PointerEventData& data) {
         if (!data.useDragThreshold || d.x * d.x + d.y * d.y >= threshold * threshold) {
             ExecuteUiEvent(drag, UI_BEGIN_DRAG, data);
             data.dragging = true;
+            // A drag is never also a click, even when one object takes both.
+            data.eligibleForClick = false;
         }
     }
     if (data.dragging && moving) {
