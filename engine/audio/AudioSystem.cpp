@@ -52,6 +52,20 @@ void AudioSystem::UseBackend(std::unique_ptr<AudioBackend> backend) {
     _backend = std::move(backend);
 }
 
+bool AudioSystem::OnDeviceRemoved(uint32_t deviceId) {
+    auto* device = dynamic_cast<SdlAudioBackend*>(_backend.get());
+    if (device == nullptr || device->DeviceId() != deviceId) {
+        return false;
+    }
+    Log::Warn("AUDIO: the sound output went away; sounds play silently on the simulated clock");
+    UseSimulated(device->Mixer().OutputRate());
+    return true;
+}
+
+bool AudioSystem::UsesDevice() const {
+    return dynamic_cast<const SdlAudioBackend*>(_backend.get()) != nullptr;
+}
+
 void AudioSystem::SetPaused(bool paused) {
     if (auto* device = dynamic_cast<SdlAudioBackend*>(_backend.get())) {
         device->SetPaused(paused);

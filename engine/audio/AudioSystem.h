@@ -33,6 +33,14 @@ public:
     // Pauses a device backend while the app is in the background (no effect when simulated).
     void SetPaused(bool paused);
 
+    // The sound device with SDL id `deviceId` went away (headphones pulled, USB speaker gone).
+    // A removed device stops pulling frames, so its voices would never end and anything that
+    // waits for a sound to finish would wait for ever: when it is the device in use, every
+    // voice stops, sounds continue silently on the simulated clock and a line is logged.
+    // Answers whether it was the device in use.
+    bool OnDeviceRemoved(uint32_t deviceId);
+    bool UsesDevice() const;
+
     // A fresh simulated backend (tests).
     void Reset() { UseSimulated(); }
 

@@ -20,6 +20,8 @@ public:
 
     // Pauses the device while the app is in the background.
     void SetPaused(bool paused);
+    // SDL's id of the open device (what SDL_AUDIODEVICEREMOVED names).
+    uint32_t DeviceId() const { return _device; }
 
 private:
     SdlAudioBackend() = default;

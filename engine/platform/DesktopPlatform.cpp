@@ -6,6 +6,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/render/BuiltinShaders.h"
+#include "engine/ui/InputField.h"
 
 namespace engine {
 
@@ -59,15 +60,28 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::Create(Engine& engine, Desktop
     self->_events.onToggleFullscreen = [self] {
         self->_window->SetFullscreen(!self->_window->IsFullscreen());
     };
+    self->_events.onResize = [self](int, int) { self->SyncSizes(); };
+    self->_events.onRotate = [self] { self->Rotate(); };
+    self->_events.onAudioDevice = [self](bool added, uint32_t device) {
+        if (!added) {
+            AudioSystem::Get().OnDeviceRemoved(device);
+        }
+        self->OnAudioDevice(added);
+    };
+    self->_orientation.Request(Screen::Orientation());
     self->SyncSizes();
     Application::SetPlatformName("Linux");
     Application::SetSleepTimeoutHandler(ApplySleepTimeout);
     ApplySleepTimeout(Application::SleepTimeout());
-    if (config.deviceAudio && !self->_offscreen) {
+    self->_deviceAudio = config.deviceAudio && !self->_offscreen;
+    if (self->_deviceAudio) {
         AudioSystem::Get().UseDevice();
     }
-    // Text fields get committed text and IME compositions from SDL's text input.
-    SDL_StartTextInput();
+    // SDL starts text input with the video subsystem on a desktop; it belongs to input fields.
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    SDL_StopTextInput();
+    InputField::SetTextInputHandler(
+        [](bool active) { active ? SDL_StartTextInput() : SDL_StopTextInput(); });
     engine.SetPlatform(self);
     return platform;
 }
@@ -80,6 +94,7 @@ DesktopPlatform::~DesktopPlatform() {
         RenderPipeline::RemovePass(_uiPass);
     }
     Application::SetSleepTimeoutHandler(nullptr);
+    InputField::SetTextInputHandler(nullptr);
     if (_window != nullptr) {
         SDL_StopTextInput();
     }
@@ -93,13 +108,57 @@ void DesktopPlatform::SyncSizes() {
     const int dw = _window->DrawableWidth(), dh = _window->DrawableHeight();
     _events.SetSizes(dw, dh, _window->Width(), _window->Height());
     Screen::SetSize(dw, dh);
-    Screen::SetOrientation(dw >= dh ? ScreenOrientation::LandscapeLeft
-                                    : ScreenOrientation::Portrait);
+    _reportedOrientation = _orientation.Reported({dw, dh});
+    Screen::SetOrientation(_reportedOrientation);
 }
 
-void DesktopPlatform::PollEvents(Engine&) { _events.PumpAll(); }
+void DesktopPlatform::ApplyOrientationRequest() {
+    const ScreenOrientation asked = Screen::Orientation();
+    if (asked == _reportedOrientation) {
+        return;
+    }
+    _orientation.Request(asked);
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, _orientation.SystemHint());
+    const WindowShape now{_window->Width(), _window->Height()};
+    const WindowShape wanted = _orientation.ShapeFor(now);
+    if (wanted != now && !_window->IsFullscreen()) {
+        _window->SetSize(wanted.width, wanted.height);
+    }
+    SyncSizes();
+}
+
+void DesktopPlatform::Rotate() {
+    if (!_orientation.AllowsRotation()) {
+        Log::Info("PLATFORM: the app holds the screen orientation; not turning");
+        return;
+    }
+    if (_window->IsFullscreen()) {
+        return;
+    }
+    _window->SetSize(_window->Height(), _window->Width());
+    SyncSizes();
+}
+
+void DesktopPlatform::OnAudioDevice(bool added) {
+    if (added && _deviceAudio && !AudioSystem::Get().UsesDevice()) {
+        AudioSystem::Get().UseDevice();
+    }
+}
+
+void DesktopPlatform::PollEvents(Engine&) {
+    ApplyOrientationRequest();
+    if (_waitWhileHidden && _events.IsPaused()) {
+        // Nothing is drawn while hidden; sleep until something happens or the next frame is
+        // due, so a minimised app does not spin.
+        SDL_WaitEventTimeout(nullptr, HIDDEN_FRAME_WAIT_MS);
+    }
+    _events.PumpAll();
+}
 
 void DesktopPlatform::Render(Engine& engine) {
+    if (_events.IsPaused()) {
+        return;  // minimised or in the background: no surface to draw on
+    }
     const int width = _window->DrawableWidth(), height = _window->DrawableHeight();
     RenderPipeline::RenderFrame(*_renderer, width, height);
     if (_screenshot &&
@@ -113,10 +172,13 @@ bool DesktopPlatform::ShouldQuit() { return _events.QuitRequested() || _quitForS
 
 void DesktopPlatform::Run() {
     SteadyClock clock;
+    _waitWhileHidden = true;
     _engine.Run(clock);
+    _waitWhileHidden = false;
 }
 
 void DesktopPlatform::RunSimulated(double frameDelta, double maxSeconds) {
+    _waitWhileHidden = false;
     double elapsed = 0.0;
     while (!_engine.IsQuitRequested() && !ShouldQuit()) {
         if (maxSeconds > 0.0 && elapsed + 1e-9 >= maxSeconds) {

@@ -10,6 +10,18 @@
 // pauses the audio device while minimised or in the background, and toggles fullscreen with F11
 // or Alt+Enter.
 //
+// Orientation: a Screen::SetOrientation request turns the window as OrientationPolicy says;
+// with AutoRotation, Ctrl+R turns it. A request equal to what Screen already reports is not
+// seen (the engine keeps one orientation value for both).
+//
+// Text input: the platform's text input (and so the IME, or a phone's on-screen keyboard) is on
+// only while an InputField edits, so keys elsewhere stay keys; the IME shows its own
+// composition window.
+//
+// While minimised or in the background no frame is drawn; Run() then waits for events up to
+// HIDDEN_FRAME_WAIT_MS between frames instead of spinning. Losing the sound device moves sound
+// to the simulated clock (AudioSystem::OnDeviceRemoved); a new device is opened when one appears.
+//
 // Main thread only; one at a time.
 #pragma once
 
@@ -19,6 +31,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/platform/GlWindow.h"
+#include "engine/platform/OrientationPolicy.h"
 #include "engine/platform/Screenshot.h"
 #include "engine/platform/SdlEventTranslator.h"
 #include "engine/render/GlRenderer.h"
@@ -39,6 +52,8 @@ struct DesktopConfig {
 
 class DesktopPlatform final : public PlatformHooks {
 public:
+    static constexpr int HIDDEN_FRAME_WAIT_MS = 100;
+
     // Opens the window and GL and becomes `engine`'s platform; nullptr (logged) on failure.
     static std::unique_ptr<DesktopPlatform> Create(Engine& engine, DesktopConfig config);
     ~DesktopPlatform() override;
@@ -72,6 +87,9 @@ public:
 private:
     explicit DesktopPlatform(Engine& engine) : _engine(engine) {}
     void SyncSizes();
+    void ApplyOrientationRequest();
+    void Rotate();
+    void OnAudioDevice(bool added);
 
     Engine& _engine;
     std::unique_ptr<GlWindow> _window;
@@ -81,7 +99,11 @@ private:
     std::optional<ScreenshotScheduler> _screenshot;
     std::function<DrawList*()> _uiSource;
     RenderPipeline::PassId _uiPass = 0;
+    OrientationPolicy _orientation;
+    ScreenOrientation _reportedOrientation = ScreenOrientation::Unknown;
     bool _offscreen = false;
+    bool _deviceAudio = false;
+    bool _waitWhileHidden = false;
     bool _quitForScreenshot = false;
 };
 

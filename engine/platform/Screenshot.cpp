@@ -4,29 +4,10 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/platform/detail/CommandLine.h"
 #include "engine/render/ImageEncoding.h"
 
 namespace engine {
-
-namespace {
-
-// "--name VALUE" or "--name=VALUE"; answers whether args[i] is the option, moving i past it.
-bool TakeOption(std::span<const std::string_view> args, size_t& i, std::string_view name,
-                std::optional<std::string_view>& value) {
-    const std::string_view arg = args[i];
-    if (arg == name) {
-        value = i + 1 < args.size() ? std::optional(args[i + 1]) : std::nullopt;
-        i += value ? 1 : 0;
-        return true;
-    }
-    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
-        value = arg.substr(name.size() + 1);
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 std::optional<ScreenshotRequest> ParseScreenshotOption(std::span<const std::string_view> args,
                                                        std::string* error) {
@@ -44,10 +25,10 @@ std::optional<ScreenshotRequest> ParseScreenshotOption(std::span<const std::stri
     }
     for (size_t i = 0; i < args.size(); ++i) {
         std::optional<std::string_view> value;
-        if (TakeOption(args, i, "--screenshot", value)) {
+        if (detail::TakeOption(args, i, "--screenshot", value)) {
             sawScreenshot = true;
             file = value;
-        } else if (TakeOption(args, i, "--after", value)) {
+        } else if (detail::TakeOption(args, i, "--after", value)) {
             sawAfter = true;
             after = value;
         }

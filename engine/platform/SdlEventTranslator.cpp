@@ -115,6 +115,10 @@ void SdlEventTranslator::Handle(const SDL_Event& event) {
                     break;  // Alt+Enter is for the window, not the app
                 }
             }
+            if (down && sym == SDLK_r && CtrlHeld(event.key.keysym.mod) && !event.key.repeat &&
+                onRotate) {
+                onRotate();
+            }
             if (!down && (sym == SDLK_LCTRL || sym == SDLK_RCTRL) && _pinch == PinchMode::Wheel) {
                 EndPinch();
             }
@@ -281,6 +285,12 @@ void SdlEventTranslator::Handle(const SDL_Event& event) {
             break;
         case SDL_APP_TERMINATING:
             _quit = true;
+            break;
+        case SDL_AUDIODEVICEADDED:
+        case SDL_AUDIODEVICEREMOVED:
+            if (event.adevice.iscapture == 0 && onAudioDevice) {
+                onAudioDevice(event.type == SDL_AUDIODEVICEADDED, event.adevice.which);
+            }
             break;
         default:
             break;

@@ -14,6 +14,8 @@
 // - Window: size changes update Screen (size and orientation) and call onResize; closing sets
 //   QuitRequested(); losing focus releases held keys and touches; background/foreground (and
 //   minimise/restore on the desktop) call onPause.
+// - Desktop stand-ins for a phone: Ctrl+R turns the device (onRotate).
+// - Sound devices: an output device added or removed calls onAudioDevice.
 //
 // Threads: main thread only.
 #pragma once
@@ -45,11 +47,18 @@ public:
     void ClearQuit() { _quit = false; }
     const std::string& Composition() const { return _composition; }
     bool IsPinching() const { return _pinch != PinchMode::None; }
+    // Minimised or in the background.
+    bool IsPaused() const { return _paused; }
 
     std::function<void(int width, int height)> onResize;
     std::function<void(bool paused)> onPause;
     // F11 or Alt+Enter on a desktop.
     std::function<void()> onToggleFullscreen;
+    // Ctrl+R on a desktop.
+    std::function<void()> onRotate;
+    // An output device appeared (added true) or went away; `device` is SDL's index of an added
+    // device and the id of a removed one.
+    std::function<void(bool added, uint32_t device)> onAudioDevice;
 
 private:
     enum class PinchMode { None, Drag, Wheel };

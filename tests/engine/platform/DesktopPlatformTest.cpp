@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/SdlAudioBackend.h"
 #include "engine/core/Application.h"
 #include "engine/core/Input.h"
 #include "engine/platform/DesktopPlatform.h"
 #include "engine/testing/HeadlessHarness.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
 
 namespace engine {
 namespace {
@@ -37,6 +41,7 @@ protected:
         platform.reset();
         RenderPipeline::Reset();
         SDL_SetModState(KMOD_NONE);
+        Screen::SetOrientation(ScreenOrientation::LandscapeLeft);
     }
 
     void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
@@ -54,6 +59,20 @@ protected:
         e.type = SDL_TEXTINPUT;
         e.text.windowID = windowId;
         SDL_strlcpy(e.text.text, utf8, sizeof(e.text.text));
+        Push(e);
+    }
+    void Composing(const char* utf8) {
+        SDL_Event e{};
+        e.type = SDL_TEXTEDITING;
+        e.edit.windowID = windowId;
+        SDL_strlcpy(e.edit.text, utf8, sizeof(e.edit.text));
+        Push(e);
+    }
+    void WindowEvent(SDL_WindowEventID id) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = windowId;
+        e.window.event = id;
         Push(e);
     }
     void Motion(int x, int y) {
@@ -229,6 +248,98 @@ TEST_F(DesktopPlatformTest, WindowResizesPausesAndCloses) {
     harness.GetEngine().Run(clock);  // returns because the window asked to close
     EXPECT_TRUE(platform->ShouldQuit());
     platform.reset();  // closes the window and context cleanly
+}
+
+TEST_F(DesktopPlatformTest, TextInputIsOnWhileAnInputFieldEditsAndItsTextArrives) {
+    EXPECT_FALSE(SDL_IsTextInputActive());  // keys outside fields do not feed an IME
+    SceneObject* systemObject = harness.CreateObject("EventSystem");
+    auto* events = systemObject->AddComponent<EventSystem>();
+    auto* field = harness.CreateObject("Field")->AddComponent<InputField>();
+    harness.Step();
+    events->SetSelectedGameObject(&field->GetSceneObject());
+    EXPECT_TRUE(field->IsFocused());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+
+    Composing("kong");  // the IME composes; nothing is typed yet
+    harness.Step();
+    EXPECT_EQ(platform->Events().Composition(), "kong");
+    EXPECT_EQ(field->GetText(), "");
+    Text("恐龙");
+    Text("x");
+    Key(SDLK_BACKSPACE, true);
+    harness.Step();
+    EXPECT_EQ(platform->Events().Composition(), "");
+    EXPECT_EQ(field->GetText(), "恐龙");
+
+    events->SetSelectedGameObject(nullptr);
+    EXPECT_FALSE(field->IsFocused());
+    EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+TEST_F(DesktopPlatformTest, OrientationRequestsTurnTheWindowAndCtrlRTurnsItWhenFree) {
+    ASSERT_EQ(Screen::Orientation(), ScreenOrientation::LandscapeLeft);
+    Screen::SetOrientation(ScreenOrientation::Portrait);
+    harness.Step();
+    EXPECT_EQ(platform->Window().Width(), HEIGHT);
+    EXPECT_EQ(platform->Window().Height(), WIDTH);
+    EXPECT_EQ(Screen::Width(), HEIGHT);
+    EXPECT_EQ(Screen::Orientation(), ScreenOrientation::Portrait);
+    Key(SDLK_r, true, KMOD_LCTRL);  // held: the app locked portrait
+    harness.Step();
+    EXPECT_EQ(platform->Window().Width(), HEIGHT);
+
+    Screen::SetOrientation(ScreenOrientation::AutoRotation);
+    harness.Step();
+    EXPECT_EQ(Screen::Orientation(), ScreenOrientation::Portrait);  // what the window shows
+    Key(SDLK_r, false, KMOD_LCTRL);
+    Key(SDLK_r, true, KMOD_LCTRL);
+    harness.Step();
+    EXPECT_EQ(platform->Window().Width(), WIDTH);
+    EXPECT_EQ(Screen::Width(), WIDTH);
+    EXPECT_EQ(Screen::Orientation(), ScreenOrientation::LandscapeLeft);
+
+    Screen::SetOrientation(ScreenOrientation::LandscapeRight);
+    harness.Step();
+    EXPECT_EQ(platform->Window().Width(), WIDTH);
+    EXPECT_EQ(Screen::Orientation(), ScreenOrientation::LandscapeRight);
+}
+
+TEST_F(DesktopPlatformTest, NothingIsDrawnWhileMinimisedAndDrawingResumesOnRestore) {
+    int passes = 0;
+    RenderPipeline::AddPass(0, [&](Renderer&) { ++passes; });
+    harness.Step();
+    EXPECT_EQ(passes, 1);
+    WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    harness.Step(3);
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(harness.GetTime().FrameCount(), 4u);  // the game keeps running
+    WindowEvent(SDL_WINDOWEVENT_RESTORED);
+    harness.Step();
+    EXPECT_EQ(passes, 2);
+}
+
+TEST_F(DesktopPlatformTest, ALostSoundDeviceMovesSoundToTheSimulatedClock) {
+    // SDL's dummy driver is a device that plays into nothing.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(AudioSystem::Get().UseDevice());
+    auto* device = dynamic_cast<SdlAudioBackend*>(&AudioSystem::Get().Backend());
+    ASSERT_NE(device, nullptr);
+    SDL_Event other{};
+    other.type = SDL_AUDIODEVICEREMOVED;
+    other.adevice.which = device->DeviceId() + 100;
+    Push(other);
+    harness.Step();
+    EXPECT_TRUE(AudioSystem::Get().UsesDevice());  // not the device in use
+
+    SDL_Event removed{};
+    removed.type = SDL_AUDIODEVICEREMOVED;
+    removed.adevice.which = device->DeviceId();
+    Push(removed);
+    harness.Step();
+    EXPECT_FALSE(AudioSystem::Get().UsesDevice());
+    EXPECT_NE(AudioSystem::Get().Simulated(), nullptr);
+    AudioSystem::Get().Reset();
+    unsetenv("SDL_AUDIODRIVER");
 }
 
 class DesktopScreenshotTest : public DesktopPlatformTest {

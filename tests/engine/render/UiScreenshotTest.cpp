@@ -48,7 +48,7 @@ protected:
         r.DestroyRenderTarget(target);
         r.EndFrame();
         SaveImage(*picture, testing::ArtifactPath("ui-probe-" + std::to_string(size.width) + "x" +
-                                                 std::to_string(size.height) + ".png"));
+                                                  std::to_string(size.height) + ".png"));
         scale = size.height / 720.0f;
         canvasWidth = size.width / scale;
     }
@@ -140,14 +140,14 @@ TEST_P(UiScreenshotTest, ChineseRichTextDrawsItsColoursAndEveryLine) {
         if (top - lineHeight < storyTop - 300.0f) {
             break;
         }
-        linesWithText += Count(centre - 260, top - lineHeight, centre + 260, top, bright) > 20;
+        linesWithText += Count(centre - 230, top - lineHeight, centre + 230, top, bright) > 20;
     }
     EXPECT_GE(linesWithText, std::min(lines, static_cast<int>(300.0f / lineHeight)) - 1);
 }
 
 TEST_P(UiScreenshotTest, TheScrollViewMaskCutsItsContent) {
-    // Viewport: 400 × 300, right edge 40 from the canvas's right, centred (210..510 up).
-    const float left = canvasWidth - 440, right = canvasWidth - 40;
+    // Viewport: 360 × 300, right edge 40 from the canvas's right, centred (210..510 up).
+    const float left = canvasWidth - 400, right = canvasWidth - 40;
     // Items are 140 tall every 150, scrolled up 150: the second item (cyan) starts at the
     // viewport's top, a grey gap of 10 follows, then magenta.
     EXPECT_EQ(At(left + 200, 500), CYAN);
@@ -156,7 +156,7 @@ TEST_P(UiScreenshotTest, TheScrollViewMaskCutsItsContent) {
     EXPECT_EQ(At(left + 200, 300), MAGENTA);
     // The items are 600 wide and the content reaches past the viewport on every side; nothing
     // of it is outside the mask.
-    EXPECT_EQ(At(left - 20, 500), BACKGROUND);
+    EXPECT_EQ(At(left - 5, 500), BACKGROUND);
     EXPECT_EQ(At(right + 20, 500), BACKGROUND);
     EXPECT_EQ(At(left + 200, 520), BACKGROUND);
     EXPECT_EQ(At(left + 200, 200), BACKGROUND);

@@ -136,11 +136,11 @@ ProbeScreen BuildProbeScreen(Scene& scene) {
             TextAnchor::MiddleCenter);
 
     screen.story =
-        MakeRect(scene, "Story", canvas, {0.5f, 1}, {0.5f, 1}, {0, -130}, {520, 300}, {0.5f, 1});
+        MakeRect(scene, "Story", canvas, {0.5f, 1}, {0.5f, 1}, {0, -130}, {460, 300}, {0.5f, 1});
     AddText(screen.story, ChineseText(260), 24, Rgb(255, 255, 255));
 
-    SceneObject* view =
-        MakeRect(scene, "ScrollView", canvas, {1, 0.5f}, {1, 0.5f}, {-40, 0}, {400, 300}, {1, 0.5f});
+    SceneObject* view = MakeRect(scene, "ScrollView", canvas, {1, 0.5f}, {1, 0.5f}, {-40, 0},
+                                 {360, 300}, {1, 0.5f});
     SceneObject* viewport = MakeRect(scene, "Viewport", view, zero, one, zero, zero);
     AddImage(viewport, Rgb(200, 200, 200));
     viewport->AddComponent<Mask>();

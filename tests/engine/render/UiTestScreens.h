@@ -33,9 +33,9 @@ SpritePtr MakeButtonSprite(glm::u8vec4 frame, glm::u8vec4 fill);
 //   buttons      three sliced 300 × 100 buttons (white frame, orange fill), left edge at 40,
 //                bottoms at 40, 160, 280
 //   title        rich text "<size=56>恐龙</size>的<color=#FF0000>世界</color>" centred at the top
-//   story        a long Chinese paragraph (several hundred distinct glyphs) wrapped in 520 × 300
+//   story        a long Chinese paragraph (several hundred distinct glyphs) wrapped in 460 × 300
 //                below the title, white
-//   scroll view  a 400 × 300 viewport (grey, Mask) whose right edge is 40 units from the canvas's
+//   scroll view  a 360 × 300 viewport (grey, Mask) whose right edge is 40 units from the canvas's
 //                right, centred vertically; its content is scrolled 150 units and holds rows of
 //                magenta and cyan 600-unit-wide items that overflow the viewport on every side
 struct ProbeScreen {
