@@ -405,7 +405,8 @@ void RecyclingListView::OnBeginDrag(PointerEventData& e) {
     _bDragging = true;
     _bSnapping = false;
     _bSnapTargetSet = false;
-    _dragStartCursor = cursorAlong(e.position);
+    // From where the finger went down, so the items stay under it.
+    _dragStartCursor = cursorAlong(e.pressPosition);
     _dragStartScroll = _scroll;
     _prevScroll = _scroll;
 }

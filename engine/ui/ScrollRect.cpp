@@ -182,7 +182,9 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
     if (e.button != PointerButton::Left || !IsActiveAndEnabled() || content.Get() == nullptr) {
         return;
     }
-    if (!localCursor(e.position, _pointerStart)) {
+    // From where the finger went down, so the content stays under it (the drag threshold's
+    // distance is not lost).
+    if (!localCursor(e.pressPosition, _pointerStart)) {
         return;
     }
     _contentStart = content->AnchoredPosition();
