@@ -22,19 +22,27 @@ Model Panda(const std::string& root) {
     m.AddMesh(q.rig.body, Ellipsoid(glm::vec3(0.42f, 0.38f, 0.55f)), w);
     // The black band over the shoulders.
     m.AddMesh(q.rig.body,
-              Ellipsoid(glm::vec3(0.44f, 0.36f, 0.2f)).Transformed(Trs(glm::vec3(0, 0.02f, 0.22f))), k);
+              Ellipsoid(glm::vec3(0.44f, 0.36f, 0.2f)).Transformed(Trs(glm::vec3(0, 0.02f, 0.22f))),
+              k);
     q.Legs(glm::vec3(0.22f, 0.45f, 0.32f), glm::vec3(0.22f, 0.45f, -0.32f), 0.45f, 0.13f, k, k);
     q.rig.head = m.AddNode(p, "head", glm::vec3(0, 0.88f, 0.5f));
     const int h = q.rig.head;
     m.AddMesh(h, Ellipsoid(glm::vec3(0.33f, 0.29f, 0.3f)), w);
-    m.AddMesh(h, Ellipsoid(glm::vec3(0.14f, 0.1f, 0.1f)).Transformed(Trs(glm::vec3(0, -0.08f, 0.26f))), w);
-    m.AddMesh(h, Ellipsoid(glm::vec3(0.05f, 0.035f, 0.03f)).Transformed(Trs(glm::vec3(0, -0.04f, 0.36f))), nose);
+    m.AddMesh(h,
+              Ellipsoid(glm::vec3(0.14f, 0.1f, 0.1f)).Transformed(Trs(glm::vec3(0, -0.08f, 0.26f))),
+              w);
+    m.AddMesh(
+        h, Ellipsoid(glm::vec3(0.05f, 0.035f, 0.03f)).Transformed(Trs(glm::vec3(0, -0.04f, 0.36f))),
+        nose);
     for (int s = -1; s <= 1; s += 2) {
         // Black eye patches, tilted like a panda's.
-        m.AddMesh(h, Ellipsoid(glm::vec3(0.07f, 0.1f, 0.05f))
-                         .Transformed(Trs(glm::vec3(0.11f * s, 0.04f, 0.25f), glm::vec3(0, 0, 35.0f * s))),
-                  k);
-        const int ear = m.AddNode(h, s < 0 ? "ear_l" : "ear_r", glm::vec3(0.22f * s, 0.22f, -0.02f));
+        m.AddMesh(
+            h,
+            Ellipsoid(glm::vec3(0.07f, 0.1f, 0.05f))
+                .Transformed(Trs(glm::vec3(0.11f * s, 0.04f, 0.25f), glm::vec3(0, 0, 35.0f * s))),
+            k);
+        const int ear =
+            m.AddNode(h, s < 0 ? "ear_l" : "ear_r", glm::vec3(0.22f * s, 0.22f, -0.02f));
         m.AddMesh(ear, Ellipsoid(glm::vec3(0.1f, 0.1f, 0.05f)), k);
         q.rig.ears.push_back(ear);
     }
@@ -62,13 +70,20 @@ Model Lion(const std::string& root) {
     // The mane: a ring of puffs around the face.
     for (int i = 0; i < 12; ++i) {
         const float a = 6.2831853f * i / 12;
-        m.AddMesh(h, Sphere(0.14f).Transformed(Trs(glm::vec3(0.27f * std::cos(a), 0.27f * std::sin(a), -0.06f))),
+        m.AddMesh(h,
+                  Sphere(0.14f).Transformed(
+                      Trs(glm::vec3(0.27f * std::cos(a), 0.27f * std::sin(a), -0.06f))),
                   mane);
     }
-    m.AddMesh(h, Ellipsoid(glm::vec3(0.3f, 0.3f, 0.22f)).Transformed(Trs(glm::vec3(0, 0, -0.1f))), mane);
+    m.AddMesh(h, Ellipsoid(glm::vec3(0.3f, 0.3f, 0.22f)).Transformed(Trs(glm::vec3(0, 0, -0.1f))),
+              mane);
     m.AddMesh(h, Ellipsoid(glm::vec3(0.22f, 0.22f, 0.2f)), fur);
-    m.AddMesh(h, Ellipsoid(glm::vec3(0.12f, 0.09f, 0.1f)).Transformed(Trs(glm::vec3(0, -0.07f, 0.16f))), muzzle);
-    m.AddMesh(h, Ellipsoid(glm::vec3(0.045f, 0.03f, 0.03f)).Transformed(Trs(glm::vec3(0, -0.02f, 0.26f))), nose);
+    m.AddMesh(
+        h, Ellipsoid(glm::vec3(0.12f, 0.09f, 0.1f)).Transformed(Trs(glm::vec3(0, -0.07f, 0.16f))),
+        muzzle);
+    m.AddMesh(
+        h, Ellipsoid(glm::vec3(0.045f, 0.03f, 0.03f)).Transformed(Trs(glm::vec3(0, -0.02f, 0.26f))),
+        nose);
     for (int s = -1; s <= 1; s += 2) {
         const int ear = m.AddNode(h, s < 0 ? "ear_l" : "ear_r", glm::vec3(0.15f * s, 0.18f, 0.02f));
         m.AddMesh(ear, Ellipsoid(glm::vec3(0.06f, 0.06f, 0.03f)), fur);
@@ -93,7 +108,8 @@ Model Elephant(const std::string& root) {
     const int p = q.Pivot(glm::vec3(0));
     q.rig.body = m.AddNode(p, "body", glm::vec3(0, 0.85f, 0));
     m.AddMesh(q.rig.body, Ellipsoid(glm::vec3(0.48f, 0.45f, 0.68f)), skin);
-    q.Legs(glm::vec3(0.27f, 0.65f, 0.38f), glm::vec3(0.27f, 0.65f, -0.4f), 0.65f, 0.16f, skin, dark);
+    q.Legs(glm::vec3(0.27f, 0.65f, 0.38f), glm::vec3(0.27f, 0.65f, -0.4f), 0.65f, 0.16f, skin,
+           dark);
     q.rig.head = m.AddNode(p, "head", glm::vec3(0, 1.12f, 0.62f));
     const int h = q.rig.head;
     m.AddMesh(h, Ellipsoid(glm::vec3(0.32f, 0.33f, 0.3f)), skin);
@@ -110,10 +126,18 @@ Model Elephant(const std::string& root) {
     for (int s = -1; s <= 1; s += 2) {
         const int ear = m.AddNode(h, s < 0 ? "ear_l" : "ear_r", glm::vec3(0.3f * s, 0.05f, -0.05f),
                                   glm::vec3(0, 25.0f * s, 0));
-        m.AddMesh(ear, Ellipsoid(glm::vec3(0.28f, 0.32f, 0.05f)).Transformed(Trs(glm::vec3(0.15f * s, 0, 0))), skin);
-        m.AddMesh(ear, Ellipsoid(glm::vec3(0.22f, 0.26f, 0.03f)).Transformed(Trs(glm::vec3(0.15f * s, 0, 0.03f))), ear_in);
+        m.AddMesh(
+            ear,
+            Ellipsoid(glm::vec3(0.28f, 0.32f, 0.05f)).Transformed(Trs(glm::vec3(0.15f * s, 0, 0))),
+            skin);
+        m.AddMesh(ear,
+                  Ellipsoid(glm::vec3(0.22f, 0.26f, 0.03f))
+                      .Transformed(Trs(glm::vec3(0.15f * s, 0, 0.03f))),
+                  ear_in);
         q.rig.ears.push_back(ear);
-        m.AddMesh(h, Limb(glm::vec3(0.12f * s, -0.14f, 0.22f), glm::vec3(0.15f * s, -0.22f, 0.42f), 0.035f, 0.02f),
+        m.AddMesh(h,
+                  Limb(glm::vec3(0.12f * s, -0.14f, 0.22f), glm::vec3(0.15f * s, -0.22f, 0.42f),
+                       0.035f, 0.02f),
                   tusk);
     }
     AddEyes(m, h, glm::vec3(0.15f, 0.06f, 0.25f), 0.03f, q.white, q.black);
@@ -132,11 +156,15 @@ Model Giraffe(const std::string& root) {
     const int horn = m.AddMaterial("ossicone", Hex(0x6B3E1E));
     const int p = q.Pivot(glm::vec3(0));
     q.rig.body = m.AddNode(p, "body", glm::vec3(0, 1.2f, 0));
-    m.AddMesh(q.rig.body, Ellipsoid(glm::vec3(0.28f, 0.3f, 0.5f)).Transformed(Trs(glm::vec3(0), glm::vec3(-8, 0, 0))), fur);
+    m.AddMesh(
+        q.rig.body,
+        Ellipsoid(glm::vec3(0.28f, 0.3f, 0.5f)).Transformed(Trs(glm::vec3(0), glm::vec3(-8, 0, 0))),
+        fur);
     // Patches on the coat, a fixed pattern so the giraffe always looks the same.
-    const glm::vec3 spots[] = {{0.27f, 0.05f, 0.2f}, {0.26f, -0.05f, -0.15f}, {0.24f, 0.14f, -0.02f},
-                               {-0.27f, 0.05f, 0.1f}, {-0.26f, -0.07f, -0.22f}, {-0.24f, 0.13f, 0.28f},
-                               {0.0f, 0.29f, 0.0f}, {0.1f, 0.27f, -0.28f}, {-0.1f, 0.27f, 0.3f}};
+    const glm::vec3 spots[] = {
+        {0.27f, 0.05f, 0.2f},  {0.26f, -0.05f, -0.15f},  {0.24f, 0.14f, -0.02f},
+        {-0.27f, 0.05f, 0.1f}, {-0.26f, -0.07f, -0.22f}, {-0.24f, 0.13f, 0.28f},
+        {0.0f, 0.29f, 0.0f},   {0.1f, 0.27f, -0.28f},    {-0.1f, 0.27f, 0.3f}};
     const glm::vec3 radii(0.28f, 0.3f, 0.5f);
     for (const auto& s : spots) {
         // Project the spot onto the (unrotated) body ellipsoid and lay it flat on the surface.
@@ -159,23 +187,34 @@ Model Giraffe(const std::string& root) {
             const float r = 0.13f - 0.05f * y / 0.95f;
             const float a = (i % 2 ? 0.6f : -0.4f) * s;
             const glm::vec3 n(std::sin(a), 0, std::cos(a));
-            m.AddMesh(h, Patch(glm::vec3(n.x * r, y, n.z * r + 0.05f * y), n, glm::vec2(0.05f, 0.06f), 0.015f),
+            m.AddMesh(h,
+                      Patch(glm::vec3(n.x * r, y, n.z * r + 0.05f * y), n, glm::vec2(0.05f, 0.06f),
+                            0.015f),
                       spot);
         }
     const int skull = m.AddNode(h, "skull", glm::vec3(0, 1.0f, 0.08f), glm::vec3(25, 0, 0));
-    m.AddMesh(skull, Ellipsoid(glm::vec3(0.12f, 0.12f, 0.24f)).Transformed(Trs(glm::vec3(0, 0, 0.08f))), fur);
+    m.AddMesh(skull,
+              Ellipsoid(glm::vec3(0.12f, 0.12f, 0.24f)).Transformed(Trs(glm::vec3(0, 0, 0.08f))),
+              fur);
     for (int s = -1; s <= 1; s += 2) {
-        m.AddMesh(skull, Limb(glm::vec3(0.05f * s, 0.08f, -0.04f), glm::vec3(0.06f * s, 0.22f, -0.06f), 0.02f, 0.035f),
+        m.AddMesh(skull,
+                  Limb(glm::vec3(0.05f * s, 0.08f, -0.04f), glm::vec3(0.06f * s, 0.22f, -0.06f),
+                       0.02f, 0.035f),
                   horn);
-        const int ear = m.AddNode(skull, s < 0 ? "ear_l" : "ear_r", glm::vec3(0.12f * s, 0.07f, -0.08f),
-                                  glm::vec3(0, 0, -50.0f * s));
-        m.AddMesh(ear, Ellipsoid(glm::vec3(0.03f, 0.08f, 0.02f)).Transformed(Trs(glm::vec3(0, 0.06f, 0))), fur);
+        const int ear = m.AddNode(skull, s < 0 ? "ear_l" : "ear_r",
+                                  glm::vec3(0.12f * s, 0.07f, -0.08f), glm::vec3(0, 0, -50.0f * s));
+        m.AddMesh(
+            ear, Ellipsoid(glm::vec3(0.03f, 0.08f, 0.02f)).Transformed(Trs(glm::vec3(0, 0.06f, 0))),
+            fur);
         q.rig.ears.push_back(ear);
     }
     AddEyes(m, skull, glm::vec3(0.09f, 0.05f, 0.12f), 0.025f, q.white, q.black);
     q.rig.tail = m.AddNode(p, "tail", glm::vec3(0, 1.3f, -0.48f), glm::vec3(-15, 0, 0));
     m.AddMesh(q.rig.tail, Limb(glm::vec3(0), glm::vec3(0, -0.45f, -0.05f), 0.025f, 0.02f), fur);
-    m.AddMesh(q.rig.tail, Ellipsoid(glm::vec3(0.04f, 0.08f, 0.04f)).Transformed(Trs(glm::vec3(0, -0.5f, -0.05f))), horn);
+    m.AddMesh(
+        q.rig.tail,
+        Ellipsoid(glm::vec3(0.04f, 0.08f, 0.04f)).Transformed(Trs(glm::vec3(0, -0.5f, -0.05f))),
+        horn);
     m.AddNode(skull, "foodtarget", glm::vec3(0, -0.06f, 0.3f));
     q.Finish(glm::vec3(0, 1.9f, 1.2f));
     return std::move(q.m);
@@ -193,19 +232,32 @@ Model Rabbit(const std::string& root) {
     q.Legs(glm::vec3(0.13f, 0.3f, 0.28f), glm::vec3(0.22f, 0.3f, -0.2f), 0.3f, 0.08f, fur, fur);
     for (int i = 2; i < 4; ++i) {
         const int leg = (i % 2 == 0 ? q.rig.legsLeft : q.rig.legsRight)[1];
-        m.AddMesh(leg, Ellipsoid(glm::vec3(0.12f, 0.2f, 0.24f)).Transformed(Trs(glm::vec3(0, -0.08f, 0))), fur);
+        m.AddMesh(
+            leg, Ellipsoid(glm::vec3(0.12f, 0.2f, 0.24f)).Transformed(Trs(glm::vec3(0, -0.08f, 0))),
+            fur);
     }
     q.rig.head = m.AddNode(p, "head", glm::vec3(0, 0.82f, 0.3f));
     const int h = q.rig.head;
     m.AddMesh(h, Ellipsoid(glm::vec3(0.25f, 0.23f, 0.24f)), fur);
-    m.AddMesh(h, Ellipsoid(glm::vec3(0.035f, 0.025f, 0.02f)).Transformed(Trs(glm::vec3(0, -0.02f, 0.24f))), pink);
+    m.AddMesh(
+        h,
+        Ellipsoid(glm::vec3(0.035f, 0.025f, 0.02f)).Transformed(Trs(glm::vec3(0, -0.02f, 0.24f))),
+        pink);
     for (int s = -1; s <= 1; s += 2) {
         const int ear = m.AddNode(h, s < 0 ? "ear_l" : "ear_r", glm::vec3(0.09f * s, 0.17f, -0.03f),
                                   glm::vec3(-8, 0, -10.0f * s));
-        m.AddMesh(ear, Ellipsoid(glm::vec3(0.07f, 0.28f, 0.04f)).Transformed(Trs(glm::vec3(0, 0.25f, 0))), fur);
-        m.AddMesh(ear, Ellipsoid(glm::vec3(0.045f, 0.22f, 0.02f)).Transformed(Trs(glm::vec3(0, 0.25f, 0.025f))), pink);
+        m.AddMesh(
+            ear, Ellipsoid(glm::vec3(0.07f, 0.28f, 0.04f)).Transformed(Trs(glm::vec3(0, 0.25f, 0))),
+            fur);
+        m.AddMesh(ear,
+                  Ellipsoid(glm::vec3(0.045f, 0.22f, 0.02f))
+                      .Transformed(Trs(glm::vec3(0, 0.25f, 0.025f))),
+                  pink);
         q.rig.ears.push_back(ear);
-        m.AddMesh(h, Ellipsoid(glm::vec3(0.06f, 0.05f, 0.05f)).Transformed(Trs(glm::vec3(0.04f * s, -0.07f, 0.2f))), fur);
+        m.AddMesh(h,
+                  Ellipsoid(glm::vec3(0.06f, 0.05f, 0.05f))
+                      .Transformed(Trs(glm::vec3(0.04f * s, -0.07f, 0.2f))),
+                  fur);
     }
     AddEyes(m, h, glm::vec3(0.1f, 0.05f, 0.19f), 0.035f, q.white, q.black);
     q.rig.tail = m.AddNode(p, "tail", glm::vec3(0, 0.4f, -0.5f));
@@ -226,23 +278,40 @@ Model Penguin(const std::string& root) {
     const int p = q.Pivot(glm::vec3(0));
     q.rig.body = m.AddNode(p, "body", glm::vec3(0, 0.62f, 0));
     m.AddMesh(q.rig.body, Ellipsoid(glm::vec3(0.36f, 0.56f, 0.32f)), back);
-    m.AddMesh(q.rig.body, Ellipsoid(glm::vec3(0.29f, 0.48f, 0.22f)).Transformed(Trs(glm::vec3(0, -0.04f, 0.14f))), belly);
+    m.AddMesh(
+        q.rig.body,
+        Ellipsoid(glm::vec3(0.29f, 0.48f, 0.22f)).Transformed(Trs(glm::vec3(0, -0.04f, 0.14f))),
+        belly);
     q.rig.head = m.AddNode(p, "head", glm::vec3(0, 1.22f, 0.02f));
     const int h = q.rig.head;
     m.AddMesh(h, Sphere(0.25f), back);
-    m.AddMesh(h, Ellipsoid(glm::vec3(0.17f, 0.15f, 0.1f)).Transformed(Trs(glm::vec3(0, -0.03f, 0.17f))), belly);
-    m.AddMesh(h, Cone(0.06f, 0.0f, 0.16f).Transformed(Trs(glm::vec3(0, -0.05f, 0.22f), glm::vec3(90, 0, 0))), orange);
+    m.AddMesh(
+        h, Ellipsoid(glm::vec3(0.17f, 0.15f, 0.1f)).Transformed(Trs(glm::vec3(0, -0.03f, 0.17f))),
+        belly);
+    m.AddMesh(
+        h,
+        Cone(0.06f, 0.0f, 0.16f).Transformed(Trs(glm::vec3(0, -0.05f, 0.22f), glm::vec3(90, 0, 0))),
+        orange);
     for (int s = -1; s <= 1; s += 2)
-        m.AddMesh(h, Ellipsoid(glm::vec3(0.06f, 0.04f, 0.03f)).Transformed(Trs(glm::vec3(0.16f * s, 0.02f, 0.12f))),
+        m.AddMesh(h,
+                  Ellipsoid(glm::vec3(0.06f, 0.04f, 0.03f))
+                      .Transformed(Trs(glm::vec3(0.16f * s, 0.02f, 0.12f))),
                   yellow);
     AddEyes(m, h, glm::vec3(0.09f, 0.05f, 0.2f), 0.032f, q.white, q.black);
     for (int s = -1; s <= 1; s += 2) {
         const int wing = m.AddNode(p, s < 0 ? "wing_l" : "wing_r", glm::vec3(0.34f * s, 0.85f, 0),
                                    glm::vec3(0, 0, 12.0f * s));
-        m.AddMesh(wing, Ellipsoid(glm::vec3(0.05f, 0.32f, 0.14f)).Transformed(Trs(glm::vec3(0, -0.28f, 0))), back);
+        m.AddMesh(
+            wing,
+            Ellipsoid(glm::vec3(0.05f, 0.32f, 0.14f)).Transformed(Trs(glm::vec3(0, -0.28f, 0))),
+            back);
         (s < 0 ? q.rig.wingsLeft : q.rig.wingsRight).push_back(wing);
-        const int foot = m.AddNode(p, s < 0 ? "foot_l" : "foot_r", glm::vec3(0.13f * s, 0.12f, 0.05f));
-        m.AddMesh(foot, Ellipsoid(glm::vec3(0.09f, 0.04f, 0.14f)).Transformed(Trs(glm::vec3(0, -0.08f, 0.08f))), orange);
+        const int foot =
+            m.AddNode(p, s < 0 ? "foot_l" : "foot_r", glm::vec3(0.13f * s, 0.12f, 0.05f));
+        m.AddMesh(
+            foot,
+            Ellipsoid(glm::vec3(0.09f, 0.04f, 0.14f)).Transformed(Trs(glm::vec3(0, -0.08f, 0.08f))),
+            orange);
         (s < 0 ? q.rig.legsLeft : q.rig.legsRight).push_back(foot);
     }
     m.AddNode(h, "foodtarget", glm::vec3(0, -0.06f, 0.36f));

@@ -18,11 +18,13 @@ struct Track {
     std::vector<float> s;
     explicit Track(float seconds, int r = 44100) : rate(r), s(size_t(seconds * r), 0.0f) {}
     // A bell-like tone: sine with a few partials and an exponential decay.
-    void Tone(float start, float freq, float len, float amp, float decay = 4.0f, float bright = 0.3f) {
+    void Tone(float start, float freq, float len, float amp, float decay = 4.0f,
+              float bright = 0.3f) {
         const size_t a = size_t(start * rate), n = size_t(len * rate);
         for (size_t i = 0; i < n && a + i < s.size(); ++i) {
             const float t = float(i) / rate;
-            const float env = std::min(1.0f, t * 200.0f) * std::exp(-decay * t) * std::min(1.0f, (len - t) * 40.0f);
+            const float env = std::min(1.0f, t * 200.0f) * std::exp(-decay * t) *
+                              std::min(1.0f, (len - t) * 40.0f);
             const float v = std::sin(PI2 * freq * t) + bright * std::sin(PI2 * 2 * freq * t) +
                             bright * 0.4f * std::sin(PI2 * 3 * freq * t);
             s[a + i] += amp * env * v;
@@ -40,7 +42,8 @@ struct Track {
             s[a + i] += amp * env * v;
         }
     }
-    void Noise(float start, float len, float amp, float smooth, std::uint32_t seed, float attack = 0.05f) {
+    void Noise(float start, float len, float amp, float smooth, std::uint32_t seed,
+               float attack = 0.05f) {
         const size_t a = size_t(start * rate), n = size_t(len * rate);
         float y = 0;
         for (size_t i = 0; i < n && a + i < s.size(); ++i) {
@@ -132,7 +135,8 @@ Pcm SynthEffect(const std::string& name) {
     }
     if (name == "bubbles") {
         Track t(1.5f);
-        for (int i = 0; i < 9; ++i) t.Sweep(0.15f * i, 300 + 60.0f * (i % 4), 900 + 80.0f * (i % 3), 0.1f, 0.6f);
+        for (int i = 0; i < 9; ++i)
+            t.Sweep(0.15f * i, 300 + 60.0f * (i % 4), 900 + 80.0f * (i % 3), 0.1f, 0.6f);
         return t.Done(0.6f);
     }
     // "sparkle" and anything else: a rising glitter.
@@ -147,11 +151,31 @@ Pcm SynthMusic(const std::string& style, float seconds) {
     int base = 3, step = 4;
     float beat = 0.5f;
     std::uint32_t seed = 7;
-    if (style == "meadow") { base = 5; seed = 11; }
-    if (style == "garden") { base = 8; beat = 0.4f; seed = 13; }
-    if (style == "jungle") { base = -2; beat = 0.5f; seed = 17; step = 3; }
-    if (style == "space") { base = 0; beat = 1.0f; seed = 19; }
-    if (style == "ar") { base = 10; beat = 0.4f; seed = 23; }
+    if (style == "meadow") {
+        base = 5;
+        seed = 11;
+    }
+    if (style == "garden") {
+        base = 8;
+        beat = 0.4f;
+        seed = 13;
+    }
+    if (style == "jungle") {
+        base = -2;
+        beat = 0.5f;
+        seed = 17;
+        step = 3;
+    }
+    if (style == "space") {
+        base = 0;
+        beat = 1.0f;
+        seed = 19;
+    }
+    if (style == "ar") {
+        base = 10;
+        beat = 0.4f;
+        seed = 23;
+    }
     Track t(seconds);
     const int scale[] = {0, 2, 4, 7, 9, 12, 14, 16};
     const int beats = static_cast<int>(seconds / beat);
@@ -178,9 +202,13 @@ Pcm SynthMusic(const std::string& style, float seconds) {
 }
 
 bool ReadWav(const std::vector<std::uint8_t>& b, Pcm& out) {
-    auto u32 = [&](size_t o) { return std::uint32_t(b[o]) | std::uint32_t(b[o + 1]) << 8 | std::uint32_t(b[o + 2]) << 16 | std::uint32_t(b[o + 3]) << 24; };
+    auto u32 = [&](size_t o) {
+        return std::uint32_t(b[o]) | std::uint32_t(b[o + 1]) << 8 | std::uint32_t(b[o + 2]) << 16 |
+               std::uint32_t(b[o + 3]) << 24;
+    };
     auto u16 = [&](size_t o) { return std::uint16_t(b[o] | b[o + 1] << 8); };
-    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) || std::memcmp(b.data() + 8, "WAVE", 4)) return false;
+    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) || std::memcmp(b.data() + 8, "WAVE", 4))
+        return false;
     int channels = 1, bits = 16;
     out.samples.clear();
     for (size_t o = 12; o + 8 <= b.size();) {

@@ -62,8 +62,8 @@ static void Finish(cairo_t* cr, glm::vec4 fill, glm::vec4 stroke, float strokeWi
     }
 }
 
-void Canvas::RoundRect(float x, float y, float w, float h, float r, glm::vec4 fill, glm::vec4 stroke,
-                       float strokeWidth) {
+void Canvas::RoundRect(float x, float y, float w, float h, float r, glm::vec4 fill,
+                       glm::vec4 stroke, float strokeWidth) {
     cairo_new_sub_path(_cr);
     cairo_arc(_cr, x + w - r, y + r, r, -M_PI / 2, 0);
     cairo_arc(_cr, x + w - r, y + h - r, r, 0, M_PI / 2);
@@ -101,13 +101,16 @@ void Canvas::Line(float x0, float y0, float x1, float y1, glm::vec4 c, float wid
     cairo_stroke(_cr);
 }
 
-void Canvas::Star(float cx, float cy, float ro, float ri, glm::vec4 fill, glm::vec4 stroke, float sw) {
+void Canvas::Star(float cx, float cy, float ro, float ri, glm::vec4 fill, glm::vec4 stroke,
+                  float sw) {
     cairo_new_path(_cr);
     for (int i = 0; i < 10; ++i) {
         const double a = -M_PI / 2 + i * M_PI / 5;
         const double r = i % 2 ? ri : ro;
-        if (i == 0) cairo_move_to(_cr, cx + r * std::cos(a), cy + r * std::sin(a));
-        else cairo_line_to(_cr, cx + r * std::cos(a), cy + r * std::sin(a));
+        if (i == 0)
+            cairo_move_to(_cr, cx + r * std::cos(a), cy + r * std::sin(a));
+        else
+            cairo_line_to(_cr, cx + r * std::cos(a), cy + r * std::sin(a));
     }
     cairo_close_path(_cr);
     cairo_set_line_join(_cr, CAIRO_LINE_JOIN_ROUND);
@@ -197,10 +200,13 @@ Image Canvas::ToImage() const {
     Image out(_w, _h);
     for (int j = 0; j < _h; ++j)
         for (int i = 0; i < _w; ++i) {
-            const std::uint32_t px = *reinterpret_cast<const std::uint32_t*>(data + j * stride + i * 4);
+            const std::uint32_t px =
+                *reinterpret_cast<const std::uint32_t*>(data + j * stride + i * 4);
             const unsigned a = px >> 24;
             std::uint8_t* o = &out.rgba[(size_t(j) * _w + i) * 4];
-            auto un = [a](unsigned v) { return a ? static_cast<std::uint8_t>(std::min(255u, (v * 255 + a / 2) / a)) : 0; };
+            auto un = [a](unsigned v) {
+                return a ? static_cast<std::uint8_t>(std::min(255u, (v * 255 + a / 2) / a)) : 0;
+            };
             o[0] = un((px >> 16) & 0xFF);
             o[1] = un((px >> 8) & 0xFF);
             o[2] = un(px & 0xFF);

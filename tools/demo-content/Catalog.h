@@ -14,33 +14,33 @@ struct KnowledgePoint {
 };
 
 struct PlanetShow {
-    std::string type;          // "0" smaller bodies, "1" bigger bodies, "2" marker close-up
-    std::string satelliteOf;   // "0", or the model id of the planet a moon belongs to
+    std::string type;                  // "0" smaller bodies, "1" bigger bodies, "2" marker close-up
+    std::string satelliteOf;           // "0", or the model id of the planet a moon belongs to
     std::vector<std::string> compare;  // model ids of the comparison bodies
-    float c0 = 1, c1 = 1;      // orthographic sizes of the two comparison steps
-    float t0 = 1.5f, t1 = 6;   // first zoom length and start of the second comparison
-    float idleSize = 1;        // orthographic size of the idle view
-    float orbitDistance = 10;  // camera distance in the relation view
-    std::string sunDays, selfDays;  // orbital and rotation periods in Earth days
-    std::string interText, sizeText;  // narration of the relation view and of the size show
+    float c0 = 1, c1 = 1;              // orthographic sizes of the two comparison steps
+    float t0 = 1.5f, t1 = 6;           // first zoom length and start of the second comparison
+    float idleSize = 1;                // orthographic size of the idle view
+    float orbitDistance = 10;          // camera distance in the relation view
+    std::string sunDays, selfDays;     // orbital and rotation periods in Earth days
+    std::string interText, sizeText;   // narration of the relation view and of the size show
 };
 
 struct ModelEntry {
     std::string id;
-    std::string kind;          // figure builder kind
+    std::string kind;  // figure builder kind
     std::string chinese;
-    std::string pinyin;        // tone numbers joined by "|"
+    std::string pinyin;  // tone numbers joined by "|"
     std::string intro;
     std::vector<KnowledgePoint> knowledge;
-    std::string story;         // read by the story function
-    std::string structure;     // spoken line of the structure picture, and the parts it labels
+    std::string story;      // read by the story function
+    std::string structure;  // spoken line of the structure picture, and the parts it labels
     std::vector<std::string> parts;
     std::vector<std::string> likes;  // food ids
     std::string sizeAnim = "1";
-    std::vector<std::string> stages;  // growth stage variant codes
+    std::vector<std::string> stages;      // growth stage variant codes
     std::vector<std::string> stageTexts;  // a sentence per stage, for the stage pictures
     bool audioEffect = false;
-    std::string effect;        // synthesised effect: "roar", "trumpet"
+    std::string effect;  // synthesised effect: "roar", "trumpet"
     int animCount = 3;
     float scale = 1.0f;
     PlanetShow planet;
@@ -61,8 +61,8 @@ struct CourseEntry {
     std::string id, name, chinese, intro, functions;
     bool published = true;
     std::string supportVersion = "0.1.0";
-    std::string scene;         // background scene kind
-    std::string sizeFigure;    // "child" or "hand"
+    std::string scene;           // background scene kind
+    std::string sizeFigure;      // "child" or "hand"
     unsigned colour = 0x4FC3F7;  // card colour
     std::vector<ModelEntry> models;
     std::vector<FoodEntry> foods;
@@ -75,7 +75,7 @@ struct ArEntry {
     int type = 1;
     bool enabled = true;
     std::string supportVersion = "0.1.0";
-    std::string course;        // id of the course whose models it shows
+    std::string course;  // id of the course whose models it shows
 };
 
 const std::vector<CourseEntry>& Courses();

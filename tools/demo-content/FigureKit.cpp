@@ -39,10 +39,10 @@ void AddEyes(Model& m, int head, glm::vec3 pos, float r, int white, int black) {
                   black);
         const int shine = m.AddMaterial("eye_shine", Hex(0xFFFFFF), 0.2f);
         m.materials[shine].emissive = glm::vec3(0.4f);
-        m.AddMesh(head,
-                  Sphere(r * 0.2f, 6, 8)
-                      .Transformed(Trs(p + glm::vec3(r * 0.2f, r * 0.25f, r * 1.05f))),
-                  shine);
+        m.AddMesh(
+            head,
+            Sphere(r * 0.2f, 6, 8).Transformed(Trs(p + glm::vec3(r * 0.2f, r * 0.25f, r * 1.05f))),
+            shine);
     }
 }
 
@@ -76,8 +76,8 @@ void Swing(Animation& a, const Model& m, int node, float len, int cycles, glm::v
 
 void Hold(Animation& a, const Model& m, int node, float len) {
     if (node < 0) return;
-    a.channels.push_back(RotationKeys(node, {0.0f, len}, {glm::vec3(0.0f), glm::vec3(0.0f)},
-                                      Rest(m, node)));
+    a.channels.push_back(
+        RotationKeys(node, {0.0f, len}, {glm::vec3(0.0f), glm::vec3(0.0f)}, Rest(m, node)));
 }
 
 }  // namespace
@@ -88,9 +88,9 @@ void AddCreatureAnimations(Model& m, const Rig& rig) {
         Animation a{"daiji", {}, {}};
         const float len = 3.0f;
         if (rig.body >= 0)
-            a.channels.push_back(ScaleKeys(rig.body, {0.0f, 1.5f, 3.0f},
-                                           {glm::vec3(1.0f), glm::vec3(1.0f, 1.025f, 1.01f),
-                                            glm::vec3(1.0f)}));
+            a.channels.push_back(
+                ScaleKeys(rig.body, {0.0f, 1.5f, 3.0f},
+                          {glm::vec3(1.0f), glm::vec3(1.0f, 1.025f, 1.01f), glm::vec3(1.0f)}));
         Swing(a, m, rig.head, len, 1, glm::vec3(0, 10, 3), 0.0f);
         Swing(a, m, rig.tail, len, 3, glm::vec3(0, 20, 0), 0.0f);
         for (int e : rig.ears) Swing(a, m, e, len, 2, glm::vec3(0, 0, 8), 0.5f);
@@ -115,8 +115,8 @@ void AddCreatureAnimations(Model& m, const Rig& rig) {
             std::vector<glm::vec3> v;
             const auto t = Times(len, 24);
             for (size_t i = 0; i < t.size(); ++i)
-                v.push_back(pr + glm::vec3(0, 0.03f * std::abs(std::sin(6.2831853f * 3 * t[i] / len)),
-                                           0));
+                v.push_back(
+                    pr + glm::vec3(0, 0.03f * std::abs(std::sin(6.2831853f * 3 * t[i] / len)), 0));
             a.channels.push_back(TranslationKeys(rig.pivot, t, v));
         }
         m.animations.push_back(a);
@@ -125,10 +125,10 @@ void AddCreatureAnimations(Model& m, const Rig& rig) {
         Animation a{"a2", {}, {}};
         const float len = 1.6f;
         if (rig.pivot >= 0) {
-            a.channels.push_back(TranslationKeys(
-                rig.pivot, {0.0f, 0.25f, 0.55f, 0.85f, 1.1f, 1.35f, 1.6f},
-                {pr, pr - glm::vec3(0, 0.03f, 0), pr + glm::vec3(0, rig.jump, 0), pr,
-                 pr + glm::vec3(0, rig.jump * 0.5f, 0), pr, pr}));
+            a.channels.push_back(
+                TranslationKeys(rig.pivot, {0.0f, 0.25f, 0.55f, 0.85f, 1.1f, 1.35f, 1.6f},
+                                {pr, pr - glm::vec3(0, 0.03f, 0), pr + glm::vec3(0, rig.jump, 0),
+                                 pr, pr + glm::vec3(0, rig.jump * 0.5f, 0), pr, pr}));
         }
         Swing(a, m, rig.head, len, 2, glm::vec3(-12, 0, 0), 0.0f);
         Swing(a, m, rig.tail, len, 4, glm::vec3(0, 30, 0), 0.0f);
@@ -196,10 +196,10 @@ void AddFlyerAnimations(Model& m, const Rig& rig) {
         for (int w : rig.wingsLeft) Swing(a, m, w, len, 10, glm::vec3(0, 0, 45), 0.0f);
         for (int w : rig.wingsRight) Swing(a, m, w, len, 10, glm::vec3(0, 0, -45), 0.0f);
         if (rig.pivot >= 0)
-            a.channels.push_back(TranslationKeys(
-                rig.pivot, {0.0f, 0.5f, 1.0f, 1.5f, 2.0f},
-                {pr, pr + glm::vec3(0, 0.35f, 0), pr + glm::vec3(0, 0.45f, 0),
-                 pr + glm::vec3(0, 0.35f, 0), pr}));
+            a.channels.push_back(
+                TranslationKeys(rig.pivot, {0.0f, 0.5f, 1.0f, 1.5f, 2.0f},
+                                {pr, pr + glm::vec3(0, 0.35f, 0), pr + glm::vec3(0, 0.45f, 0),
+                                 pr + glm::vec3(0, 0.35f, 0), pr}));
         m.animations.push_back(a);
     }
     {

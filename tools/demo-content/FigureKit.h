@@ -25,18 +25,18 @@ Mesh Patch(glm::vec3 c, glm::vec3 n, glm::vec2 r, float thickness, float twistDe
 
 // The node roles the standard animations move. Missing roles are -1.
 struct Rig {
-    int pivot = -1;               // everything hangs under it; jumps and turns move it
+    int pivot = -1;  // everything hangs under it; jumps and turns move it
     int body = -1;
     int head = -1;
     int tail = -1;
-    std::vector<int> legsLeft;    // front first; swing in opposite phase to legsRight
+    std::vector<int> legsLeft;  // front first; swing in opposite phase to legsRight
     std::vector<int> legsRight;
-    std::vector<int> wingsLeft;   // flap about z
+    std::vector<int> wingsLeft;  // flap about z
     std::vector<int> wingsRight;
     std::vector<int> ears;
     glm::vec3 pivotRest{0.0f};
-    float jump = 0.25f;           // height of the happy jump
-    float legSwing = 22.0f;       // degrees
+    float jump = 0.25f;      // height of the happy jump
+    float legSwing = 22.0f;  // degrees
 };
 
 // "daiji" (idle loop), "a1" walk, "a2" happy jump, "a3" turn around, "eat" (with the event
@@ -58,14 +58,17 @@ struct Quad {
     }
     // Four legs hanging from hip points (x, y, z of the right-side front and back hips).
     void Legs(glm::vec3 front, glm::vec3 back, float len, float r, int mat, int pawMat) {
-        const glm::vec3 hips[4] = {{-front.x, front.y, front.z}, {front.x, front.y, front.z},
-                                   {-back.x, back.y, back.z}, {back.x, back.y, back.z}};
+        const glm::vec3 hips[4] = {{-front.x, front.y, front.z},
+                                   {front.x, front.y, front.z},
+                                   {-back.x, back.y, back.z},
+                                   {back.x, back.y, back.z}};
         const char* names[4] = {"leg_fl", "leg_fr", "leg_bl", "leg_br"};
         for (int i = 0; i < 4; ++i) {
             const int n = m.AddNode(rig.pivot, names[i], hips[i]);
             m.AddMesh(n, Limb(glm::vec3(0), glm::vec3(0, -len + r, 0), r * 1.1f, r), mat);
-            m.AddMesh(n, Ellipsoid(glm::vec3(r * 1.15f, r * 0.6f, r * 1.35f))
-                             .Transformed(Trs(glm::vec3(0, -len + r * 0.55f, r * 0.25f))),
+            m.AddMesh(n,
+                      Ellipsoid(glm::vec3(r * 1.15f, r * 0.6f, r * 1.35f))
+                          .Transformed(Trs(glm::vec3(0, -len + r * 0.55f, r * 0.25f))),
                       pawMat);
             (i % 2 == 0 ? rig.legsLeft : rig.legsRight).push_back(n);
         }

@@ -87,14 +87,16 @@ std::string KnowledgeColumn(const ModelEntry& m) {
 }
 
 std::string ModelTable(const CourseEntry& c) {
-    std::string t = "Id,Chinese,English,Intro,AnimCount,KnowledgePoints,BookIsbn,CameraPos,CameraRo,Pos,Ro,"
-                    "CameraFollow,AudioEffect,Scale\n";
+    std::string t =
+        "Id,Chinese,English,Intro,AnimCount,KnowledgePoints,BookIsbn,CameraPos,CameraRo,Pos,Ro,"
+        "CameraFollow,AudioEffect,Scale\n";
     for (const auto& m : c.models) {
         const Placement p = Place(c, m);
         const glm::vec3 ro = c.scene == "space" ? glm::vec3(0) : glm::vec3(0, 180, 0);
-        t += m.id + "," + m.chinese + "," + m.pinyin + "," + m.intro + "," + std::to_string(m.animCount) + "," +
-             KnowledgeColumn(m) + ",," + Vec(p.cameraPos) + "," + Vec(p.cameraRo) + "," + Vec(glm::vec3(0)) + "," +
-             Vec(ro) + ",0," + (m.audioEffect ? "1" : "0") + "," + Num(p.scale) + "\n";
+        t += m.id + "," + m.chinese + "," + m.pinyin + "," + m.intro + "," +
+             std::to_string(m.animCount) + "," + KnowledgeColumn(m) + ",," + Vec(p.cameraPos) +
+             "," + Vec(p.cameraRo) + "," + Vec(glm::vec3(0)) + "," + Vec(ro) + ",0," +
+             (m.audioEffect ? "1" : "0") + "," + Num(p.scale) + "\n";
     }
     return t;
 }
@@ -112,13 +114,15 @@ std::string SizeTable(const CourseEntry& c) {
 }
 
 std::string PlanetTable(const CourseEntry& c) {
-    std::string t = "Id,PlanetType,IsSatellites,AnimTypeList,SingleRoundSpeed,TotalRoundSpeed,RoundSunDay,"
-                    "RoundSelfDay,camPosList,AnimTimers,CamIdleSize,CamRelativePosZ\n";
+    std::string t =
+        "Id,PlanetType,IsSatellites,AnimTypeList,SingleRoundSpeed,TotalRoundSpeed,RoundSunDay,"
+        "RoundSelfDay,camPosList,AnimTimers,CamIdleSize,CamRelativePosZ\n";
     for (const auto& m : c.models) {
         const PlanetShow& s = m.planet;
-        t += m.id + "," + s.type + "," + s.satelliteOf + "," + Join(s.compare, "|") + ",10,1," + s.sunDays + "," +
-             s.selfDays + "," + Vec(glm::vec3(0, 0, s.c0)) + ";" + Vec(glm::vec3(0, 0, s.c1)) + "," + Num(s.t0) +
-             "|" + Num(s.t1) + "," + Num(s.idleSize) + "," + Num(s.orbitDistance) + "\n";
+        t += m.id + "," + s.type + "," + s.satelliteOf + "," + Join(s.compare, "|") + ",10,1," +
+             s.sunDays + "," + s.selfDays + "," + Vec(glm::vec3(0, 0, s.c0)) + ";" +
+             Vec(glm::vec3(0, 0, s.c1)) + "," + Num(s.t0) + "|" + Num(s.t1) + "," +
+             Num(s.idleSize) + "," + Num(s.orbitDistance) + "\n";
     }
     return t;
 }
@@ -128,21 +132,25 @@ std::string TestTable(const CourseEntry& c) {
     const char* letters[] = {"A", "B", "C"};
     for (const auto& q : c.questions) {
         std::vector<std::string> opts;
-        for (size_t i = 0; i < q.options.size(); ++i) opts.push_back(std::string(letters[i]) + "|" + q.options[i]);
-        t += q.id + "," + q.title + ",1," + Join(opts, ";") + "," + q.right + "," + q.picture + "\n";
+        for (size_t i = 0; i < q.options.size(); ++i)
+            opts.push_back(std::string(letters[i]) + "|" + q.options[i]);
+        t +=
+            q.id + "," + q.title + ",1," + Join(opts, ";") + "," + q.right + "," + q.picture + "\n";
     }
     return t;
 }
 
 std::string ArModelTable(const CourseEntry& c) {
-    std::string t = "Id,Chinese,English,Intro,AnimCount,StartPos,StartRo,CameraPos,CameraRo,Pos,Ro,Scale,"
-                    "AudioEffect,CameraFollow\n";
+    std::string t =
+        "Id,Chinese,English,Intro,AnimCount,StartPos,StartRo,CameraPos,CameraRo,Pos,Ro,Scale,"
+        "AudioEffect,CameraFollow\n";
     for (const auto& m : c.models) {
         const Placement p = Place(c, m);
-        t += m.id + "," + m.chinese + "," + m.pinyin + "," + m.intro + "," + std::to_string(m.animCount) + "," +
-             Vec(glm::vec3(0)) + "," + Vec(glm::vec3(0, 180, 0)) + "," + Vec(p.cameraPos) + "," +
-             Vec(p.cameraRo) + "," + Vec(glm::vec3(0)) + "," + Vec(glm::vec3(0, 180, 0)) + "," + Num(p.scale) +
-             "," + (m.audioEffect ? "1" : "0") + ",0\n";
+        t += m.id + "," + m.chinese + "," + m.pinyin + "," + m.intro + "," +
+             std::to_string(m.animCount) + "," + Vec(glm::vec3(0)) + "," +
+             Vec(glm::vec3(0, 180, 0)) + "," + Vec(p.cameraPos) + "," + Vec(p.cameraRo) + "," +
+             Vec(glm::vec3(0)) + "," + Vec(glm::vec3(0, 180, 0)) + "," + Num(p.scale) + "," +
+             (m.audioEffect ? "1" : "0") + ",0\n";
     }
     return t;
 }
@@ -213,7 +221,8 @@ void PlanCourse(Planner& p, const CourseEntry& c) {
     if (c.HasFunction("1")) {
         std::string foods = "Id,Chinese\n", modelFoods = "Id,Chinese,Foods\n";
         for (const auto& f : c.foods) foods += f.id + "," + f.chinese + "\n";
-        for (const auto& m : c.models) modelFoods += m.id + "," + m.chinese + "," + Join(m.likes, ";") + "\n";
+        for (const auto& m : c.models)
+            modelFoods += m.id + "," + m.chinese + "," + Join(m.likes, ";") + "\n";
         p.Text(root + "config/FoodData.csv", foods);
         p.Text(root + "config/ModelFoodData.csv", modelFoods);
         std::vector<std::string> ids;
@@ -221,8 +230,10 @@ void PlanCourse(Planner& p, const CourseEntry& c) {
             ids.push_back(f.id);
             const FoodEntry food = f;
             const unsigned col = c.colour;
-            p.Png(root + "atlas/foods/" + f.id + ".png", [food, col] { return FoodCard(BuildFood(food.kind, food.id), col); });
-            p.Glb(root + "foods/" + f.id + "/" + f.id + ".glb", [food] { return BuildFood(food.kind, food.id); });
+            p.Png(root + "atlas/foods/" + f.id + ".png",
+                  [food, col] { return FoodCard(BuildFood(food.kind, food.id), col); });
+            p.Glb(root + "foods/" + f.id + "/" + f.id + ".glb",
+                  [food] { return BuildFood(food.kind, food.id); });
             p.Speech(root + "sounds/foods/food_" + f.id + "/food_" + f.id + ".ogg", f.chinese);
         }
         p.Text(root + "atlas/foods/bundle.meta.json", SpriteKinds(ids));
@@ -230,16 +241,18 @@ void PlanCourse(Planner& p, const CourseEntry& c) {
     if (c.HasFunction("2")) {
         p.Text(root + "config/SizeData.csv", SizeTable(c));
         const bool hand = c.sizeFigure == "hand";
-        p.Glb(root + "size/model/model.glb", [hand] { return hand ? BuildHandFigure() : BuildChildFigure(); });
+        p.Glb(root + "size/model/model.glb",
+              [hand] { return hand ? BuildHandFigure() : BuildChildFigure(); });
     }
     if (c.HasFunction("3")) {
         std::string t = "Id,Chinese,Stages\n";
-        for (const auto& m : c.models) t += m.id + "," + m.chinese + "," + Join(m.stages, "|") + "\n";
+        for (const auto& m : c.models)
+            t += m.id + "," + m.chinese + "," + Join(m.stages, "|") + "\n";
         p.Text(root + "config/ChangeData.csv", t);
         // One clip per stage key; the key names the stage (see the growth panel's name table).
-        const std::map<std::string, std::string> keys = {{"1_1", "卵"},   {"1_2", "卵"},   {"1_3", "卵"},
-                                                         {"2_1", "稚虫"}, {"2_2", "幼虫"}, {"2_3", "若虫"},
-                                                         {"3_1", "成虫"}, {"3_2", "亚成虫"}, {"3_3", "蛹"}};
+        const std::map<std::string, std::string> keys = {
+            {"1_1", "卵"},   {"1_2", "卵"},   {"1_3", "卵"},     {"2_1", "稚虫"}, {"2_2", "幼虫"},
+            {"2_3", "若虫"}, {"3_1", "成虫"}, {"3_2", "亚成虫"}, {"3_3", "蛹"}};
         for (const auto& [k, name] : keys) p.Speech(root + "sounds/change/" + k + ".ogg", name);
         for (const auto& m : c.models) {
             std::vector<std::string> names;
@@ -248,7 +261,10 @@ void PlanCourse(Planner& p, const CourseEntry& c) {
                 const CourseEntry course = c;
                 const ModelEntry entry = m;
                 p.Png(root + "atlas/change/" + m.id + "/" + std::to_string(k) + ".png",
-                      [course, entry, k] { return GrowthStagePicture(entry, static_cast<int>(k), BuildEntryModel(course, entry)); });
+                      [course, entry, k] {
+                          return GrowthStagePicture(entry, static_cast<int>(k),
+                                                    BuildEntryModel(course, entry));
+                      });
             }
             p.Text(root + "atlas/change/" + m.id + "/bundle.meta.json", SpriteKinds(names));
         }
@@ -263,11 +279,14 @@ void PlanCourse(Planner& p, const CourseEntry& c) {
     p.Effect(root + "sounds/other/feng.ogg", "wind");
     p.Effect(root + "sounds/other/feng1.ogg", "wind2");
     p.Effect(root + "sounds/other/qianshuizoudong.ogg", "bubbles");
-    if (c.HasFunction("6")) p.Speech(root + "sounds/other/planetRelative.ogg", "我们来看看它在太阳系里的位置吧。");
-    if (c.HasFunction("7")) p.Speech(root + "sounds/other/planetSize.ogg", "我们来比一比星球的大小吧。");
+    if (c.HasFunction("6"))
+        p.Speech(root + "sounds/other/planetRelative.ogg", "我们来看看它在太阳系里的位置吧。");
+    if (c.HasFunction("7"))
+        p.Speech(root + "sounds/other/planetSize.ogg", "我们来比一比星球的大小吧。");
     if (c.scene == "space") {
         p.Text(root + "skybox/skybox_solaysystem.mat.json",
-               "{\n  \"shader\": \"Skybox\",\n  \"properties\": {\n    \"_MainTex\": {\"texture\": \"stars\"},\n"
+               "{\n  \"shader\": \"Skybox\",\n  \"properties\": {\n    \"_MainTex\": {\"texture\": "
+               "\"stars\"},\n"
                "    \"_Tint\": {\"color\": [1, 1, 1, 1]}\n  }\n}\n");
         p.Png(root + "skybox/stars.png", [] { return StarrySky(2048, 1024); });
     }
@@ -277,22 +296,36 @@ void PlanCourse(Planner& p, const CourseEntry& c) {
         const CourseEntry course = c;
         const ModelEntry entry = m;
         selectIds.push_back(m.id);
-        p.Glb(root + "models/" + m.id + "/" + m.id + ".glb", [course, entry] { return BuildEntryModel(course, entry); });
+        p.Glb(root + "models/" + m.id + "/" + m.id + ".glb",
+              [course, entry] { return BuildEntryModel(course, entry); });
         p.Speech(root + "sounds/name/name_" + m.id + "/name_" + m.id + ".ogg", m.chinese);
         p.Speech(root + "sounds/intro/intro_" + m.id + "/intro_" + m.id + ".ogg", m.intro);
-        if (m.audioEffect) p.Effect(root + "sounds/audio/audio_" + m.id + "/audio_" + m.id + ".ogg", m.effect);
-        p.Png(root + "atlas/selectModels/" + m.id + ".png", [course, entry] { return SelectCard(course, entry, BuildEntryModel(course, entry)); });
+        if (m.audioEffect)
+            p.Effect(root + "sounds/audio/audio_" + m.id + "/audio_" + m.id + ".ogg", m.effect);
+        p.Png(root + "atlas/selectModels/" + m.id + ".png", [course, entry] {
+            return SelectCard(course, entry, BuildEntryModel(course, entry));
+        });
         for (size_t k = 1; k <= m.knowledge.size(); ++k) {
             p.Png(root + "atlas/knowpoint/" + m.id + "/" + std::to_string(k) + ".png",
-                  [course, entry, k] { return KnowledgePicture(course, entry, static_cast<int>(k), BuildEntryModel(course, entry)); });
-            p.Speech(root + "sounds/knowpoint/" + m.id + "/" + std::to_string(k) + ".ogg", m.knowledge[k - 1].text);
+                  [course, entry, k] {
+                      return KnowledgePicture(course, entry, static_cast<int>(k),
+                                              BuildEntryModel(course, entry));
+                  });
+            p.Speech(root + "sounds/knowpoint/" + m.id + "/" + std::to_string(k) + ".ogg",
+                     m.knowledge[k - 1].text);
         }
-        if (c.HasFunction("5")) p.Speech(root + "sounds/story/story_" + m.id + "/story_" + m.id + ".ogg", m.story);
+        if (c.HasFunction("5"))
+            p.Speech(root + "sounds/story/story_" + m.id + "/story_" + m.id + ".ogg", m.story);
         if (c.HasFunction("8"))
-            p.Png(root + "atlas/structure/" + m.id + "/" + m.id + ".png",
-                  [course, entry] { return StructurePicture(course, entry, BuildEntryModel(course, entry)); });
-        if (c.HasFunction("6")) p.Speech(root + "sounds/inter/inter_" + m.id + "/inter_" + m.id + ".ogg", m.planet.interText);
-        if (c.HasFunction("7")) p.Speech(root + "sounds/size/size_" + m.id + "/size_" + m.id + ".ogg", m.planet.sizeText);
+            p.Png(root + "atlas/structure/" + m.id + "/" + m.id + ".png", [course, entry] {
+                return StructurePicture(course, entry, BuildEntryModel(course, entry));
+            });
+        if (c.HasFunction("6"))
+            p.Speech(root + "sounds/inter/inter_" + m.id + "/inter_" + m.id + ".ogg",
+                     m.planet.interText);
+        if (c.HasFunction("7"))
+            p.Speech(root + "sounds/size/size_" + m.id + "/size_" + m.id + ".ogg",
+                     m.planet.sizeText);
     }
     p.Text(root + "atlas/selectModels/bundle.meta.json", SpriteKinds(selectIds));
 
@@ -323,16 +356,23 @@ void PlanAr(Planner& p, const ArEntry& e) {
         const int i = index++;
         const std::string image = (e.type == 1 ? "card_" : "page_") + m.id + ".png";
         // Physical size in world units: the models stand about 1.7 units tall on a card.
-        targets["images"].push_back({{"name", m.id}, {"image", image}, {"size", {2.5, e.type == 1 ? 1.66 : 1.77}}});
+        targets["images"].push_back(
+            {{"name", m.id}, {"image", image}, {"size", {2.5, e.type == 1 ? 1.66 : 1.77}}});
         if (e.type == 1)
-            p.Png(root + "recdata/" + image, [course, entry, i] { return ArCard(entry, BuildEntryModel(course, entry), i); });
+            p.Png(root + "recdata/" + image,
+                  [course, entry, i] { return ArCard(entry, BuildEntryModel(course, entry), i); });
         else
-            p.Png(root + "recdata/" + image, [course, entry] { return ColouringPage(entry, BuildEntryModel(course, entry)); });
-        p.Glb(root + "models/" + m.id + "/" + m.id + ".glb", [course, entry] { return BuildEntryModel(course, entry); });
+            p.Png(root + "recdata/" + image,
+                  [course, entry] { return ColouringPage(entry, BuildEntryModel(course, entry)); });
+        p.Glb(root + "models/" + m.id + "/" + m.id + ".glb",
+              [course, entry] { return BuildEntryModel(course, entry); });
         p.Speech(root + "sounds/name/name_" + m.id + "/name_" + m.id + ".ogg", m.chinese);
         p.Speech(root + "sounds/intro/intro_" + m.id + "/intro_" + m.id + ".ogg", m.intro);
-        if (m.audioEffect) p.Effect(root + "sounds/audio/audio_" + m.id + "/audio_" + m.id + ".ogg", m.effect);
-        p.Png(root + "atlas/selectModels/" + m.id + ".png", [course, entry] { return SelectCard(course, entry, BuildEntryModel(course, entry)); });
+        if (m.audioEffect)
+            p.Effect(root + "sounds/audio/audio_" + m.id + "/audio_" + m.id + ".ogg", m.effect);
+        p.Png(root + "atlas/selectModels/" + m.id + ".png", [course, entry] {
+            return SelectCard(course, entry, BuildEntryModel(course, entry));
+        });
         ids.push_back(m.id);
     }
     p.Text(root + "atlas/selectModels/bundle.meta.json", SpriteKinds(ids));
@@ -351,14 +391,22 @@ Image CourseIcon(const CourseEntry& c, int size) {
         m.AddMesh(0, Sphere(0.18f).Transformed(Trs(glm::vec3(0, 0.05f, 0.6f))), head);
         for (int s = -1; s <= 1; s += 2)
             for (int k = -1; k <= 1; k += 2)
-                m.AddMesh(0, Ellipsoid(glm::vec3(0.25f, 0.05f, 0.12f)).Transformed(Trs(glm::vec3(0.55f * s, -0.05f, 0.3f * k), glm::vec3(0, 30.0f * s * k, 0))), head);
+                m.AddMesh(0,
+                          Ellipsoid(glm::vec3(0.25f, 0.05f, 0.12f))
+                              .Transformed(Trs(glm::vec3(0.55f * s, -0.05f, 0.3f * k),
+                                               glm::vec3(0, 30.0f * s * k, 0))),
+                          head);
     } else {
         const int pot = m.AddMaterial("pot", kit::Hex(0xD84315));
         const int leaf = m.AddMaterial("leaf", kit::Hex(0x7CB342));
         m.AddMesh(0, Cone(0.35f, 0.45f, 0.5f), pot);
         m.AddMesh(0, Limb(glm::vec3(0, 0.5f, 0), glm::vec3(0, 1.0f, 0), 0.04f, 0.03f), leaf);
         for (int s = -1; s <= 1; s += 2)
-            m.AddMesh(0, Ellipsoid(glm::vec3(0.22f, 0.04f, 0.1f)).Transformed(Trs(glm::vec3(0.2f * s, 1.0f, 0), glm::vec3(0, 0, 25.0f * s))), leaf);
+            m.AddMesh(
+                0,
+                Ellipsoid(glm::vec3(0.22f, 0.04f, 0.1f))
+                    .Transformed(Trs(glm::vec3(0.2f * s, 1.0f, 0), glm::vec3(0, 0, 25.0f * s))),
+                leaf);
     }
     return RenderModel(m, size);
 }
@@ -369,11 +417,14 @@ void PlanMain(Planner& p) {
     std::vector<std::string> panel, testPanel = {"star_full"}, arPanel;
     for (const auto& c : Courses()) {
         const CourseEntry course = c;
-        p.Png("content/atlas/coursePanel/normal_" + c.id + ".png", [course] { return CourseCard(course, false, CourseIcon(course, 240)); });
-        p.Png("content/atlas/coursePanel/select_" + c.id + ".png", [course] { return CourseCard(course, true, CourseIcon(course, 240)); });
+        p.Png("content/atlas/coursePanel/normal_" + c.id + ".png",
+              [course] { return CourseCard(course, false, CourseIcon(course, 240)); });
+        p.Png("content/atlas/coursePanel/select_" + c.id + ".png",
+              [course] { return CourseCard(course, true, CourseIcon(course, 240)); });
         panel.push_back("normal_" + c.id);
         panel.push_back("select_" + c.id);
-        p.Png("content/atlas/courseTestPanel/" + c.id + ".png", [course] { return CourseBadge(course, CourseIcon(course, 200)); });
+        p.Png("content/atlas/courseTestPanel/" + c.id + ".png",
+              [course] { return CourseBadge(course, CourseIcon(course, 200)); });
         testPanel.push_back(c.id);
         p.Speech("content/sounds/course/" + c.id + ".ogg", c.chinese);
     }
@@ -386,7 +437,8 @@ void PlanMain(Planner& p) {
         p.Png("content/atlas/arCoursePanel/" + e.id + ".png", [entry, course] {
             Model m = BuildEntryModel(course, course.models[entry.type == 1 ? 1 : 4]);
             if (entry.type != 1)
-                for (auto& mat : m.materials) mat.color = glm::vec4(glm::vec3(mat.color) * 0.3f + 0.7f, mat.color.a);
+                for (auto& mat : m.materials)
+                    mat.color = glm::vec4(glm::vec3(mat.color) * 0.3f + 0.7f, mat.color.a);
             return ArEntryCard(entry, RenderModel(m, 200));
         });
         arPanel.push_back(e.id);
@@ -404,16 +456,19 @@ void PlanMain(Planner& p) {
            SpriteKinds({"1", "2", "3", "4", "5", "star_full", "star_empty"}));
 }
 
-void PlanBuiltins(Planner& p) {
-    const std::string r = "resources/";
-    p.Text(r + "config/SpellData.txt", SpellTable());
-    for (const auto& n : BuiltinPictureNames()) p.Png(r + "atlas/" + n + ".png", [n] { return BuiltinPicture(n); });
+// The built-in resources under the folder r ("resources/" in the full set, "" when they are
+// written straight into the build's resources folder). The pinyin table "config/SpellData" is
+// not generated: the source tree's resources/ holds it.
+void PlanBuiltins(Planner& p, const std::string& r) {
+    for (const auto& n : BuiltinPictureNames())
+        p.Png(r + "atlas/" + n + ".png", [n] { return BuiltinPicture(n); });
     p.Music(r + "sounds/main_bg.ogg", "menu");
     const std::pair<const char*, const char*> speech[] = {
         {"menu/orvella", "奥维拉科学百科"},
         {"menu/class", "课程"},
         {"menu/test", "挑战"},
         {"menu/ar", "AR魔法卡片"},
+        {"menu/adv", "精彩活动"},
         {"menu/downloading", "正在下载，请稍等一下哦。"},
         {"menu/nextTime", "我们马上就要上线了，再等等吧！"},
         {"other/letter", "小朋友，欢迎来到奥维拉科学百科，我们一起去探索奇妙的世界吧！"},
@@ -444,8 +499,9 @@ void PlanBuiltins(Planner& p) {
     };
     for (const auto& [path, text] : speech) p.Speech(r + "sounds/" + path + ".ogg", text);
     const std::pair<const char*, const char*> effects[] = {
-        {"other/functionBt", "click"}, {"other/animChangeBt", "whoosh"}, {"game/size_anim", "boing"},
-        {"test/next", "whoosh"},       {"test/over", "fanfare"},         {"test/right", "chime_up"},
+        {"other/functionBt", "click"}, {"other/animChangeBt", "whoosh"},
+        {"game/size_anim", "boing"},   {"test/next", "whoosh"},
+        {"test/over", "fanfare"},      {"test/right", "chime_up"},
         {"test/wrong", "soft_buzz"}};
     for (const auto& [path, name] : effects) p.Effect(r + "sounds/" + path + ".ogg", name);
 }
@@ -455,30 +511,39 @@ void PlanSheets(Planner& p) {
         std::vector<SheetItem> items;
         for (const auto& c : Courses())
             for (const auto& m : c.models)
-                items.push_back({c.chinese + " · " + m.chinese, RenderModel(BuildEntryModel(c, m), 240, c.scene == "garden" ? 30.0f : 40.0f,
-                                                                              c.scene == "garden" ? 35.0f : 15.0f)});
+                items.push_back(
+                    {c.chinese + " · " + m.chinese,
+                     RenderModel(BuildEntryModel(c, m), 240, c.scene == "garden" ? 30.0f : 40.0f,
+                                 c.scene == "garden" ? 35.0f : 15.0f)});
         const CourseEntry* animals = FindCourse("1");
-        for (const auto& f : animals->foods) items.push_back({"食物 · " + f.chinese, RenderModel(BuildFood(f.kind, f.id), 240, 30, 35)});
+        for (const auto& f : animals->foods)
+            items.push_back(
+                {"食物 · " + f.chinese, RenderModel(BuildFood(f.kind, f.id), 240, 30, 35)});
         items.push_back({"比大小 · 小朋友", RenderModel(BuildChildFigure(), 240)});
         items.push_back({"比大小 · 小手", RenderModel(BuildHandFigure(), 240, 30, 40)});
         int i = 0;
         for (const auto& m : animals->models) {
-            items.push_back({"AR卡片 · " + m.chinese, ArCard(m, BuildEntryModel(*animals, m), i++)});
+            items.push_back(
+                {"AR卡片 · " + m.chinese, ArCard(m, BuildEntryModel(*animals, m), i++)});
         }
-        for (const auto& m : animals->models) items.push_back({"涂色页 · " + m.chinese, ColouringPage(m, BuildEntryModel(*animals, m))});
+        for (const auto& m : animals->models)
+            items.push_back(
+                {"涂色页 · " + m.chinese, ColouringPage(m, BuildEntryModel(*animals, m))});
         return ContactSheet(items, 260, 8, "Orvella 演示内容：模型与卡片");
     });
     p.Png("print/ar-cards.png", [] {
         const CourseEntry* animals = FindCourse("1");
         std::vector<Image> pages;
         int i = 0;
-        for (const auto& m : animals->models) pages.push_back(ArCard(m, BuildEntryModel(*animals, m), i++));
+        for (const auto& m : animals->models)
+            pages.push_back(ArCard(m, BuildEntryModel(*animals, m), i++));
         return PrintSheet(pages, "动物卡片：打印后用摄像头扫一扫");
     });
     p.Png("print/colouring-pages.png", [] {
         const CourseEntry* animals = FindCourse("1");
         std::vector<Image> pages;
-        for (const auto& m : animals->models) pages.push_back(ColouringPage(m, BuildEntryModel(*animals, m)));
+        for (const auto& m : animals->models)
+            pages.push_back(ColouringPage(m, BuildEntryModel(*animals, m)));
         return PrintSheet(pages, "神奇画画：涂好颜色后用摄像头扫一扫");
     });
 }
@@ -496,25 +561,8 @@ std::string CourseTable() {
 std::string ArTable() {
     std::string t = "ID,Name,Chinese,Type,Enable,SupportVersion\n";
     for (const auto& e : ArEntries())
-        t += e.id + "," + e.name + "," + e.chinese + "," + std::to_string(e.type) + "," + (e.enabled ? "1" : "0") + "," +
-             e.supportVersion + "\n";
-    return t;
-}
-
-std::string SpellTable() {
-    // Initials, then finals with their forms in the four tones ("v" stands for "ü").
-    static const char* initials[] = {"b", "p", "m", "f", "d", "t", "n", "l", "g", "k", "h", "j",
-                                     "q", "x", "zh", "ch", "sh", "r", "z", "c", "s", "y", "w"};
-    static const char* finals[] = {
-        "a|ā|á|ǎ|à",         "o|ō|ó|ǒ|ò",         "e|ē|é|ě|è",         "i|ī|í|ǐ|ì",
-        "u|ū|ú|ǔ|ù",         "v|ǖ|ǘ|ǚ|ǜ",         "ai|āi|ái|ǎi|ài",    "ei|ēi|éi|ěi|èi",
-        "ui|uī|uí|uǐ|uì",    "ao|āo|áo|ǎo|ào",    "ou|ōu|óu|ǒu|òu",    "iu|iū|iú|iǔ|iù",
-        "ie|iē|ié|iě|iè",    "ve|üē|üé|üě|üè",    "er|ēr|ér|ěr|èr",    "an|ān|án|ǎn|àn",
-        "en|ēn|én|ěn|èn",    "in|īn|ín|ǐn|ìn",    "un|ūn|ún|ǔn|ùn",    "vn|ǖn|ǘn|ǚn|ǜn",
-        "ang|āng|áng|ǎng|àng", "eng|ēng|éng|ěng|èng", "ing|īng|íng|ǐng|ìng", "ong|ōng|óng|ǒng|òng"};
-    std::string t = "Spell,Kind\n";
-    for (const char* i : initials) t += std::string(i) + ",声母\n";
-    for (const char* f : finals) t += std::string(f) + ",韵母\n";
+        t += e.id + "," + e.name + "," + e.chinese + "," + std::to_string(e.type) + "," +
+             (e.enabled ? "1" : "0") + "," + e.supportVersion + "\n";
     return t;
 }
 
@@ -525,13 +573,22 @@ std::vector<Job> PlanJobs(const GeneratorOptions& options) {
     for (const auto& c : Courses())
         if (c.published && !c.models.empty()) PlanCourse(p, c);
     for (const auto& e : ArEntries()) PlanAr(p, e);
-    PlanBuiltins(p);
+    PlanBuiltins(p, "resources/");
     if (options.pictures) PlanSheets(p);
     return std::move(p.jobs);
 }
 
-bool RunJobs(const std::vector<Job>& jobs, const GeneratorOptions& options, std::vector<std::string>& errors) {
-    const int n = options.jobs > 0 ? options.jobs : std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+std::vector<Job> PlanBuiltinJobs(const GeneratorOptions& options) {
+    Planner p{options, {}};
+    PlanBuiltins(p, "");
+    return std::move(p.jobs);
+}
+
+bool RunJobs(const std::vector<Job>& jobs, const GeneratorOptions& options,
+             std::vector<std::string>& errors) {
+    const int n = options.jobs > 0
+                      ? options.jobs
+                      : std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
     std::atomic<size_t> next{0};
     std::mutex m;
     auto work = [&] {
@@ -551,7 +608,9 @@ bool RunJobs(const std::vector<Job>& jobs, const GeneratorOptions& options, std:
             std::error_code ec;
             fs::create_directories(path.parent_path(), ec);
             std::ofstream f(path, std::ios::binary | std::ios::trunc);
-            if (ok) f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            if (ok)
+                f.write(reinterpret_cast<const char*>(bytes.data()),
+                        static_cast<std::streamsize>(bytes.size()));
             if (!ok || !f) {
                 std::lock_guard<std::mutex> lock(m);
                 errors.push_back(jobs[i].path + ": could not be made");

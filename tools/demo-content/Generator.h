@@ -1,6 +1,6 @@
 // Writes the whole demo content set into one output folder:
 //   <out>/content/         the authored content tree that orvella-pack packs (docs/content.md)
-//   <out>/resources/       generated built-in resources: sounds/, atlas/, config/SpellData.txt
+//   <out>/resources/       generated built-in resources: sounds/ and atlas/
 //   <out>/print/           printable sheets of the AR cards and colouring pages
 //   <out>/contact-sheet.png  every model and card picture on one page, for people to look at
 // Every file is made by an independent job; jobs run on a bounded pool of threads, and the same
@@ -23,15 +23,17 @@ struct Job {
 
 struct GeneratorOptions {
     std::string out;
-    int jobs = 0;                  // 0: the number of processors, at least 2
-    bool narration = true;         // false writes short tones instead of speech (tests)
-    bool pictures = true;          // false skips the contact sheet and print sheets
-    bool draft = false;            // tiny placeholder pictures: the tree's shape without the drawing
+    int jobs = 0;           // 0: the number of processors, at least 2
+    bool narration = true;  // false writes short tones instead of speech (tests)
+    bool pictures = true;   // false skips the contact sheet and print sheets
+    bool draft = false;     // tiny placeholder pictures: the tree's shape without the drawing
     std::function<bool(const std::string&)> filter;  // keep only jobs whose path passes
 };
 
 // The full job list (nothing is written).
 std::vector<Job> PlanJobs(const GeneratorOptions& options);
+// Only the built-in resources, with paths relative to the resources folder itself.
+std::vector<Job> PlanBuiltinJobs(const GeneratorOptions& options);
 // Runs the jobs, writing files under options.out. Returns false and fills errors on failure.
 bool RunJobs(const std::vector<Job>& jobs, const GeneratorOptions& options,
              std::vector<std::string>& errors);
@@ -39,6 +41,5 @@ bool RunJobs(const std::vector<Job>& jobs, const GeneratorOptions& options,
 // Tables as text (also used by the tests).
 std::string CourseTable();
 std::string ArTable();
-std::string SpellTable();
 
 }  // namespace orvella

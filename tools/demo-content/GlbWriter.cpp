@@ -160,16 +160,18 @@ std::vector<std::uint8_t> WriteGlb(const Model& model) {
                     for (int k = 0; k < comps; ++k) out.push_back(v[k]);
                 const int in = b.AddAccessor(c.times, 1, 0, true);
                 const int outAcc = b.AddAccessor(out, comps, 0, false);
-                samplers.push_back({{"input", in}, {"output", outAcc}, {"interpolation", "LINEAR"}});
+                samplers.push_back(
+                    {{"input", in}, {"output", outAcc}, {"interpolation", "LINEAR"}});
                 static const char* kPaths[] = {"translation", "rotation", "scale"};
-                channels.push_back({{"sampler", samplers.size() - 1},
-                                    {"target",
-                                     {{"node", c.node}, {"path", kPaths[static_cast<int>(c.path)]}}}});
+                channels.push_back(
+                    {{"sampler", samplers.size() - 1},
+                     {"target", {{"node", c.node}, {"path", kPaths[static_cast<int>(c.path)]}}}});
             }
             json ja = {{"name", a.name}, {"channels", channels}, {"samplers", samplers}};
             if (!a.events.empty()) {
                 json ev = json::array();
-                for (const auto& e : a.events) ev.push_back({{"time", e.time}, {"function", e.function}});
+                for (const auto& e : a.events)
+                    ev.push_back({{"time", e.time}, {"function", e.function}});
                 ja["extras"] = {{"events", ev}};
             }
             anims.push_back(ja);
@@ -198,9 +200,8 @@ std::vector<std::uint8_t> WriteGlb(const Model& model) {
     while (text.size() % 4) text.push_back(' ');
 
     std::vector<std::uint8_t> out;
-    const std::uint32_t total =
-        12 + 8 + static_cast<std::uint32_t>(text.size()) +
-        (bin.empty() ? 0 : 8 + static_cast<std::uint32_t>(bin.size()));
+    const std::uint32_t total = 12 + 8 + static_cast<std::uint32_t>(text.size()) +
+                                (bin.empty() ? 0 : 8 + static_cast<std::uint32_t>(bin.size()));
     AppendU32(out, 0x46546C67);  // "glTF"
     AppendU32(out, 2);
     AppendU32(out, total);

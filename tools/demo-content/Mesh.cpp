@@ -64,7 +64,8 @@ Mesh Lathe(const std::function<glm::vec2(float)>& profile, int rings, int segmen
             Vertex v;
             v.position = glm::vec3(pts[i].x * s, pts[i].y, pts[i].x * c);
             v.normal = glm::normalize(glm::vec3(n2.x * s, n2.y, n2.x * c));
-            v.uv = glm::vec2(static_cast<float>(j) / segments, 1.0f - static_cast<float>(i) / rings);
+            v.uv =
+                glm::vec2(static_cast<float>(j) / segments, 1.0f - static_cast<float>(i) / rings);
             m.vertices.push_back(v);
         }
     }
@@ -131,8 +132,9 @@ Mesh Cone(float rBase, float rTop, float h, int segments) {
         [&](float t) {
             // Four rings: base centre, base rim, top rim, top centre.
             if (t < 0.34f) return glm::vec2(rBase * (t / 0.3333f), 0.0f);
-            if (t < 0.67f) return glm::vec2(rBase + (rTop - rBase) * ((t - 0.3333f) / 0.3333f),
-                                            h * ((t - 0.3333f) / 0.3333f));
+            if (t < 0.67f)
+                return glm::vec2(rBase + (rTop - rBase) * ((t - 0.3333f) / 0.3333f),
+                                 h * ((t - 0.3333f) / 0.3333f));
             return glm::vec2(rTop * (1.0f - (t - 0.6667f) / 0.3333f), h);
         },
         3, segments);

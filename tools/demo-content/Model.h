@@ -21,10 +21,10 @@ struct Material {
     glm::vec4 color{1.0f};
     float metallic = 0.0f;
     float roughness = 0.8f;
-    int texture = -1;         // index into Model::textures, or -1
+    int texture = -1;  // index into Model::textures, or -1
     glm::vec3 emissive{0.0f};
     bool doubleSided = false;
-    std::string shader;       // engine shader name when not the default "Standard"
+    std::string shader;  // engine shader name when not the default "Standard"
 };
 
 struct Texture {
@@ -106,7 +106,8 @@ glm::quat EulerQuat(glm::vec3 eulerDeg);
 
 // Builders for common animation curves on one node.
 Channel RotationKeys(int node, const std::vector<float>& times,
-                     const std::vector<glm::vec3>& eulerDeg, glm::quat base = glm::quat(1, 0, 0, 0));
+                     const std::vector<glm::vec3>& eulerDeg,
+                     glm::quat base = glm::quat(1, 0, 0, 0));
 Channel TranslationKeys(int node, const std::vector<float>& times,
                         const std::vector<glm::vec3>& values);
 Channel ScaleKeys(int node, const std::vector<float>& times, const std::vector<glm::vec3>& values);

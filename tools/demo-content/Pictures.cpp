@@ -17,7 +17,9 @@ using kit::Hex;
 namespace {
 
 glm::vec4 Lighter(unsigned hex, float k) { return glm::mix(Hex(hex), glm::vec4(1.0f), k); }
-glm::vec4 Darker(unsigned hex, float k) { return glm::vec4(glm::vec3(Hex(hex)) * (1.0f - k), 1.0f); }
+glm::vec4 Darker(unsigned hex, float k) {
+    return glm::vec4(glm::vec3(Hex(hex)) * (1.0f - k), 1.0f);
+}
 const glm::vec4 WHITE(1.0f), INK = Hex(0x37474F);
 
 unsigned CourseColour(const CourseEntry& c) { return c.colour; }
@@ -28,16 +30,19 @@ void Backdrop(Canvas& cv, const CourseEntry& c, int variant) {
     if (c.scene == "space") {
         cv.VerticalGradient(Hex(0x0B1030), Hex(0x27306B));
         for (int i = 0; i < 160; ++i)
-            cv.Circle(Hash01(i, 31 + variant) * w, Hash01(i, 37 + variant) * h, 0.6f + 1.6f * Hash01(i, 41),
+            cv.Circle(Hash01(i, 31 + variant) * w, Hash01(i, 37 + variant) * h,
+                      0.6f + 1.6f * Hash01(i, 41),
                       glm::vec4(1, 1, 0.9f, 0.5f + 0.5f * Hash01(i, 43)));
         return;
     }
     const unsigned sky[] = {0xBFE8FF, 0xFFF1C9, 0xD7F5E3};
     cv.VerticalGradient(Hex(sky[variant % 3]), glm::vec4(1.0f));
-    const unsigned hill = c.scene == "jungle" ? 0x9CCC65 : c.scene == "garden" ? 0xAED581 : 0xC5E1A5;
+    const unsigned hill = c.scene == "jungle"   ? 0x9CCC65
+                          : c.scene == "garden" ? 0xAED581
+                                                : 0xC5E1A5;
     for (int k = 0; k < 2; ++k)
-        cv.Ellipse(w * (0.25f + 0.5f * k), h * 1.05f, w * 0.5f, h * (0.35f + 0.08f * ((variant + k) % 2)),
-                   Lighter(hill, 0.2f * k));
+        cv.Ellipse(w * (0.25f + 0.5f * k), h * 1.05f, w * 0.5f,
+                   h * (0.35f + 0.08f * ((variant + k) % 2)), Lighter(hill, 0.2f * k));
     if (c.scene == "jungle") {
         cv.Ellipse(w * 0.85f, h * 0.62f, w * 0.12f, h * 0.3f, Hex(0x8D6E63));
         cv.Ellipse(w * 0.85f, h * 0.34f, w * 0.04f, h * 0.03f, Hex(0xFF7043));
@@ -46,7 +51,8 @@ void Backdrop(Canvas& cv, const CourseEntry& c, int variant) {
         for (int i = 0; i < 9; ++i) {
             const float x = w * Hash01(i, 51 + variant), y = h * (0.8f + 0.17f * Hash01(i, 53));
             for (int p = 0; p < 5; ++p)
-                cv.Circle(x + 7 * std::cos(p * 1.2566f), y + 7 * std::sin(p * 1.2566f), 5, Hex(petals[i % 4]));
+                cv.Circle(x + 7 * std::cos(p * 1.2566f), y + 7 * std::sin(p * 1.2566f), 5,
+                          Hex(petals[i % 4]));
             cv.Circle(x, y, 4, Hex(0xFFC107));
         }
     }
@@ -67,7 +73,8 @@ Model WithoutWings(Model m) {
 }
 
 Model Tinted(Model m, glm::vec3 towards, float k) {
-    for (auto& mat : m.materials) mat.color = glm::vec4(glm::mix(glm::vec3(mat.color), towards, k), mat.color.a);
+    for (auto& mat : m.materials)
+        mat.color = glm::vec4(glm::mix(glm::vec3(mat.color), towards, k), mat.color.a);
     return m;
 }
 
@@ -94,11 +101,13 @@ Image KnowledgePicture(const CourseEntry& c, const ModelEntry& m, int page, cons
     Canvas cv(640, 400);
     Backdrop(cv, c, page);
     const float yaws[] = {30.0f, -40.0f, 75.0f};
-    const Image fig = RenderModel(model, 360, yaws[(page - 1) % 3], c.scene == "garden" ? 35.0f : 15.0f);
+    const Image fig =
+        RenderModel(model, 360, yaws[(page - 1) % 3], c.scene == "garden" ? 35.0f : 15.0f);
     const float x = page % 2 ? 220 : 80;
     cv.Paste(fig, x, 30, 340, 340);
     if (page - 1 < static_cast<int>(m.knowledge.size()))
-        Badge(cv, m.knowledge[page - 1].title, 24, 22, CourseColour(c) == 0x5C6BC0 ? 0xFF7043 : 0x5C6BC0);
+        Badge(cv, m.knowledge[page - 1].title, 24, 22,
+              CourseColour(c) == 0x5C6BC0 ? 0xFF7043 : 0x5C6BC0);
     return cv.ToImage();
 }
 
@@ -126,13 +135,14 @@ Image StructurePicture(const CourseEntry& c, const ModelEntry& m, const Model& m
     // Labels with leader lines to the parts they name.
     auto nodeFor = [&](const std::string& part) -> std::string {
         static const std::pair<const char*, const char*> map[] = {
-            {"耳朵", "ear_r"},   {"鼻子", "head"},  {"黑眼圈", "head"}, {"眼睛", "head"},  {"鬃毛", "head"},
-            {"嘴", "head"},      {"象牙", "head"},  {"头盾", "head"},   {"角", "head"},    {"头", "head"},
-            {"脖子", "head"},    {"四肢", "leg_fr"}, {"腿", "leg_fr"},  {"前腿", "leg_fr"}, {"后腿", "leg_br"},
-            {"前肢", "arm_r"},   {"尾巴", "tail"},  {"尾刺", "tail"},   {"尾锤", "tail"},  {"翅膀", "wing_r"},
-            {"脚", "foot_r"},    {"斑块", "body"},  {"骨板", "body"},   {"骨甲", "body"},  {"肚子", "body"},
-            {"身体", "body"},    {"根", "roots"},   {"茎", "stem"},     {"花", "flower"},  {"树冠", "crown"},
-            {"刺", "stem"},      {"叶", "stem"}};
+            {"耳朵", "ear_r"}, {"鼻子", "head"},   {"黑眼圈", "head"}, {"眼睛", "head"},
+            {"鬃毛", "head"},  {"嘴", "head"},     {"象牙", "head"},   {"头盾", "head"},
+            {"角", "head"},    {"头", "head"},     {"脖子", "head"},   {"四肢", "leg_fr"},
+            {"腿", "leg_fr"},  {"前腿", "leg_fr"}, {"后腿", "leg_br"}, {"前肢", "arm_r"},
+            {"尾巴", "tail"},  {"尾刺", "tail"},   {"尾锤", "tail"},   {"翅膀", "wing_r"},
+            {"脚", "foot_r"},  {"斑块", "body"},   {"骨板", "body"},   {"骨甲", "body"},
+            {"肚子", "body"},  {"身体", "body"},   {"根", "roots"},    {"茎", "stem"},
+            {"花", "flower"},  {"树冠", "crown"},  {"刺", "stem"},     {"叶", "stem"}};
         for (const auto& [k, n] : map)
             if (part == k) return n;
         return "body";
@@ -167,7 +177,8 @@ Image GrowthStagePicture(const ModelEntry& m, int stage, const Model& model) {
     cv.RoundRect(4, 4, 232, 232, 30, Hex(0xF1F8E9), Hex(0x9CCC65), 6);
     const std::string v = m.stages[stage - 1];
     const bool aquatic = m.kind == "dragonfly" || m.kind == "mayfly";
-    const glm::vec4 body(glm::vec3(model.materials.size() > 2 ? model.materials[2].color : Hex(0x8BC34A)), 1.0f);
+    const glm::vec4 body(
+        glm::vec3(model.materials.size() > 2 ? model.materials[2].color : Hex(0x8BC34A)), 1.0f);
     if (aquatic && stage <= 2) cv.Ellipse(120, 170, 105, 50, Hex(0x81D4FA));
     if (stage == 1) {
         // Eggs on a leaf (or in the water).
@@ -179,7 +190,8 @@ Image GrowthStagePicture(const ModelEntry& m, int stage, const Model& model) {
         // A larva: a segmented caterpillar or grub.
         cv.Ellipse(120, 175, 100, 30, Hex(0x7CB342), -5);
         const glm::vec4 lc = m.kind == "ladybug" ? Hex(0x37474F) : Hex(0x8BC34A);
-        for (int i = 0; i < 7; ++i) cv.Circle(50 + 22 * i, 140 - 6 * std::sin(i * 0.9f), 16, lc, Darker(0x558B2F, 0.2f), 2);
+        for (int i = 0; i < 7; ++i)
+            cv.Circle(50 + 22 * i, 140 - 6 * std::sin(i * 0.9f), 16, lc, Darker(0x558B2F, 0.2f), 2);
         cv.Circle(50 + 22 * 7, 128, 18, lc, Darker(0x558B2F, 0.2f), 2);
         cv.Circle(50 + 22 * 7 + 6, 122, 4, Hex(0x212121));
     } else if (stage == 3 && v == "3") {
@@ -187,7 +199,8 @@ Image GrowthStagePicture(const ModelEntry& m, int stage, const Model& model) {
         cv.Line(40, 40, 200, 40, Hex(0x795548), 10);
         cv.Line(120, 40, 120, 62, Hex(0xBCAAA4), 3);
         cv.Ellipse(120, 125, 32, 62, m.kind == "ladybug" ? Hex(0xFFA726) : Hex(0x9CCC65));
-        for (int i = 0; i < 4; ++i) cv.Line(95, 100 + 18 * i, 145, 100 + 18 * i, glm::vec4(0, 0, 0, 0.15f), 2);
+        for (int i = 0; i < 4; ++i)
+            cv.Line(95, 100 + 18 * i, 145, 100 + 18 * i, glm::vec4(0, 0, 0, 0.15f), 2);
     } else {
         // Nymphs look like wingless adults; a subimago is a dull adult; the rest is the adult.
         Model shown = (stage == 2) ? WithoutWings(model) : model;
@@ -242,8 +255,10 @@ Image Medal(int stars) {
 
 Image StarPicture(bool full) {
     Canvas cv(96, 96);
-    if (full) cv.Star(48, 50, 44, 20, Hex(0xFFCA28), Hex(0xF57F17), 4);
-    else cv.Star(48, 50, 44, 20, Hex(0xE0E0E0), Hex(0x9E9E9E), 4);
+    if (full)
+        cv.Star(48, 50, 44, 20, Hex(0xFFCA28), Hex(0xF57F17), 4);
+    else
+        cv.Star(48, 50, 44, 20, Hex(0xE0E0E0), Hex(0x9E9E9E), 4);
     return cv.ToImage();
 }
 
@@ -252,16 +267,25 @@ Image ArCard(const ModelEntry& m, const Model& model, int index) {
     Canvas cv(1024, 680);
     const unsigned bgs[] = {0xFFE082, 0xB3E5FC, 0xC8E6C9, 0xF8BBD0, 0xD1C4E9, 0xFFCCBC};
     cv.Clear(Hex(bgs[index % 6]));
-    const unsigned confetti[] = {0xE53935, 0x1E88E5, 0x43A047, 0xFDD835, 0x8E24AA, 0xFB8C00, 0x00ACC1, 0x212121};
+    const unsigned confetti[] = {0xE53935, 0x1E88E5, 0x43A047, 0xFDD835,
+                                 0x8E24AA, 0xFB8C00, 0x00ACC1, 0x212121};
     for (int i = 0; i < 700; ++i) {
         const float x = Hash01(i, 100 + index) * 1024, y = Hash01(i, 200 + index) * 680;
         const float s = 4 + 18 * Hash01(i, 300 + index);
         const glm::vec4 col = Hex(confetti[static_cast<int>(Hash01(i, 400 + index) * 8) % 8]);
         switch (i % 4) {
-            case 0: cv.Circle(x, y, s * 0.5f, col); break;
-            case 1: cv.Star(x, y, s * 0.7f, s * 0.3f, col); break;
-            case 2: cv.RoundRect(x, y, s, s * 0.6f, 2, col); break;
-            default: cv.Line(x, y, x + s, y + s * 0.5f, col, 3); break;
+            case 0:
+                cv.Circle(x, y, s * 0.5f, col);
+                break;
+            case 1:
+                cv.Star(x, y, s * 0.7f, s * 0.3f, col);
+                break;
+            case 2:
+                cv.RoundRect(x, y, s, s * 0.6f, 2, col);
+                break;
+            default:
+                cv.Line(x, y, x + s, y + s * 0.5f, col, 3);
+                break;
         }
     }
     cv.RoundRect(40, 40, 944, 600, 40, glm::vec4(0, 0, 0, 0), Hex(0x263238), 14);
@@ -305,7 +329,8 @@ Image PrintSheet(const std::vector<Image>& pages, const std::string& title) {
     const float cellW = 560, cellH = 380;
     for (size_t i = 0; i < pages.size() && i < 8; ++i) {
         const float x = 40 + (i % 2) * 600, y = 130 + (i / 2) * 400;
-        cv.RoundRect(x - 4, y - 4, cellW + 8, cellH + 8, 6, glm::vec4(0), glm::vec4(0.6f, 0.6f, 0.6f, 1), 2);
+        cv.RoundRect(x - 4, y - 4, cellW + 8, cellH + 8, 6, glm::vec4(0),
+                     glm::vec4(0.6f, 0.6f, 0.6f, 1), 2);
         cv.Paste(pages[i], x, y, cellW, cellH);
     }
     return cv.ToImage();
@@ -316,9 +341,12 @@ Image StarrySky(int w, int h) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             // A faint milky band across the sky.
-            const float band = std::exp(-std::pow((y - h * 0.5f - 0.15f * h * std::sin(x * 6.2831853f / w)) / (h * 0.08f), 2.0f));
+            const float band = std::exp(-std::pow(
+                (y - h * 0.5f - 0.15f * h * std::sin(x * 6.2831853f / w)) / (h * 0.08f), 2.0f));
             const float n = Fbm(x * 0.02f, y * 0.02f, 77);
-            img.Set(x, y, glm::vec4(0.02f + 0.12f * band * n, 0.03f + 0.1f * band * n, 0.09f + 0.16f * band * n, 1.0f));
+            img.Set(x, y,
+                    glm::vec4(0.02f + 0.12f * band * n, 0.03f + 0.1f * band * n,
+                              0.09f + 0.16f * band * n, 1.0f));
         }
     for (int i = 0; i < w * h / 300; ++i) {
         const int x = static_cast<int>(Hash01(i, 61) * w), y = static_cast<int>(Hash01(i, 67) * h);
@@ -331,13 +359,16 @@ Image StarrySky(int w, int h) {
 std::vector<std::string> BuiltinPictureNames() {
     std::vector<std::string> n = {"play_bt", "pause_bt", "playSelect_bt", "pauseSelect_bt"};
     for (int i = 1; i <= 8; ++i) n.push_back("face/" + std::to_string(i));
-    for (const char* u : {"ui/tile_class", "ui/tile_test", "ui/tile_ar", "ui/panel", "ui/panel_dark", "ui/button",
-                          "ui/button_pressed", "ui/back_bt", "ui/close_bt", "ui/next_bt", "ui/arrow_left",
-                          "ui/arrow_right", "ui/dot", "ui/dot_select", "ui/lock", "ui/download", "ui/progress_bg",
-                          "ui/progress_fill", "ui/menu_earth", "ui/menu_title", "ui/settings_bt", "ui/camera_bt",
-                          "ui/share_bt", "ui/toast", "ui/intro_bt", "ui/know_bt", "ui/anim_bt", "ui/food_bt",
-                          "ui/size_bt", "ui/change_bt", "ui/story_bt", "ui/relative_bt", "ui/planet_bt",
-                          "ui/structure_bt"})
+    for (const char* u :
+         {"ui/tile_class",  "ui/tile_test",     "ui/tile_ar",        "ui/panel",
+          "ui/panel_dark",  "ui/button",        "ui/button_pressed", "ui/back_bt",
+          "ui/close_bt",    "ui/next_bt",       "ui/arrow_left",     "ui/arrow_right",
+          "ui/dot",         "ui/dot_select",    "ui/lock",           "ui/download",
+          "ui/progress_bg", "ui/progress_fill", "ui/menu_earth",     "ui/menu_title",
+          "ui/settings_bt", "ui/camera_bt",     "ui/share_bt",       "ui/toast",
+          "ui/intro_bt",    "ui/know_bt",       "ui/anim_bt",        "ui/food_bt",
+          "ui/size_bt",     "ui/change_bt",     "ui/story_bt",       "ui/relative_bt",
+          "ui/planet_bt",   "ui/structure_bt"})
         n.push_back(u);
     return n;
 }
@@ -347,7 +378,8 @@ namespace {
 void RoundButton(Canvas& cv, unsigned col, bool pressed) {
     const float s = cv.Width();
     cv.Circle(s / 2, s / 2 + 3, s / 2 - 4, Darker(col, 0.35f));
-    cv.Circle(s / 2, s / 2 + (pressed ? 2 : 0), s / 2 - 6, pressed ? Darker(col, 0.12f) : Hex(col), WHITE, 4);
+    cv.Circle(s / 2, s / 2 + (pressed ? 2 : 0), s / 2 - 6, pressed ? Darker(col, 0.12f) : Hex(col),
+              WHITE, 4);
 }
 
 void Icon(Canvas& cv, const std::string& what, float cx, float cy, float r) {
@@ -356,20 +388,25 @@ void Icon(Canvas& cv, const std::string& what, float cx, float cy, float r) {
         cairo_new_path(cr);
         bool first = true;
         for (auto p : pts) {
-            if (first) cairo_move_to(cr, cx + p.x * r, cy + p.y * r);
-            else cairo_line_to(cr, cx + p.x * r, cy + p.y * r);
+            if (first)
+                cairo_move_to(cr, cx + p.x * r, cy + p.y * r);
+            else
+                cairo_line_to(cr, cx + p.x * r, cy + p.y * r);
             first = false;
         }
         cairo_close_path(cr);
         cairo_set_source_rgba(cr, 1, 1, 1, 1);
         cairo_fill(cr);
     };
-    if (what == "play") poly({{-0.35f, -0.5f}, {0.55f, 0}, {-0.35f, 0.5f}});
+    if (what == "play")
+        poly({{-0.35f, -0.5f}, {0.55f, 0}, {-0.35f, 0.5f}});
     else if (what == "pause") {
         cv.RoundRect(cx - 0.45f * r, cy - 0.5f * r, 0.3f * r, r, 0.08f * r, WHITE);
         cv.RoundRect(cx + 0.15f * r, cy - 0.5f * r, 0.3f * r, r, 0.08f * r, WHITE);
-    } else if (what == "back" || what == "arrow_left") poly({{0.4f, -0.55f}, {-0.45f, 0}, {0.4f, 0.55f}});
-    else if (what == "next" || what == "arrow_right") poly({{-0.4f, -0.55f}, {0.45f, 0}, {-0.4f, 0.55f}});
+    } else if (what == "back" || what == "arrow_left")
+        poly({{0.4f, -0.55f}, {-0.45f, 0}, {0.4f, 0.55f}});
+    else if (what == "next" || what == "arrow_right")
+        poly({{-0.4f, -0.55f}, {0.45f, 0}, {-0.4f, 0.55f}});
     else if (what == "close") {
         cv.Line(cx - 0.4f * r, cy - 0.4f * r, cx + 0.4f * r, cy + 0.4f * r, WHITE, 0.22f * r);
         cv.Line(cx + 0.4f * r, cy - 0.4f * r, cx - 0.4f * r, cy + 0.4f * r, WHITE, 0.22f * r);
@@ -385,7 +422,8 @@ void Icon(Canvas& cv, const std::string& what, float cx, float cy, float r) {
     } else if (what == "know") {
         cv.RoundRect(cx - 0.5f * r, cy - 0.4f * r, 0.45f * r, 0.8f * r, 0.05f * r, WHITE);
         cv.RoundRect(cx + 0.05f * r, cy - 0.4f * r, 0.45f * r, 0.8f * r, 0.05f * r, WHITE);
-    } else if (what == "anim") cv.Star(cx, cy, 0.55f * r, 0.25f * r, WHITE);
+    } else if (what == "anim")
+        cv.Star(cx, cy, 0.55f * r, 0.25f * r, WHITE);
     else if (what == "food") {
         cv.Circle(cx, cy + 0.1f * r, 0.45f * r, WHITE);
         cv.Ellipse(cx + 0.15f * r, cy - 0.45f * r, 0.2f * r, 0.1f * r, WHITE, -30);
@@ -397,7 +435,12 @@ void Icon(Canvas& cv, const std::string& what, float cx, float cy, float r) {
         cv.Circle(cx, cy, 0.22f * r, WHITE);
         cv.Circle(cx + 0.35f * r, cy - 0.3f * r, 0.3f * r, WHITE);
     } else if (what == "story") {
-        poly({{-0.55f, -0.35f}, {0.0f, -0.2f}, {0.55f, -0.35f}, {0.55f, 0.45f}, {0.0f, 0.6f}, {-0.55f, 0.45f}});
+        poly({{-0.55f, -0.35f},
+              {0.0f, -0.2f},
+              {0.55f, -0.35f},
+              {0.55f, 0.45f},
+              {0.0f, 0.6f},
+              {-0.55f, 0.45f}});
     } else if (what == "relative") {
         cv.Circle(cx, cy, 0.22f * r, WHITE);
         cairo_new_path(cr);
@@ -436,7 +479,8 @@ void Icon(Canvas& cv, const std::string& what, float cx, float cy, float r) {
 }  // namespace
 
 Image BuiltinPicture(const std::string& name) {
-    if (name == "play_bt" || name == "pause_bt" || name == "playSelect_bt" || name == "pauseSelect_bt") {
+    if (name == "play_bt" || name == "pause_bt" || name == "playSelect_bt" ||
+        name == "pauseSelect_bt") {
         Canvas cv(96, 96);
         const bool sel = name.find("Select") != std::string::npos;
         RoundButton(cv, sel ? 0xFFA000 : 0xFFC107, sel);
@@ -447,7 +491,8 @@ Image BuiltinPicture(const std::string& name) {
         const int i = std::stoi(name.substr(5));
         static const unsigned skins[] = {0xF8C9A0, 0xE8B08A, 0xFAD7B5, 0xD9A27A};
         static const unsigned hairs[] = {0x3E2723, 0x5D4037, 0x212121, 0x8D6E63};
-        static const unsigned bgs[] = {0x81D4FA, 0xF48FB1, 0xA5D6A7, 0xFFE082, 0xCE93D8, 0xFFAB91, 0x80CBC4, 0xB39DDB};
+        static const unsigned bgs[] = {0x81D4FA, 0xF48FB1, 0xA5D6A7, 0xFFE082,
+                                       0xCE93D8, 0xFFAB91, 0x80CBC4, 0xB39DDB};
         Canvas cv(128, 128);
         cv.Circle(64, 64, 60, Hex(bgs[(i - 1) % 8]), WHITE, 6);
         const glm::vec4 hair = Hex(hairs[i % 4]);
@@ -474,7 +519,9 @@ Image BuiltinPicture(const std::string& name) {
     const std::string ui = name.substr(3);
     if (ui.rfind("tile_", 0) == 0) {
         Canvas cv(320, 320);
-        const unsigned col = ui == "tile_class" ? 0x4FC3F7 : ui == "tile_test" ? 0xFFB74D : 0xBA68C8;
+        const unsigned col = ui == "tile_class"  ? 0x4FC3F7
+                             : ui == "tile_test" ? 0xFFB74D
+                                                 : 0xBA68C8;
         cv.RoundRect(10, 16, 300, 300, 56, Darker(col, 0.3f));
         cv.RoundRect(10, 6, 300, 300, 56, Hex(col), WHITE, 8);
         if (ui == "tile_class") {
@@ -485,19 +532,25 @@ Image BuiltinPicture(const std::string& name) {
         } else {
             Icon(cv, "camera", 160, 120, 90);
         }
-        cv.Text(ui == "tile_class" ? "课程" : ui == "tile_test" ? "挑战" : "AR", 160, 262, 44, WHITE, false, Darker(col, 0.5f));
+        cv.Text(ui == "tile_class"  ? "课程"
+                : ui == "tile_test" ? "挑战"
+                                    : "AR",
+                160, 262, 44, WHITE, false, Darker(col, 0.5f));
         return cv.ToImage();
     }
     if (ui == "panel" || ui == "panel_dark" || ui == "toast") {
         Canvas cv(256, 256);
-        cv.RoundRect(8, 8, 240, 240, 48, ui == "panel" ? glm::vec4(1, 1, 1, 0.96f) : glm::vec4(0.1f, 0.15f, 0.25f, 0.85f),
-                     ui == "panel" ? Hex(0xFFB74D) : glm::vec4(1, 1, 1, 0.6f), 8);
+        cv.RoundRect(
+            8, 8, 240, 240, 48,
+            ui == "panel" ? glm::vec4(1, 1, 1, 0.96f) : glm::vec4(0.1f, 0.15f, 0.25f, 0.85f),
+            ui == "panel" ? Hex(0xFFB74D) : glm::vec4(1, 1, 1, 0.6f), 8);
         return cv.ToImage();
     }
     if (ui == "button" || ui == "button_pressed") {
         Canvas cv(240, 96);
         cv.RoundRect(6, 10, 228, 80, 40, Darker(0x66BB6A, 0.35f));
-        cv.RoundRect(6, ui == "button" ? 4 : 8, 228, 80, 40, Hex(ui == "button" ? 0x66BB6A : 0x4CAF50), WHITE, 5);
+        cv.RoundRect(6, ui == "button" ? 4 : 8, 228, 80, 40,
+                     Hex(ui == "button" ? 0x66BB6A : 0x4CAF50), WHITE, 5);
         return cv.ToImage();
     }
     if (ui == "dot" || ui == "dot_select") {
@@ -507,8 +560,9 @@ Image BuiltinPicture(const std::string& name) {
     }
     if (ui == "progress_bg" || ui == "progress_fill") {
         Canvas cv(400, 40);
-        cv.RoundRect(2, 2, 396, 36, 18, ui == "progress_bg" ? glm::vec4(1, 1, 1, 0.8f) : Hex(0x66BB6A),
-                     ui == "progress_bg" ? Hex(0x90A4AE) : glm::vec4(0), ui == "progress_bg" ? 3.0f : 0.0f);
+        cv.RoundRect(
+            2, 2, 396, 36, 18, ui == "progress_bg" ? glm::vec4(1, 1, 1, 0.8f) : Hex(0x66BB6A),
+            ui == "progress_bg" ? Hex(0x90A4AE) : glm::vec4(0), ui == "progress_bg" ? 3.0f : 0.0f);
         return cv.ToImage();
     }
     if (ui == "lock" || ui == "download") {
@@ -548,22 +602,25 @@ Image BuiltinPicture(const std::string& name) {
     // Round icon buttons.
     Canvas cv(100, 100);
     static const std::pair<const char*, unsigned> cols[] = {
-        {"back_bt", 0x42A5F5},  {"close_bt", 0xEF5350}, {"next_bt", 0x66BB6A},     {"arrow_left", 0xFFA726},
-        {"arrow_right", 0xFFA726}, {"settings_bt", 0x78909C}, {"camera_bt", 0xAB47BC}, {"share_bt", 0x26A69A},
-        {"intro_bt", 0xFFC107}, {"know_bt", 0x29B6F6},  {"anim_bt", 0xEC407A},     {"food_bt", 0x9CCC65},
-        {"size_bt", 0xFF7043},  {"change_bt", 0x7E57C2}, {"story_bt", 0x8D6E63},   {"relative_bt", 0x5C6BC0},
-        {"planet_bt", 0x26C6DA}, {"structure_bt", 0x78909C}};
+        {"back_bt", 0x42A5F5},     {"close_bt", 0xEF5350},    {"next_bt", 0x66BB6A},
+        {"arrow_left", 0xFFA726},  {"arrow_right", 0xFFA726}, {"settings_bt", 0x78909C},
+        {"camera_bt", 0xAB47BC},   {"share_bt", 0x26A69A},    {"intro_bt", 0xFFC107},
+        {"know_bt", 0x29B6F6},     {"anim_bt", 0xEC407A},     {"food_bt", 0x9CCC65},
+        {"size_bt", 0xFF7043},     {"change_bt", 0x7E57C2},   {"story_bt", 0x8D6E63},
+        {"relative_bt", 0x5C6BC0}, {"planet_bt", 0x26C6DA},   {"structure_bt", 0x78909C}};
     unsigned col = 0x90A4AE;
     for (const auto& [k, c] : cols)
         if (ui == k) col = c;
     RoundButton(cv, col, false);
     std::string icon = ui;
-    if (icon.size() > 3 && icon.substr(icon.size() - 3) == "_bt") icon = icon.substr(0, icon.size() - 3);
+    if (icon.size() > 3 && icon.substr(icon.size() - 3) == "_bt")
+        icon = icon.substr(0, icon.size() - 3);
     Icon(cv, icon, 50, 50, 34);
     return cv.ToImage();
 }
 
-Image ContactSheet(const std::vector<SheetItem>& items, int cell, int columns, const std::string& title) {
+Image ContactSheet(const std::vector<SheetItem>& items, int cell, int columns,
+                   const std::string& title) {
     const int rows = static_cast<int>((items.size() + columns - 1) / columns);
     const int head = 70, label = 34;
     Canvas cv(columns * cell, head + rows * (cell + label));

@@ -41,6 +41,7 @@ struct SheetItem {
     std::string label;
     Image image;
 };
-Image ContactSheet(const std::vector<SheetItem>& items, int cell, int columns, const std::string& title);
+Image ContactSheet(const std::vector<SheetItem>& items, int cell, int columns,
+                   const std::string& title);
 
 }  // namespace orvella

@@ -22,7 +22,8 @@ Image SphereTexture(int w, int h, const ColourFn& f) {
         const float lat = 1.5707963f - (y + 0.5f) / h * 3.14159265f;
         for (int x = 0; x < w; ++x) {
             const float lon = (x + 0.5f) / w * 6.2831853f;
-            const glm::vec3 d(std::cos(lat) * std::sin(lon), std::sin(lat), std::cos(lat) * std::cos(lon));
+            const glm::vec3 d(std::cos(lat) * std::sin(lon), std::sin(lat),
+                              std::cos(lat) * std::cos(lon));
             img.Set(x, y, glm::vec4(glm::clamp(f(d, lat, lon), 0.0f, 1.0f), 1.0f));
         }
     }
@@ -38,10 +39,13 @@ float Craters(glm::vec3 d, std::uint32_t seed, int count, float maxR) {
         const float z = Hash01(i * 3, seed) * 2 - 1, a = Hash01(i * 3 + 1, seed) * 6.2831853f;
         const float r = std::sqrt(1 - z * z);
         const glm::vec3 c(r * std::cos(a), z, r * std::sin(a));
-        const float size = maxR * (0.25f + 0.75f * Hash01(i * 3 + 2, seed) * Hash01(i * 3 + 2, seed));
+        const float size =
+            maxR * (0.25f + 0.75f * Hash01(i * 3 + 2, seed) * Hash01(i * 3 + 2, seed));
         const float dist = std::acos(std::clamp(glm::dot(d, c), -1.0f, 1.0f)) / size;
-        if (dist < 1.0f) shade -= 0.25f * (1.0f - dist * dist);
-        else if (dist < 1.25f) shade += 0.15f * (1.0f - (dist - 1.0f) / 0.25f);
+        if (dist < 1.0f)
+            shade -= 0.25f * (1.0f - dist * dist);
+        else if (dist < 1.25f)
+            shade += 0.15f * (1.0f - (dist - 1.0f) / 0.25f);
     }
     return shade;
 }
@@ -66,7 +70,8 @@ Image BodyTexture(const std::string& kind) {
         return SphereTexture(W, H, [kind](glm::vec3 d, float, float) {
             const bool moon = kind == "moon";
             const float n = SphereFbm(d.x, d.y, d.z, 3.0f, moon ? 21 : 22);
-            glm::vec3 base = moon ? glm::mix(C3(0x8D8D8D), C3(0xD6D6D2), n) : glm::mix(C3(0x7A6E64), C3(0xBFB2A2), n);
+            glm::vec3 base = moon ? glm::mix(C3(0x8D8D8D), C3(0xD6D6D2), n)
+                                  : glm::mix(C3(0x7A6E64), C3(0xBFB2A2), n);
             // Dark lowland plains (the Moon's "seas").
             if (moon && SphereFbm(d.x, d.y, d.z, 1.6f, 5) > 0.56f) base *= 0.68f;
             return base * (1.0f + Craters(d, moon ? 7 : 8, 60, 0.22f));
@@ -82,9 +87,12 @@ Image BodyTexture(const std::string& kind) {
             if (polar > 0.86f) return C3(0xF4F8FB);
             if (land > 0.53f) {
                 const float dry = SphereFbm(d.x, d.y, d.z, 5.0f, 43);
-                return glm::mix(C3(0x3E9A3E), C3(0xC9A66B), std::clamp((dry - 0.45f) * 3.0f + (0.35f - std::abs(lat)) * 0.8f, 0.0f, 1.0f));
+                return glm::mix(
+                    C3(0x3E9A3E), C3(0xC9A66B),
+                    std::clamp((dry - 0.45f) * 3.0f + (0.35f - std::abs(lat)) * 0.8f, 0.0f, 1.0f));
             }
-            return glm::mix(C3(0x1E5FB4), C3(0x3B8EDB), std::clamp((land - 0.35f) * 5.0f, 0.0f, 1.0f));
+            return glm::mix(C3(0x1E5FB4), C3(0x3B8EDB),
+                            std::clamp((land - 0.35f) * 5.0f, 0.0f, 1.0f));
         });
     if (kind == "clouds")
         return SphereTexture(W, H, [](glm::vec3 d, float, float) {
@@ -101,7 +109,8 @@ Image BodyTexture(const std::string& kind) {
         });
     if (kind == "jupiter")
         return SphereTexture(W, H, [](glm::vec3 d, float lat, float lon) {
-            glm::vec3 c = Bands(lat, {0xD9B38C, 0xF2E6D0, 0xB97E57, 0xEAD7BD, 0xC98F64, 0xF4EBDD}, 0.12f, d, 71);
+            glm::vec3 c = Bands(lat, {0xD9B38C, 0xF2E6D0, 0xB97E57, 0xEAD7BD, 0xC98F64, 0xF4EBDD},
+                                0.12f, d, 71);
             // The Great Red Spot, in the southern hemisphere.
             const float dl = (lon - 1.2f) / 0.28f, dt = (lat + 0.38f) / 0.13f;
             const float spot = dl * dl + dt * dt;
@@ -137,7 +146,8 @@ Image BodyTexture(const std::string& kind) {
     });
 }
 
-int TexturedMaterial(Model& m, const std::string& name, const std::string& tex, float rough = 0.9f) {
+int TexturedMaterial(Model& m, const std::string& name, const std::string& tex,
+                     float rough = 0.9f) {
     const int t = m.AddTexture(tex, BodyTexture(tex));
     const int mat = m.AddMaterial(name, glm::vec4(1.0f), rough);
     m.materials[mat].texture = t;
@@ -172,7 +182,8 @@ Model BuildBody(const std::string& kind, const std::string& rootName, bool withS
         Mesh rock = Sphere(1.0f, 24, 32);
         for (auto& v : rock.vertices) {
             const glm::vec3 d = glm::normalize(v.position);
-            v.position = d * (0.75f + 0.5f * SphereFbm(d.x, d.y, d.z, 1.5f, 97, 3)) * glm::vec3(1.3f, 0.9f, 1.0f);
+            v.position = d * (0.75f + 0.5f * SphereFbm(d.x, d.y, d.z, 1.5f, 97, 3)) *
+                         glm::vec3(1.3f, 0.9f, 1.0f);
         }
         m.AddMesh(nucleus, rock, TexturedMaterial(m, "nucleus", "comet"));
         const int coma = m.AddMaterial("coma", Hex(0xCFF3FF, 0.35f), 0.2f);
@@ -211,13 +222,17 @@ Model BuildBody(const std::string& kind, const std::string& rootName, bool withS
         m.AddMesh(g2, Sphere(1.0f, 32, 48), TexturedMaterial(m, "Globe2", "earth", 0.6f));
     }
     if (kind == "saturn" || kind == "uranus") {
-        const int ring = m.AddNode(m.Root(), "circle", glm::vec3(0), glm::vec3(kind == "uranus" ? 80.0f : 20.0f, 0, 0));
-        const int mat = m.AddMaterial("rings", glm::vec4(1, 1, 1, kind == "uranus" ? 0.5f : 0.9f), 0.8f);
+        const int ring = m.AddNode(m.Root(), "circle", glm::vec3(0),
+                                   glm::vec3(kind == "uranus" ? 80.0f : 20.0f, 0, 0));
+        const int mat =
+            m.AddMaterial("rings", glm::vec4(1, 1, 1, kind == "uranus" ? 0.5f : 0.9f), 0.8f);
         m.materials[mat].texture = m.AddTexture("rings", BodyTexture("rings"));
         m.materials[mat].doubleSided = true;
-        m.AddMesh(ring, kind == "uranus" ? Annulus(1.6f, 1.75f, 96) : Annulus(1.25f, 2.3f, 96), mat);
+        m.AddMesh(ring, kind == "uranus" ? Annulus(1.6f, 1.75f, 96) : Annulus(1.25f, 2.3f, 96),
+                  mat);
     }
-    if (withSatellites && (kind == "earth" || kind == "jupiter" || kind == "mars" || kind == "saturn")) {
+    if (withSatellites &&
+        (kind == "earth" || kind == "jupiter" || kind == "mars" || kind == "saturn")) {
         const int sats = m.AddNode(m.Root(), "satellites");
         AddComponent(m, sats, "ObjectRotation", {{"planetSpeedRotation", 8.0}});
         if (kind == "earth") Moonlet(m, sats, "moon", "moon", 0.27f, 3.0f, 60);
@@ -228,7 +243,8 @@ Model BuildBody(const std::string& kind, const std::string& rootName, bool withS
         if (kind == "jupiter") {
             const char* names[] = {"io", "europa", "ganymede", "callisto"};
             const char* tex[] = {"venus", "moon", "mercury", "moon"};
-            for (int i = 0; i < 4; ++i) Moonlet(m, sats, names[i], tex[i], 0.08f, 1.6f + 0.35f * i, 50.0f + 80.0f * i);
+            for (int i = 0; i < 4; ++i)
+                Moonlet(m, sats, names[i], tex[i], 0.08f, 1.6f + 0.35f * i, 50.0f + 80.0f * i);
         }
         if (kind == "saturn") Moonlet(m, sats, "titan", "venus", 0.1f, 3.0f, 45);
         // The orbit line of the satellites.
@@ -249,7 +265,8 @@ Model BuildBody(const std::string& kind, const std::string& rootName, bool withS
         for (int i = 0; i <= 8; ++i) {
             t.push_back(3.0f * i / 8);
             turn.push_back(glm::vec3(0, 360.0f * i / 8, 0));
-            rock.push_back(glm::vec3(25.0f * std::sin(6.2831853f * i / 8), 0, 15.0f * std::sin(12.566f * i / 8)));
+            rock.push_back(glm::vec3(25.0f * std::sin(6.2831853f * i / 8), 0,
+                                     15.0f * std::sin(12.566f * i / 8)));
         }
         m.animations.push_back(idle);
         m.animations.push_back(Animation{"a1", {RotationKeys(mv, t, turn)}, {}});
@@ -262,11 +279,17 @@ Model BuildBody(const std::string& kind, const std::string& rootName, bool withS
         const int gold = m.AddMaterial("lander", Hex(0xE0B040), 0.4f, 0.3f);
         const int zf1 = Inactive(m, m.AddNode(m.Root(), "zf1", glm::vec3(0.03f, 0.0f, -1.0f)));
         m.AddMesh(zf1, Limb(glm::vec3(0, -0.02f, 0), glm::vec3(0, 0.03f, 0), 0.002f, 0.002f), pole);
-        m.AddMesh(zf1, RoundedBox(glm::vec3(0.025f, 0.015f, 0.002f), 0.001f).Transformed(Trs(glm::vec3(0.013f, 0.022f, 0))), flagMat);
+        m.AddMesh(zf1,
+                  RoundedBox(glm::vec3(0.025f, 0.015f, 0.002f), 0.001f)
+                      .Transformed(Trs(glm::vec3(0.013f, 0.022f, 0))),
+                  flagMat);
         const int zf2 = Inactive(m, m.AddNode(m.Root(), "zf2", glm::vec3(-0.03f, 0.0f, -1.0f)));
         m.AddMesh(zf2, RoundedBox(glm::vec3(0.03f, 0.02f, 0.02f), 0.003f), gold);
         for (int s = -1; s <= 1; s += 2)
-            m.AddMesh(zf2, Limb(glm::vec3(0.012f * s, -0.008f, 0), glm::vec3(0.022f * s, -0.02f, 0), 0.002f, 0.002f), pole);
+            m.AddMesh(zf2,
+                      Limb(glm::vec3(0.012f * s, -0.008f, 0), glm::vec3(0.022f * s, -0.02f, 0),
+                           0.002f, 0.002f),
+                      pole);
     }
     return m;
 }

@@ -44,7 +44,10 @@ Model BuildPlant(const std::string& kind, const std::string& rootName) {
     const int roots = m.AddNode(m.Root(), "roots");
     for (int i = 0; i < 5; ++i) {
         const float a = i * 1.2566f;
-        m.AddMesh(roots, Limb(glm::vec3(0), glm::vec3(0.25f * std::cos(a), -0.3f, 0.25f * std::sin(a)), 0.03f, 0.008f), root);
+        m.AddMesh(roots,
+                  Limb(glm::vec3(0), glm::vec3(0.25f * std::cos(a), -0.3f, 0.25f * std::sin(a)),
+                       0.03f, 0.008f),
+                  root);
     }
     const int stem = m.AddNode(m.Root(), "stem");
     int top = -1;
@@ -52,18 +55,26 @@ Model BuildPlant(const std::string& kind, const std::string& rootName) {
         m.AddMesh(stem, Limb(glm::vec3(0), glm::vec3(0, 1.3f, 0.05f), 0.045f, 0.035f), green);
         for (int s = -1; s <= 1; s += 2)
             for (int k = 0; k < 2; ++k)
-                m.AddMesh(stem, FlatShape([](float a) { return 0.06f + 0.06f * std::cos(a); }, 24, 0.01f)
-                                    .Transformed(Trs(glm::vec3(0.02f * s, 0.4f + 0.4f * k, 0), glm::vec3(0, s > 0 ? 0 : 180, 20), glm::vec3(2.2f, 1, 1.3f))),
-                         leaf);
+                m.AddMesh(stem,
+                          FlatShape([](float a) { return 0.06f + 0.06f * std::cos(a); }, 24, 0.01f)
+                              .Transformed(Trs(glm::vec3(0.02f * s, 0.4f + 0.4f * k, 0),
+                                               glm::vec3(0, s > 0 ? 0 : 180, 20),
+                                               glm::vec3(2.2f, 1, 1.3f))),
+                          leaf);
         top = m.AddNode(stem, "flower", glm::vec3(0, 1.35f, 0.08f), glm::vec3(-70, 0, 0));
         const int petal = m.AddMaterial("petals", Hex(0xFFCA28));
         const int seeds = m.AddMaterial("seeds", Hex(0x5D4037));
         for (int i = 0; i < 16; ++i) {
             const float a = 6.2831853f * i / 16;
-            m.AddMesh(top, Ellipsoid(glm::vec3(0.07f, 0.015f, 0.16f)).Transformed(Trs(glm::vec3(0.24f * std::sin(a), 0, 0.24f * std::cos(a)), glm::vec3(0, glm::degrees(a), 0))),
+            m.AddMesh(top,
+                      Ellipsoid(glm::vec3(0.07f, 0.015f, 0.16f))
+                          .Transformed(Trs(glm::vec3(0.24f * std::sin(a), 0, 0.24f * std::cos(a)),
+                                           glm::vec3(0, glm::degrees(a), 0))),
                       petal);
         }
-        m.AddMesh(top, Ellipsoid(glm::vec3(0.19f, 0.05f, 0.19f)).Transformed(Trs(glm::vec3(0, 0.02f, 0))), seeds);
+        m.AddMesh(
+            top, Ellipsoid(glm::vec3(0.19f, 0.05f, 0.19f)).Transformed(Trs(glm::vec3(0, 0.02f, 0))),
+            seeds);
     } else if (kind == "cactus") {
         const int cactus = m.AddMaterial("cactus", Hex(0x7CB342));
         const int flower = m.AddMaterial("cactus_flower", Hex(0xEC407A));
@@ -71,32 +82,50 @@ Model BuildPlant(const std::string& kind, const std::string& rootName) {
         m.AddMesh(stem, Limb(glm::vec3(0), glm::vec3(0, 1.0f, 0), 0.2f, 0.18f), cactus);
         for (int s = -1; s <= 1; s += 2) {
             const float y = s > 0 ? 0.45f : 0.6f;
-            m.AddMesh(stem, Limb(glm::vec3(0.15f * s, y, 0), glm::vec3(0.38f * s, y, 0), 0.09f, 0.09f), cactus);
-            m.AddMesh(stem, Limb(glm::vec3(0.38f * s, y, 0), glm::vec3(0.38f * s, y + 0.35f, 0), 0.09f, 0.08f), cactus);
+            m.AddMesh(stem,
+                      Limb(glm::vec3(0.15f * s, y, 0), glm::vec3(0.38f * s, y, 0), 0.09f, 0.09f),
+                      cactus);
+            m.AddMesh(
+                stem,
+                Limb(glm::vec3(0.38f * s, y, 0), glm::vec3(0.38f * s, y + 0.35f, 0), 0.09f, 0.08f),
+                cactus);
         }
         for (int i = 0; i < 24; ++i) {
             const float a = i * 2.4f, y = 0.1f + 0.035f * i;
             const glm::vec3 n(std::sin(a), 0, std::cos(a));
-            m.AddMesh(stem, Limb(n * 0.19f + glm::vec3(0, y, 0), n * 0.27f + glm::vec3(0, y + 0.02f, 0), 0.006f, 0.002f), spine);
+            m.AddMesh(stem,
+                      Limb(n * 0.19f + glm::vec3(0, y, 0), n * 0.27f + glm::vec3(0, y + 0.02f, 0),
+                           0.006f, 0.002f),
+                      spine);
         }
         top = m.AddNode(stem, "flower", glm::vec3(0, 1.18f, 0));
         for (int i = 0; i < 6; ++i) {
             const float a = 6.2831853f * i / 6;
-            m.AddMesh(top, Ellipsoid(glm::vec3(0.05f, 0.02f, 0.1f)).Transformed(Trs(glm::vec3(0.06f * std::sin(a), 0.02f, 0.06f * std::cos(a)), glm::vec3(-25, glm::degrees(a), 0))),
-                      flower);
+            m.AddMesh(
+                top,
+                Ellipsoid(glm::vec3(0.05f, 0.02f, 0.1f))
+                    .Transformed(Trs(glm::vec3(0.06f * std::sin(a), 0.02f, 0.06f * std::cos(a)),
+                                     glm::vec3(-25, glm::degrees(a), 0))),
+                flower);
         }
     } else {  // apple tree
         const int bark = m.AddMaterial("bark", Hex(0x8D6E63));
         const int crown = m.AddMaterial("crown", Hex(0x66BB6A));
         const int apple = m.AddMaterial("apple", Hex(0xE53935));
         m.AddMesh(stem, Limb(glm::vec3(0), glm::vec3(0, 0.9f, 0), 0.1f, 0.07f), bark);
-        for (int s = -1; s <= 1; s += 2) m.AddMesh(stem, Limb(glm::vec3(0, 0.7f, 0), glm::vec3(0.3f * s, 1.0f, 0), 0.05f, 0.03f), bark);
+        for (int s = -1; s <= 1; s += 2)
+            m.AddMesh(stem, Limb(glm::vec3(0, 0.7f, 0), glm::vec3(0.3f * s, 1.0f, 0), 0.05f, 0.03f),
+                      bark);
         top = m.AddNode(stem, "crown", glm::vec3(0, 1.2f, 0));
-        const glm::vec3 puffs[] = {{0, 0.15f, 0}, {-0.3f, 0, 0.05f}, {0.3f, 0, -0.05f}, {0, 0, 0.28f}, {0, 0, -0.28f}, {0, 0.35f, 0}};
+        const glm::vec3 puffs[] = {{0, 0.15f, 0}, {-0.3f, 0, 0.05f}, {0.3f, 0, -0.05f},
+                                   {0, 0, 0.28f}, {0, 0, -0.28f},    {0, 0.35f, 0}};
         for (const auto& p : puffs) m.AddMesh(top, Sphere(0.32f).Transformed(Trs(p)), crown);
         for (int i = 0; i < 7; ++i) {
             const float a = i * 0.9f;
-            m.AddMesh(top, Sphere(0.06f).Transformed(Trs(glm::vec3(0.45f * std::cos(a), -0.1f + 0.08f * (i % 3), 0.45f * std::sin(a)))), apple);
+            m.AddMesh(top,
+                      Sphere(0.06f).Transformed(Trs(glm::vec3(
+                          0.45f * std::cos(a), -0.1f + 0.08f * (i % 3), 0.45f * std::sin(a)))),
+                      apple);
         }
     }
     AddBodyCollider(m, stem);

@@ -18,38 +18,68 @@ Model BuildFood(const std::string& kind, const std::string& rootName) {
         const int leaf = m.AddMaterial("bamboo_leaf", Hex(0x9CCC65));
         m.materials[leaf].doubleSided = true;
         for (int i = 0; i < 3; ++i) {
-            m.AddMesh(r, Limb(glm::vec3(0, 0.1f * i + 0.02f, 0), glm::vec3(0, 0.1f * i + 0.1f, 0), 0.02f, 0.02f), stem);
-            m.AddMesh(r, Ellipsoid(glm::vec3(0.024f, 0.008f, 0.024f)).Transformed(Trs(glm::vec3(0, 0.1f * i + 0.1f, 0))), node);
+            m.AddMesh(r,
+                      Limb(glm::vec3(0, 0.1f * i + 0.02f, 0), glm::vec3(0, 0.1f * i + 0.1f, 0),
+                           0.02f, 0.02f),
+                      stem);
+            m.AddMesh(r,
+                      Ellipsoid(glm::vec3(0.024f, 0.008f, 0.024f))
+                          .Transformed(Trs(glm::vec3(0, 0.1f * i + 0.1f, 0))),
+                      node);
         }
         for (int i = 0; i < 3; ++i)
-            m.AddMesh(r, FlatShape([](float a) { return 0.05f + 0.05f * std::cos(a); }, 24, 0.003f)
-                             .Transformed(Trs(glm::vec3(0.0f, 0.28f, 0), glm::vec3(0, 120.0f * i, 25), glm::vec3(1.4f, 1, 0.25f))),
-                     leaf);
+            m.AddMesh(r,
+                      FlatShape([](float a) { return 0.05f + 0.05f * std::cos(a); }, 24, 0.003f)
+                          .Transformed(Trs(glm::vec3(0.0f, 0.28f, 0), glm::vec3(0, 120.0f * i, 25),
+                                           glm::vec3(1.4f, 1, 0.25f))),
+                      leaf);
     } else if (kind == "meat") {
         const int meat = m.AddMaterial("meat", Hex(0xC0392B));
         const int fat = m.AddMaterial("fat", Hex(0xF5D5C8));
         const int bone = m.AddMaterial("bone", Hex(0xFFF8E1));
-        m.AddMesh(r, Ellipsoid(glm::vec3(0.1f, 0.07f, 0.08f)).Transformed(Trs(glm::vec3(0, 0.07f, 0))), meat);
-        m.AddMesh(r, Ellipsoid(glm::vec3(0.07f, 0.05f, 0.085f)).Transformed(Trs(glm::vec3(0.03f, 0.09f, 0))), fat);
-        m.AddMesh(r, Limb(glm::vec3(0.08f, 0.07f, 0), glm::vec3(0.2f, 0.07f, 0), 0.015f, 0.015f), bone);
+        m.AddMesh(r,
+                  Ellipsoid(glm::vec3(0.1f, 0.07f, 0.08f)).Transformed(Trs(glm::vec3(0, 0.07f, 0))),
+                  meat);
+        m.AddMesh(
+            r,
+            Ellipsoid(glm::vec3(0.07f, 0.05f, 0.085f)).Transformed(Trs(glm::vec3(0.03f, 0.09f, 0))),
+            fat);
+        m.AddMesh(r, Limb(glm::vec3(0.08f, 0.07f, 0), glm::vec3(0.2f, 0.07f, 0), 0.015f, 0.015f),
+                  bone);
         m.AddMesh(r, Sphere(0.025f).Transformed(Trs(glm::vec3(0.21f, 0.08f, 0.015f))), bone);
         m.AddMesh(r, Sphere(0.025f).Transformed(Trs(glm::vec3(0.21f, 0.06f, -0.015f))), bone);
     } else if (kind == "fish") {
         const int body = m.AddMaterial("fish", Hex(0x64B5F6));
         const int belly = m.AddMaterial("fish_belly", Hex(0xE3F2FD));
         const int dark = m.AddMaterial("fish_eye", Hex(0x1A1A1A));
-        m.AddMesh(r, Ellipsoid(glm::vec3(0.04f, 0.06f, 0.13f)).Transformed(Trs(glm::vec3(0, 0.07f, 0))), body);
-        m.AddMesh(r, Ellipsoid(glm::vec3(0.035f, 0.035f, 0.1f)).Transformed(Trs(glm::vec3(0, 0.05f, 0.01f))), belly);
-        m.AddMesh(r, FlatShape([](float a) { return 0.05f * (1.0f + 0.6f * std::cos(2 * a)); }, 24, 0.006f)
-                         .Transformed(Trs(glm::vec3(0, 0.07f, -0.15f), glm::vec3(0, 90, 90))), body);
+        m.AddMesh(
+            r, Ellipsoid(glm::vec3(0.04f, 0.06f, 0.13f)).Transformed(Trs(glm::vec3(0, 0.07f, 0))),
+            body);
+        m.AddMesh(
+            r,
+            Ellipsoid(glm::vec3(0.035f, 0.035f, 0.1f)).Transformed(Trs(glm::vec3(0, 0.05f, 0.01f))),
+            belly);
+        m.AddMesh(
+            r,
+            FlatShape([](float a) { return 0.05f * (1.0f + 0.6f * std::cos(2 * a)); }, 24, 0.006f)
+                .Transformed(Trs(glm::vec3(0, 0.07f, -0.15f), glm::vec3(0, 90, 90))),
+            body);
         for (int s = -1; s <= 1; s += 2)
-            m.AddMesh(r, Sphere(0.01f).Transformed(Trs(glm::vec3(0.035f * s, 0.085f, 0.08f))), dark);
+            m.AddMesh(r, Sphere(0.01f).Transformed(Trs(glm::vec3(0.035f * s, 0.085f, 0.08f))),
+                      dark);
     } else if (kind == "carrot") {
         const int orange = m.AddMaterial("carrot", Hex(0xFB8C00));
         const int green = m.AddMaterial("carrot_top", Hex(0x43A047));
-        m.AddMesh(r, Cone(0.045f, 0.005f, 0.26f).Transformed(Trs(glm::vec3(0, 0.05f, 0.13f), glm::vec3(90, 0, 0))), orange);
+        m.AddMesh(r,
+                  Cone(0.045f, 0.005f, 0.26f)
+                      .Transformed(Trs(glm::vec3(0, 0.05f, 0.13f), glm::vec3(90, 0, 0))),
+                  orange);
         for (int i = 0; i < 4; ++i)
-            m.AddMesh(r, Limb(glm::vec3(0, 0.05f, -0.13f), glm::vec3(0.03f * std::cos(i * 1.6f), 0.12f, -0.2f - 0.03f * std::sin(i * 1.6f)), 0.008f, 0.004f),
+            m.AddMesh(r,
+                      Limb(glm::vec3(0, 0.05f, -0.13f),
+                           glm::vec3(0.03f * std::cos(i * 1.6f), 0.12f,
+                                     -0.2f - 0.03f * std::sin(i * 1.6f)),
+                           0.008f, 0.004f),
                       green);
     } else if (kind == "grass") {
         const int g = m.AddMaterial("grass", Hex(0x66BB6A));
@@ -57,19 +87,28 @@ Model BuildFood(const std::string& kind, const std::string& rootName) {
         for (int i = 0; i < 14; ++i) {
             const float a = i * 2.4f, d = 0.02f + 0.05f * Hash01(i, 3);
             const glm::vec3 base(d * std::cos(a), 0, d * std::sin(a));
-            m.AddMesh(r, Limb(base, base + glm::vec3(0.04f * std::cos(a), 0.12f + 0.08f * Hash01(i, 5), 0.04f * std::sin(a)), 0.008f, 0.002f),
+            m.AddMesh(r,
+                      Limb(base,
+                           base + glm::vec3(0.04f * std::cos(a), 0.12f + 0.08f * Hash01(i, 5),
+                                            0.04f * std::sin(a)),
+                           0.008f, 0.002f),
                       i % 2 ? g : g2);
         }
     } else if (kind == "leaves") {
         const int stem = m.AddMaterial("twig", Hex(0x795548));
         const int leaf = m.AddMaterial("acacia_leaf", Hex(0x7CB342));
         m.materials[leaf].doubleSided = true;
-        m.AddMesh(r, Limb(glm::vec3(0, 0.02f, -0.15f), glm::vec3(0, 0.06f, 0.15f), 0.01f, 0.007f), stem);
+        m.AddMesh(r, Limb(glm::vec3(0, 0.02f, -0.15f), glm::vec3(0, 0.06f, 0.15f), 0.01f, 0.007f),
+                  stem);
         for (int i = 0; i < 8; ++i)
             for (int s = -1; s <= 1; s += 2)
-                m.AddMesh(r, FlatShape([](float a) { return 0.025f + 0.02f * std::cos(a); }, 16, 0.003f)
-                                 .Transformed(Trs(glm::vec3(0.03f * s, 0.025f + 0.005f * i, -0.12f + 0.035f * i), glm::vec3(0, 90.0f - 60.0f * s, 10), glm::vec3(1.2f, 1, 0.6f))),
-                         leaf);
+                m.AddMesh(
+                    r,
+                    FlatShape([](float a) { return 0.025f + 0.02f * std::cos(a); }, 16, 0.003f)
+                        .Transformed(
+                            Trs(glm::vec3(0.03f * s, 0.025f + 0.005f * i, -0.12f + 0.035f * i),
+                                glm::vec3(0, 90.0f - 60.0f * s, 10), glm::vec3(1.2f, 1, 0.6f))),
+                    leaf);
     } else {  // banana
         const int yellow = m.AddMaterial("banana", Hex(0xFDD835));
         const int tip = m.AddMaterial("banana_tip", Hex(0x5D4037));
@@ -77,7 +116,10 @@ Model BuildFood(const std::string& kind, const std::string& rootName) {
         for (int i = 0; i < 6; ++i) {
             const float t = (i + 1) / 6.0f;
             const glm::vec3 b(0, 0.03f + 0.05f * (2 * t - 1) * (2 * t - 1), -0.14f + 0.28f * t);
-            m.AddMesh(r, Limb(a, b, 0.025f + 0.01f * std::sin(3.14f * t), 0.025f + 0.01f * std::sin(3.14f * t)), yellow);
+            m.AddMesh(r,
+                      Limb(a, b, 0.025f + 0.01f * std::sin(3.14f * t),
+                           0.025f + 0.01f * std::sin(3.14f * t)),
+                      yellow);
             a = b;
         }
         m.AddMesh(r, Sphere(0.012f).Transformed(Trs(a + glm::vec3(0, 0.01f, 0.02f))), tip);
@@ -97,13 +139,18 @@ Model BuildChildFigure() {
     const int p = q.Pivot(glm::vec3(0));
     // 1.2 units tall: one unit is one metre.
     q.rig.body = m.AddNode(p, "body", glm::vec3(0, 0.72f, 0));
-    m.AddMesh(q.rig.body, Limb(glm::vec3(0, -0.12f, 0), glm::vec3(0, 0.1f, 0), 0.13f, 0.12f), shirt);
+    m.AddMesh(q.rig.body, Limb(glm::vec3(0, -0.12f, 0), glm::vec3(0, 0.1f, 0), 0.13f, 0.12f),
+              shirt);
     for (int s = -1; s <= 1; s += 2) {
         const int leg = m.AddNode(p, s < 0 ? "leg_l" : "leg_r", glm::vec3(0.065f * s, 0.58f, 0));
         m.AddMesh(leg, Limb(glm::vec3(0), glm::vec3(0, -0.5f, 0), 0.06f, 0.05f), pants);
-        m.AddMesh(leg, Ellipsoid(glm::vec3(0.05f, 0.035f, 0.09f)).Transformed(Trs(glm::vec3(0, -0.54f, 0.03f))), shoe);
+        m.AddMesh(leg,
+                  Ellipsoid(glm::vec3(0.05f, 0.035f, 0.09f))
+                      .Transformed(Trs(glm::vec3(0, -0.54f, 0.03f))),
+                  shoe);
         (s < 0 ? q.rig.legsLeft : q.rig.legsRight).push_back(leg);
-        const int arm = m.AddNode(p, s < 0 ? "arm_l" : "arm_r", glm::vec3(0.16f * s, 0.86f, 0), glm::vec3(0, 0, 8.0f * s));
+        const int arm = m.AddNode(p, s < 0 ? "arm_l" : "arm_r", glm::vec3(0.16f * s, 0.86f, 0),
+                                  glm::vec3(0, 0, 8.0f * s));
         m.AddMesh(arm, Limb(glm::vec3(0), glm::vec3(0, -0.38f, 0), 0.04f, 0.035f), shirt);
         m.AddMesh(arm, Sphere(0.04f).Transformed(Trs(glm::vec3(0, -0.42f, 0))), skin);
         (s < 0 ? q.rig.wingsLeft : q.rig.wingsRight).push_back(arm);
@@ -111,33 +158,48 @@ Model BuildChildFigure() {
     q.rig.head = m.AddNode(p, "head", glm::vec3(0, 1.04f, 0));
     const int h = q.rig.head;
     m.AddMesh(h, Sphere(0.15f), skin);
-    m.AddMesh(h, Ellipsoid(glm::vec3(0.16f, 0.1f, 0.16f)).Transformed(Trs(glm::vec3(0, 0.07f, -0.02f))), hair);
-    m.AddMesh(h, Ellipsoid(glm::vec3(0.04f, 0.015f, 0.01f)).Transformed(Trs(glm::vec3(0, -0.06f, 0.14f))), mouth);
+    m.AddMesh(
+        h, Ellipsoid(glm::vec3(0.16f, 0.1f, 0.16f)).Transformed(Trs(glm::vec3(0, 0.07f, -0.02f))),
+        hair);
+    m.AddMesh(
+        h, Ellipsoid(glm::vec3(0.04f, 0.015f, 0.01f)).Transformed(Trs(glm::vec3(0, -0.06f, 0.14f))),
+        mouth);
     AddEyes(m, h, glm::vec3(0.05f, 0.0f, 0.135f), 0.02f, q.white, q.black);
     AddBodyCollider(m, q.rig.body);
     const int armL = q.rig.wingsLeft[0], armR = q.rig.wingsRight[0];
     auto rest = [&](int n) { return m.nodes[n].rotation; };
     // "a1": wave hello with the right arm.
     Animation a1{"a1", {}, {}};
-    a1.channels.push_back(RotationKeys(armR, {0, 0.4f, 0.7f, 1.0f, 1.3f, 1.6f, 2.0f},
-                                       {glm::vec3(0), glm::vec3(0, 0, 150), glm::vec3(0, 0, 120), glm::vec3(0, 0, 150),
-                                        glm::vec3(0, 0, 120), glm::vec3(0, 0, 150), glm::vec3(0, 0, 150)},
-                                       rest(armR)));
+    a1.channels.push_back(RotationKeys(
+        armR, {0, 0.4f, 0.7f, 1.0f, 1.3f, 1.6f, 2.0f},
+        {glm::vec3(0), glm::vec3(0, 0, 150), glm::vec3(0, 0, 120), glm::vec3(0, 0, 150),
+         glm::vec3(0, 0, 120), glm::vec3(0, 0, 150), glm::vec3(0, 0, 150)},
+        rest(armR)));
     m.animations.push_back(a1);
     // "a2": look up at something tall, hand over the eyes.
     Animation a2{"a2", {}, {}};
-    a2.channels.push_back(RotationKeys(h, {0, 0.6f, 2.0f}, {glm::vec3(0), glm::vec3(-30, 0, 0), glm::vec3(-30, 0, 0)}, rest(h)));
-    a2.channels.push_back(RotationKeys(armR, {0, 0.6f, 2.0f}, {glm::vec3(0), glm::vec3(-150, 0, 20), glm::vec3(-150, 0, 20)}, rest(armR)));
+    a2.channels.push_back(RotationKeys(
+        h, {0, 0.6f, 2.0f}, {glm::vec3(0), glm::vec3(-30, 0, 0), glm::vec3(-30, 0, 0)}, rest(h)));
+    a2.channels.push_back(
+        RotationKeys(armR, {0, 0.6f, 2.0f},
+                     {glm::vec3(0), glm::vec3(-150, 0, 20), glm::vec3(-150, 0, 20)}, rest(armR)));
     m.animations.push_back(a2);
     // "a3": crouch and look down at something small.
     Animation a3{"a3", {}, {}};
-    a3.channels.push_back(TranslationKeys(p, {0, 0.6f, 2.0f}, {glm::vec3(0), glm::vec3(0, -0.25f, 0), glm::vec3(0, -0.25f, 0)}));
-    a3.channels.push_back(RotationKeys(h, {0, 0.6f, 2.0f}, {glm::vec3(0), glm::vec3(30, 0, 0), glm::vec3(30, 0, 0)}, rest(h)));
-    a3.channels.push_back(RotationKeys(armL, {0, 0.6f, 2.0f}, {glm::vec3(0), glm::vec3(-40, 0, 0), glm::vec3(-40, 0, 0)}, rest(armL)));
-    a3.channels.push_back(RotationKeys(armR, {0, 0.6f, 2.0f}, {glm::vec3(0), glm::vec3(-40, 0, 0), glm::vec3(-40, 0, 0)}, rest(armR)));
+    a3.channels.push_back(TranslationKeys(
+        p, {0, 0.6f, 2.0f}, {glm::vec3(0), glm::vec3(0, -0.25f, 0), glm::vec3(0, -0.25f, 0)}));
+    a3.channels.push_back(RotationKeys(
+        h, {0, 0.6f, 2.0f}, {glm::vec3(0), glm::vec3(30, 0, 0), glm::vec3(30, 0, 0)}, rest(h)));
+    a3.channels.push_back(RotationKeys(armL, {0, 0.6f, 2.0f},
+                                       {glm::vec3(0), glm::vec3(-40, 0, 0), glm::vec3(-40, 0, 0)},
+                                       rest(armL)));
+    a3.channels.push_back(RotationKeys(armR, {0, 0.6f, 2.0f},
+                                       {glm::vec3(0), glm::vec3(-40, 0, 0), glm::vec3(-40, 0, 0)},
+                                       rest(armR)));
     m.animations.push_back(a3);
     Animation idle{"daiji", {}, {}};
-    idle.channels.push_back(ScaleKeys(q.rig.body, {0, 1.5f, 3.0f}, {glm::vec3(1), glm::vec3(1, 1.02f, 1), glm::vec3(1)}));
+    idle.channels.push_back(ScaleKeys(q.rig.body, {0, 1.5f, 3.0f},
+                                      {glm::vec3(1), glm::vec3(1, 1.02f, 1), glm::vec3(1)}));
     m.animations.push_back(idle);
     return std::move(q.m);
 }
@@ -157,7 +219,10 @@ Model BuildHandFigure() {
     for (int i = 0; i < 4; ++i) {
         const int f = m.AddNode(palm, "finger" + std::to_string(i + 1), glm::vec3(xs[i], 0, 0.04f));
         m.AddMesh(f, Limb(glm::vec3(0), glm::vec3(0, 0, lens[i]), 0.009f, 0.008f), skin);
-        m.AddMesh(f, Ellipsoid(glm::vec3(0.006f, 0.002f, 0.006f)).Transformed(Trs(glm::vec3(0, 0.007f, lens[i]))), nail);
+        m.AddMesh(f,
+                  Ellipsoid(glm::vec3(0.006f, 0.002f, 0.006f))
+                      .Transformed(Trs(glm::vec3(0, 0.007f, lens[i]))),
+                  nail);
         fingers.push_back(f);
     }
     const int thumb = m.AddNode(palm, "thumb", glm::vec3(0.04f, 0, 0.0f), glm::vec3(0, 50, 0));
@@ -165,15 +230,19 @@ Model BuildHandFigure() {
     AddBodyCollider(m, palm);
     Animation a1{"a1", {}, {}};
     for (int f : fingers)
-        a1.channels.push_back(RotationKeys(f, {0, 0.5f, 1.0f, 1.5f}, {glm::vec3(0), glm::vec3(-12, 0, 0), glm::vec3(0), glm::vec3(0)}));
+        a1.channels.push_back(
+            RotationKeys(f, {0, 0.5f, 1.0f, 1.5f},
+                         {glm::vec3(0), glm::vec3(-12, 0, 0), glm::vec3(0), glm::vec3(0)}));
     m.animations.push_back(a1);
     Animation a2{"a2", {}, {}};
     for (int i = 0; i < 4; ++i)
         a2.channels.push_back(RotationKeys(fingers[i], {0, 0.5f, 2.0f},
-                                           {glm::vec3(0), glm::vec3(i == 1 ? 0.0f : 80.0f, 0, 0), glm::vec3(i == 1 ? 0.0f : 80.0f, 0, 0)}));
+                                           {glm::vec3(0), glm::vec3(i == 1 ? 0.0f : 80.0f, 0, 0),
+                                            glm::vec3(i == 1 ? 0.0f : 80.0f, 0, 0)}));
     m.animations.push_back(a2);
     Animation idle{"daiji", {}, {}};
-    idle.channels.push_back(RotationKeys(palm, {0, 1.5f, 3.0f}, {glm::vec3(0), glm::vec3(3, 0, 0), glm::vec3(0)}));
+    idle.channels.push_back(
+        RotationKeys(palm, {0, 1.5f, 3.0f}, {glm::vec3(0), glm::vec3(3, 0, 0), glm::vec3(0)}));
     m.animations.push_back(idle);
     return m;
 }
@@ -182,10 +251,15 @@ namespace {
 
 void Tree(Model& m, int parent, glm::vec3 at, float size, int trunk, int crown) {
     const int t = m.AddNode(parent, "tree", at);
-    m.AddMesh(t, Limb(glm::vec3(0), glm::vec3(0, 1.2f * size, 0), 0.12f * size, 0.08f * size), trunk);
+    m.AddMesh(t, Limb(glm::vec3(0), glm::vec3(0, 1.2f * size, 0), 0.12f * size, 0.08f * size),
+              trunk);
     for (int i = 0; i < 4; ++i) {
         const float a = i * 1.7f;
-        m.AddMesh(t, Sphere(0.55f * size).Transformed(Trs(glm::vec3(0.35f * size * std::cos(a), (1.5f + 0.25f * (i % 2)) * size, 0.35f * size * std::sin(a)))),
+        m.AddMesh(t,
+                  Sphere(0.55f * size)
+                      .Transformed(
+                          Trs(glm::vec3(0.35f * size * std::cos(a), (1.5f + 0.25f * (i % 2)) * size,
+                                        0.35f * size * std::sin(a)))),
                   crown);
     }
 }
@@ -195,14 +269,19 @@ void Flower(Model& m, int parent, glm::vec3 at, float size, int stem, int petal,
     m.AddMesh(f, Limb(glm::vec3(0), glm::vec3(0, size, 0), 0.03f * size, 0.03f * size), stem);
     for (int i = 0; i < 6; ++i) {
         const float a = 6.2831853f * i / 6;
-        m.AddMesh(f, Ellipsoid(glm::vec3(0.12f, 0.03f, 0.07f) * size)
-                         .Transformed(Trs(glm::vec3(0.12f * size * std::cos(a), size, 0.12f * size * std::sin(a)), glm::vec3(0, -glm::degrees(a), 0))),
+        m.AddMesh(f,
+                  Ellipsoid(glm::vec3(0.12f, 0.03f, 0.07f) * size)
+                      .Transformed(Trs(
+                          glm::vec3(0.12f * size * std::cos(a), size, 0.12f * size * std::sin(a)),
+                          glm::vec3(0, -glm::degrees(a), 0))),
                   petal);
     }
-    m.AddMesh(f, Sphere(0.07f * size).Transformed(Trs(glm::vec3(0, size + 0.02f * size, 0))), heart);
+    m.AddMesh(f, Sphere(0.07f * size).Transformed(Trs(glm::vec3(0, size + 0.02f * size, 0))),
+              heart);
 }
 
-int AddLight(Model& m, int parent, const std::string& name, glm::vec3 euler, float intensity, glm::vec3 colour) {
+int AddLight(Model& m, int parent, const std::string& name, glm::vec3 euler, float intensity,
+             glm::vec3 colour) {
     const int n = m.AddNode(parent, name, glm::vec3(0, 10, 0), euler);
     m.lights.push_back(Light{name, "directional", colour, intensity});
     m.nodes[n].light = static_cast<int>(m.lights.size()) - 1;
@@ -225,12 +304,13 @@ Model BuildScene(const std::string& kind) {
             float z;
             const char* parent;
         };
-        const Body bodies[] = {{"1", "sun", 14.0f, -62.0f, nullptr},   {"2", "mercury", 0.8f, -42.0f, nullptr},
-                               {"5", "venus", 1.4f, -35.0f, nullptr},  {"3", "earth", 1.5f, -26.0f, nullptr},
-                               {"4", "moon", 0.4f, 0.0f, "3"},          {"6", "mars", 1.0f, -17.0f, nullptr},
-                               {"7", "jupiter", 5.5f, -2.0f, nullptr}, {"8", "saturn", 4.6f, 16.0f, nullptr},
-                               {"9", "uranus", 3.0f, 31.0f, nullptr},  {"10", "neptune", 2.9f, 43.0f, nullptr},
-                               {"11", "comet", 0.2f, 52.0f, nullptr}};
+        const Body bodies[] = {
+            {"1", "sun", 14.0f, -62.0f, nullptr},   {"2", "mercury", 0.8f, -42.0f, nullptr},
+            {"5", "venus", 1.4f, -35.0f, nullptr},  {"3", "earth", 1.5f, -26.0f, nullptr},
+            {"4", "moon", 0.4f, 0.0f, "3"},         {"6", "mars", 1.0f, -17.0f, nullptr},
+            {"7", "jupiter", 5.5f, -2.0f, nullptr}, {"8", "saturn", 4.6f, 16.0f, nullptr},
+            {"9", "uranus", 3.0f, 31.0f, nullptr},  {"10", "neptune", 2.9f, 43.0f, nullptr},
+            {"11", "comet", 0.2f, 52.0f, nullptr}};
         for (const auto& b : bodies) {
             Model body = BuildBody(b.kind, b.id, false);
             const int parent = b.parent ? m.Find(b.parent) : group;
@@ -256,8 +336,12 @@ Model BuildScene(const std::string& kind) {
         const int arrowMat = m.AddMaterial("arrow", Hex(0xFFEB3B), 0.4f);
         m.materials[arrowMat].emissive = glm::vec3(0.5f, 0.45f, 0.05f);
         const int arrow = m.AddNode(group, "arrow");
-        m.AddMesh(arrow, Cone(0.9f, 0.0f, 1.4f).Transformed(Trs(glm::vec3(0, 1.4f, 0), glm::vec3(180, 0, 0))), arrowMat);
-        m.AddMesh(arrow, Limb(glm::vec3(0, 1.4f, 0), glm::vec3(0, 3.0f, 0), 0.35f, 0.35f), arrowMat);
+        m.AddMesh(
+            arrow,
+            Cone(0.9f, 0.0f, 1.4f).Transformed(Trs(glm::vec3(0, 1.4f, 0), glm::vec3(180, 0, 0))),
+            arrowMat);
+        m.AddMesh(arrow, Limb(glm::vec3(0, 1.4f, 0), glm::vec3(0, 3.0f, 0), 0.35f, 0.35f),
+                  arrowMat);
         const int orbit = m.AddMaterial("orbits", Hex(0xFFFFFF, 0.35f), 0.5f);
         m.materials[orbit].emissive = glm::vec3(0.25f);
         const int orbits = m.AddNode(group, "orbits", glm::vec3(0, 0, -62.0f));
@@ -265,41 +349,55 @@ Model BuildScene(const std::string& kind) {
             const float rad = z + 62.0f;
             m.AddMesh(orbits, Annulus(rad - 0.12f, rad + 0.12f, 180), orbit);
         }
-        const int sun = AddLight(m, r, "sunLight", glm::vec3(20, -30, 0), 1.3f, glm::vec3(1.0f, 0.97f, 0.9f));
+        const int sun =
+            AddLight(m, r, "sunLight", glm::vec3(20, -30, 0), 1.3f, glm::vec3(1.0f, 0.97f, 0.9f));
         AddComponent(m, sun, "RotateAround", {{"bAutoRoundSelf", false}});
         return m;
     }
     const int ground = m.AddNode(r, "ground");
     const bool jungle = kind == "jungle", garden = kind == "garden";
-    const int grass = m.AddMaterial("ground", Hex(jungle ? 0x7E9F4A : garden ? 0x8BC34A : 0x9CCC65));
+    const int grass = m.AddMaterial("ground", Hex(jungle   ? 0x7E9F4A
+                                                  : garden ? 0x8BC34A
+                                                           : 0x9CCC65));
     const int trunk = m.AddMaterial("trunk", Hex(0x8D6E63));
     const int crown = m.AddMaterial("leaves", Hex(jungle ? 0x2E7D32 : 0x66BB6A));
     const int crown2 = m.AddMaterial("leaves_light", Hex(jungle ? 0x558B2F : 0x9CCC65));
     const int rock = m.AddMaterial("rock", Hex(0xB0A99F));
-    m.AddMesh(ground, Ellipsoid(glm::vec3(30, 0.2f, 30), 10, 48).Transformed(Trs(glm::vec3(0, -0.2f, 0))), grass);
+    m.AddMesh(ground,
+              Ellipsoid(glm::vec3(30, 0.2f, 30), 10, 48).Transformed(Trs(glm::vec3(0, -0.2f, 0))),
+              grass);
     m.nodes[ground].extras["layer"] = 8;
     // Scenery behind and beside the model (the camera looks along +z from negative z).
-    const glm::vec3 trees[] = {{-5, 0, 6}, {4.5f, 0, 7}, {-8, 0, 2}, {8, 0, 3}, {0.5f, 0, 11}, {-3, 0, 12}, {6, 0, 12}};
-    for (size_t i = 0; i < std::size(trees); ++i) Tree(m, r, trees[i], 1.3f + 0.4f * (i % 3), trunk, i % 2 ? crown : crown2);
+    const glm::vec3 trees[] = {{-5, 0, 6},    {4.5f, 0, 7}, {-8, 0, 2}, {8, 0, 3},
+                               {0.5f, 0, 11}, {-3, 0, 12},  {6, 0, 12}};
+    for (size_t i = 0; i < std::size(trees); ++i)
+        Tree(m, r, trees[i], 1.3f + 0.4f * (i % 3), trunk, i % 2 ? crown : crown2);
     for (int i = 0; i < 6; ++i)
-        m.AddMesh(r, Ellipsoid(glm::vec3(0.5f, 0.3f, 0.4f) * (0.6f + Hash01(i, 4)))
-                         .Transformed(Trs(glm::vec3(-7 + 2.8f * i, 0.05f, 4.0f + 2.0f * Hash01(i, 9)))),
-                  rock);
+        m.AddMesh(
+            r,
+            Ellipsoid(glm::vec3(0.5f, 0.3f, 0.4f) * (0.6f + Hash01(i, 4)))
+                .Transformed(Trs(glm::vec3(-7 + 2.8f * i, 0.05f, 4.0f + 2.0f * Hash01(i, 9)))),
+            rock);
     if (jungle) {
         const int fern = m.AddMaterial("fern", Hex(0x33691E));
         m.materials[fern].doubleSided = true;
         for (int i = 0; i < 10; ++i) {
             const glm::vec3 at(-9 + 2 * i, 0, 3.5f + 1.5f * Hash01(i, 2));
             for (int k = 0; k < 5; ++k)
-                m.AddMesh(r, FlatShape([](float a) { return 0.3f + 0.3f * std::cos(a); }, 16, 0.01f)
-                                 .Transformed(Trs(at + glm::vec3(0, 0.3f, 0), glm::vec3(0, 72.0f * k, 35), glm::vec3(2.2f, 1, 0.4f))),
-                         fern);
+                m.AddMesh(
+                    r,
+                    FlatShape([](float a) { return 0.3f + 0.3f * std::cos(a); }, 16, 0.01f)
+                        .Transformed(Trs(at + glm::vec3(0, 0.3f, 0), glm::vec3(0, 72.0f * k, 35),
+                                         glm::vec3(2.2f, 1, 0.4f))),
+                    fern);
         }
         const int lava = m.AddMaterial("volcano", Hex(0x6D4C41));
         const int fire = m.AddMaterial("lava", Hex(0xFF5722));
         m.materials[fire].emissive = glm::vec3(0.6f, 0.2f, 0.0f);
         m.AddMesh(r, Cone(8.0f, 1.8f, 7.0f, 32).Transformed(Trs(glm::vec3(10, -0.2f, 24))), lava);
-        m.AddMesh(r, Ellipsoid(glm::vec3(1.7f, 0.3f, 1.7f)).Transformed(Trs(glm::vec3(10, 6.8f, 24))), fire);
+        m.AddMesh(r,
+                  Ellipsoid(glm::vec3(1.7f, 0.3f, 1.7f)).Transformed(Trs(glm::vec3(10, 6.8f, 24))),
+                  fire);
     } else {
         const int stem = m.AddMaterial("stem", Hex(0x43A047));
         const unsigned petals[] = {0xFF80AB, 0xFFEB3B, 0xBA68C8, 0xFF7043, 0x4FC3F7};
@@ -307,7 +405,8 @@ Model BuildScene(const std::string& kind) {
         for (int i = 0; i < 12; ++i) {
             const int petal = m.AddMaterial("petal", Hex(petals[i % 5]));
             const float x = -6.0f + 1.1f * i, z = 2.5f + 2.5f * Hash01(i, 6);
-            Flower(m, r, glm::vec3(x, 0, z), garden ? 1.2f + 0.8f * Hash01(i, 7) : 0.35f, stem, petal, heart);
+            Flower(m, r, glm::vec3(x, 0, z), garden ? 1.2f + 0.8f * Hash01(i, 7) : 0.35f, stem,
+                   petal, heart);
         }
     }
     AddLight(m, r, "Directional Light", glm::vec3(50, -30, 0), 1.2f, glm::vec3(1.0f, 0.98f, 0.92f));
@@ -318,11 +417,13 @@ Model BuildScene(const std::string& kind) {
 float FigureRealSize(const std::string& kind) {
     // Largest extent (length or height) in metres of an adult, as children's books give it.
     static const std::pair<const char*, float> sizes[] = {
-        {"panda", 1.6f},        {"lion", 2.5f},         {"elephant", 6.0f},       {"giraffe", 5.0f},
-        {"rabbit", 0.45f},      {"penguin", 1.1f},      {"butterfly", 0.08f},     {"dragonfly", 0.1f},
-        {"cicada", 0.07f},      {"mayfly", 0.03f},      {"ladybug", 0.008f},      {"trex", 12.0f},
-        {"triceratops", 9.0f},  {"brachiosaurus", 22.0f}, {"stegosaurus", 9.0f}, {"ankylosaurus", 7.0f},
-        {"sunflower", 2.0f},    {"cactus", 1.5f},       {"appletree", 4.0f}};
+        {"panda", 1.6f},        {"lion", 2.5f},           {"elephant", 6.0f},
+        {"giraffe", 5.0f},      {"rabbit", 0.45f},        {"penguin", 1.1f},
+        {"butterfly", 0.08f},   {"dragonfly", 0.1f},      {"cicada", 0.07f},
+        {"mayfly", 0.03f},      {"ladybug", 0.008f},      {"trex", 12.0f},
+        {"triceratops", 9.0f},  {"brachiosaurus", 22.0f}, {"stegosaurus", 9.0f},
+        {"ankylosaurus", 7.0f}, {"sunflower", 2.0f},      {"cactus", 1.5f},
+        {"appletree", 4.0f}};
     for (const auto& [k, s] : sizes)
         if (kind == k) return s;
     return 1.0f;

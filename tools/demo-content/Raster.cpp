@@ -10,10 +10,10 @@ namespace orvella {
 namespace {
 
 struct ScreenVertex {
-    glm::vec3 p;      // x, y in pixels, z in [0, 1]
+    glm::vec3 p;  // x, y in pixels, z in [0, 1]
     float invW;
-    float light;      // lighting factor (already divided by w for interpolation)
-    glm::vec2 uv;     // divided by w
+    float light;   // lighting factor (already divided by w for interpolation)
+    glm::vec2 uv;  // divided by w
 };
 
 float Edge(glm::vec2 a, glm::vec2 b, glm::vec2 c) {
@@ -55,10 +55,11 @@ RenderView FramedView(const Model& model, int width, int height, float yawDeg, f
 
 glm::vec2 Project(const RenderView& view, glm::vec3 world) {
     const glm::mat4 viewM = glm::lookAt(view.eye, view.target, glm::vec3(0, 1, 0));
-    const glm::mat4 proj =
-        glm::perspective(glm::radians(view.fovDeg), float(view.width) / float(view.height), 0.01f, 1000.0f);
+    const glm::mat4 proj = glm::perspective(glm::radians(view.fovDeg),
+                                            float(view.width) / float(view.height), 0.01f, 1000.0f);
     const glm::vec4 c = proj * viewM * glm::vec4(world, 1.0f);
-    return glm::vec2((c.x / c.w * 0.5f + 0.5f) * view.width, (1.0f - (c.y / c.w * 0.5f + 0.5f)) * view.height);
+    return glm::vec2((c.x / c.w * 0.5f + 0.5f) * view.width,
+                     (1.0f - (c.y / c.w * 0.5f + 0.5f)) * view.height);
 }
 
 Image Render(const Model& model, const RenderView& view) {
@@ -108,13 +109,18 @@ Image Render(const Model& model, const RenderView& view) {
                 if (a.invW <= 0 || b.invW <= 0 || c.invW <= 0) continue;
                 const glm::vec2 pa(a.p), pb(b.p), pc(c.p);
                 const float area = Edge(pa, pb, pc);
-                // Front faces (counter-clockwise in the world) have a positive area on the y-down screen.
+                // Front faces (counter-clockwise in the world) have a positive area on the y-down
+                // screen.
                 if (area <= 0.0f && !mat.doubleSided) continue;
                 if (std::abs(area) < 1e-9f) continue;
-                const int x0 = std::max(0, static_cast<int>(std::floor(std::min({pa.x, pb.x, pc.x}))));
-                const int x1 = std::min(W - 1, static_cast<int>(std::ceil(std::max({pa.x, pb.x, pc.x}))));
-                const int y0 = std::max(0, static_cast<int>(std::floor(std::min({pa.y, pb.y, pc.y}))));
-                const int y1 = std::min(H - 1, static_cast<int>(std::ceil(std::max({pa.y, pb.y, pc.y}))));
+                const int x0 =
+                    std::max(0, static_cast<int>(std::floor(std::min({pa.x, pb.x, pc.x}))));
+                const int x1 =
+                    std::min(W - 1, static_cast<int>(std::ceil(std::max({pa.x, pb.x, pc.x}))));
+                const int y0 =
+                    std::max(0, static_cast<int>(std::floor(std::min({pa.y, pb.y, pc.y}))));
+                const int y1 =
+                    std::min(H - 1, static_cast<int>(std::ceil(std::max({pa.y, pb.y, pc.y}))));
                 for (int y = y0; y <= y1; ++y)
                     for (int x = x0; x <= x1; ++x) {
                         const glm::vec2 p(x + 0.5f, y + 0.5f);
@@ -155,13 +161,16 @@ Image Render(const Model& model, const RenderView& view) {
                     if (nx < 0 || ny < 0 || nx >= W || ny >= H) continue;
                     const float e = depth[size_t(ny) * W + nx];
                     const bool inA = d < 1e30f, inB = e < 1e30f;
-                    if (inA && !inB) edge = true;
+                    if (inA && !inB)
+                        edge = true;
                     else if (inA && inB && std::abs(e - d) > 0.02f * (1.0f - d) + 0.0004f)
                         edge = e > d;
                 }
                 if (edge) {
                     glm::vec4 c = img.At(x, y);
-                    edged.Set(x, y, view.outlineInk ? glm::vec4(0, 0, 0, 1) : glm::vec4(glm::vec3(c) * 0.35f, 1.0f));
+                    edged.Set(x, y,
+                              view.outlineInk ? glm::vec4(0, 0, 0, 1)
+                                              : glm::vec4(glm::vec3(c) * 0.35f, 1.0f));
                 }
             }
         img = std::move(edged);

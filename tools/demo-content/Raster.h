@@ -17,13 +17,13 @@ struct RenderView {
     glm::vec3 eye{0.0f, 1.0f, 4.0f};
     glm::vec3 target{0.0f, 0.5f, 0.0f};
     float fovDeg = 35.0f;
-    glm::vec4 background{0.0f};           // alpha 0 leaves the picture transparent
+    glm::vec4 background{0.0f};               // alpha 0 leaves the picture transparent
     glm::vec3 lightDir{-0.4f, -0.8f, -0.5f};  // direction the light travels
     float ambient = 0.5f;
     int supersample = 3;
-    bool outline = true;                  // dark edges where depth jumps: a drawn, toy-like look
-    float outlineWidth = 1.0f;            // in output pixels
-    bool outlineInk = false;              // pure black lines (colouring pages) instead of shading
+    bool outline = true;        // dark edges where depth jumps: a drawn, toy-like look
+    float outlineWidth = 1.0f;  // in output pixels
+    bool outlineInk = false;    // pure black lines (colouring pages) instead of shading
 };
 
 // Draws the model's nodes in their rest pose (animations are not applied).

@@ -1,11 +1,14 @@
 // The demo texts and tables against the rules of the content tables: no column separators inside
 // texts, complete quizzes, growth stages that cover every stage name, and the course set the demo
 // promises (published, unpublished and too-new courses).
+#include "src/content/PinyinTable.h"
 #include "tools/demo-content/Catalog.h"
 #include "tools/demo-content/Generator.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -70,7 +73,8 @@ TEST(Catalog, TextsFitTheTableFormat) {
 TEST(Catalog, CoursesCoverTheDemoPromise) {
     std::map<std::string, const CourseEntry*> byName;
     for (const auto& c : Courses()) byName[c.chinese] = &c;
-    ASSERT_TRUE(byName.count("动物") && byName.count("昆虫") && byName.count("恐龙") && byName.count("太阳系"));
+    ASSERT_TRUE(byName.count("动物") && byName.count("昆虫") && byName.count("恐龙") &&
+                byName.count("太阳系"));
     EXPECT_EQ("4;1;2;5;8", byName["动物"]->functions);
     EXPECT_EQ("4;3;2", byName["昆虫"]->functions);
     EXPECT_EQ("4;2;5;8", byName["恐龙"]->functions);
@@ -88,11 +92,14 @@ TEST(Catalog, CoursesCoverTheDemoPromise) {
     std::set<std::string> kinds;
     for (const auto& m : byName["太阳系"]->models) {
         kinds.insert(m.kind);
-        if (m.kind == "moon") { EXPECT_EQ("3", m.planet.satelliteOf); }
-        else { EXPECT_EQ("0", m.planet.satelliteOf); }
+        if (m.kind == "moon") {
+            EXPECT_EQ("3", m.planet.satelliteOf);
+        } else {
+            EXPECT_EQ("0", m.planet.satelliteOf);
+        }
     }
-    EXPECT_EQ((std::set<std::string>{"sun", "mercury", "venus", "earth", "moon", "mars", "jupiter", "saturn",
-                                     "uranus", "neptune", "comet"}),
+    EXPECT_EQ((std::set<std::string>{"sun", "mercury", "venus", "earth", "moon", "mars", "jupiter",
+                                     "saturn", "uranus", "neptune", "comet"}),
               kinds);
 }
 
@@ -115,7 +122,8 @@ TEST(Catalog, QuizzesAreCompleteAndPointAtExistingPictures) {
             const int page = std::stoi(q.picture.substr(us + 1));
             bool found = false;
             for (const auto& m : c.models)
-                if (m.id == model) found = page >= 1 && page <= static_cast<int>(m.knowledge.size());
+                if (m.id == model)
+                    found = page >= 1 && page <= static_cast<int>(m.knowledge.size());
             EXPECT_TRUE(found) << c.name << " q" << q.id << " picture " << q.picture;
         }
     }
@@ -126,8 +134,10 @@ TEST(Catalog, GrowthStagesNameEveryStageOfTheGrowthTable) {
     auto name = [](int k, const std::string& v) -> std::string {
         if (k == 1) return "卵";
         if (k == 4) return "成虫";
-        static const std::map<std::string, std::string> two = {{"1", "稚虫"}, {"2", "幼虫"}, {"3", "若虫"}};
-        static const std::map<std::string, std::string> three = {{"1", "成虫"}, {"2", "亚成虫"}, {"3", "蛹"}};
+        static const std::map<std::string, std::string> two = {
+            {"1", "稚虫"}, {"2", "幼虫"}, {"3", "若虫"}};
+        static const std::map<std::string, std::string> three = {
+            {"1", "成虫"}, {"2", "亚成虫"}, {"3", "蛹"}};
         const auto& t = k == 2 ? two : three;
         return t.count(v) ? t.at(v) : "";
     };
@@ -164,34 +174,41 @@ TEST(Tables, CourseAndArTablesHaveTheirColumns) {
     EXPECT_EQ("1", ar[0][0]);
 }
 
-TEST(Tables, SpellTableGivesFourToneFormsForEveryFinal) {
-    const auto rows = Rows(SpellTable());
-    std::set<std::string> finals, initials;
-    for (const auto& r : rows) {
-        std::vector<std::string> parts;
-        std::stringstream ss(r[0]);
-        std::string p;
-        while (std::getline(ss, p, '|')) parts.push_back(p);
-        if (parts.size() == 1) initials.insert(parts[0]);
-        else {
-            EXPECT_EQ(5u, parts.size()) << r[0];
-            finals.insert(parts[0]);
-        }
-    }
-    for (const char* f : {"a", "ong", "ang", "ao", "ing", "ve", "iu", "ui"}) EXPECT_TRUE(finals.count(f)) << f;
-    for (const char* i : {"x", "m", "zh", "ch", "sh"}) EXPECT_TRUE(initials.count(i)) << i;
-    // Every model name's syllables end in a final of the table, so the pinyin line never breaks.
+// The tone-marked vowels back to their letters ("ü" to "v", as the table writes it).
+std::string Unmarked(const std::string& s) {
+    static const std::vector<std::pair<std::string, std::string>> marks = {
+        {"ā", "a"}, {"á", "a"}, {"ǎ", "a"}, {"à", "a"}, {"ō", "o"}, {"ó", "o"}, {"ǒ", "o"},
+        {"ò", "o"}, {"ē", "e"}, {"é", "e"}, {"ě", "e"}, {"è", "e"}, {"ī", "i"}, {"í", "i"},
+        {"ǐ", "i"}, {"ì", "i"}, {"ū", "u"}, {"ú", "u"}, {"ǔ", "u"}, {"ù", "u"}, {"ǖ", "v"},
+        {"ǘ", "v"}, {"ǚ", "v"}, {"ǜ", "v"}, {"ü", "v"}};
+    std::string out = s;
+    for (const auto& [from, to] : marks)
+        for (size_t at = out.find(from); at != std::string::npos; at = out.find(from, at))
+            out.replace(at, from.size(), to);
+    return out;
+}
+
+TEST(Tables, EveryModelNameConvertsWithTheBuiltInPinyinTable) {
+    std::ifstream f(std::string(ORVELLA_SOURCE_DIR) + "/resources/config/SpellData.txt",
+                    std::ios::binary);
+    ASSERT_TRUE(f) << "the built-in pinyin table is missing";
+    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    PinyinTable table;
+    table.Load(text);
+    ASSERT_GT(table.Count(), 40u);
     for (const auto& c : Courses())
         for (const auto& m : c.models) {
-            std::stringstream ss(m.pinyin);
-            std::string syl;
-            while (std::getline(ss, syl, '|')) {
-                ASSERT_GE(syl.size(), 2u);
-                const std::string body = syl.substr(0, syl.size() - 1);
-                bool ok = false;
-                for (size_t n = 1; n <= 3 && n <= body.size(); ++n) ok |= finals.count(body.substr(body.size() - n)) > 0;
-                EXPECT_TRUE(ok) << m.chinese << " " << syl;
+            // A syllable whose initial or final the table lacks loses letters when converted.
+            std::string expected;
+            for (char ch : m.pinyin) {
+                if (ch == '|')
+                    expected += ' ';
+                else if (!std::isdigit(static_cast<unsigned char>(ch)))
+                    expected += ch;
             }
+            const std::string toned = table.GetChineseSpellString(m.pinyin);
+            EXPECT_EQ(expected, Unmarked(toned)) << m.chinese << " " << m.pinyin << " -> " << toned;
+            EXPECT_NE(toned, Unmarked(toned)) << m.chinese << ": no tone mark at all";
         }
 }
 

@@ -39,7 +39,8 @@ protected:
     static ::testing::AssertionResult Has(const std::string& bundle, const std::string& asset) {
         const pack::TreeBundle* b = _tree.Find(bundle);
         if (!b) return ::testing::AssertionFailure() << "no bundle " << bundle;
-        if (!b->assets.count(asset)) return ::testing::AssertionFailure() << bundle << " lacks " << asset;
+        if (!b->assets.count(asset))
+            return ::testing::AssertionFailure() << bundle << " lacks " << asset;
         return ::testing::AssertionSuccess();
     }
 
@@ -70,9 +71,11 @@ TEST_F(ContractTest, MainPackagesHoldWhatTheBrowsersAndQuizLoad) {
         EXPECT_TRUE(Has("Atlas/arCoursePanel", e.id));
         EXPECT_TRUE(Has("sounds/ar", e.id));
     }
-    for (const char* a : {"1", "2", "3", "4", "5", "star_full", "star_empty"}) EXPECT_TRUE(Has("Atlas/testPanel", a));
+    for (const char* a : {"1", "2", "3", "4", "5", "star_full", "star_empty"})
+        EXPECT_TRUE(Has("Atlas/testPanel", a));
     // Pictures shown by UI images are sprites.
-    EXPECT_EQ(engine::AssetKind::Sprite, _tree.Find("Atlas/testPanel")->assets.at("star_full").kind);
+    EXPECT_EQ(engine::AssetKind::Sprite,
+              _tree.Find("Atlas/testPanel")->assets.at("star_full").kind);
 }
 
 TEST_F(ContractTest, EveryModelAndFunctionHasItsBundles) {
@@ -85,7 +88,8 @@ TEST_F(ContractTest, EveryModelAndFunctionHasItsBundles) {
         EXPECT_TRUE(Has(p + "scenes/bgscenes", "BgScenes"));
         EXPECT_TRUE(Has(p + "sounds/bg/bgSound", "bgSound"));
         EXPECT_TRUE(Has(p + "config", "ModelData"));
-        for (const char* clip : {"zhuomuniao", "feng", "feng1", "qianshuizoudong"}) EXPECT_TRUE(Has(p + "sounds/other", clip));
+        for (const char* clip : {"zhuomuniao", "feng", "feng1", "qianshuizoudong"})
+            EXPECT_TRUE(Has(p + "sounds/other", clip));
         if (c.HasFunction("1")) {
             EXPECT_TRUE(Has(p + "config", "FoodData"));
             EXPECT_TRUE(Has(p + "config", "ModelFoodData"));
@@ -101,35 +105,48 @@ TEST_F(ContractTest, EveryModelAndFunctionHasItsBundles) {
         }
         if (c.HasFunction("3")) {
             EXPECT_TRUE(Has(p + "config", "ChangeData"));
-            for (const char* k : {"1_1", "2_1", "2_2", "2_3", "3_1", "3_2", "3_3"}) EXPECT_TRUE(Has(p + "sounds/change", k));
+            for (const char* k : {"1_1", "2_1", "2_2", "2_3", "3_1", "3_2", "3_3"})
+                EXPECT_TRUE(Has(p + "sounds/change", k));
         }
         if (c.HasFunction("6")) {
             EXPECT_TRUE(Has(p + "config", "PlanetData"));
             EXPECT_TRUE(Has(p + "sounds/other", "planetRelative"));
             EXPECT_TRUE(Has(p + "skybox", "skybox_solaysystem"));
         }
-        if (c.HasFunction("7")) { EXPECT_TRUE(Has(p + "sounds/other", "planetSize")); }
+        if (c.HasFunction("7")) {
+            EXPECT_TRUE(Has(p + "sounds/other", "planetSize"));
+        }
         for (const auto& m : c.models) {
             const std::string& id = m.id;
             EXPECT_TRUE(Has(p + "models/" + id, id));
             EXPECT_TRUE(Has(p + "sounds/name/name_" + id, "name_" + id));
             EXPECT_TRUE(Has(p + "sounds/intro/intro_" + id, "intro_" + id));
             EXPECT_TRUE(Has(p + "atlas/selectModels", id));
-            if (m.audioEffect) { EXPECT_TRUE(Has(p + "sounds/audio/audio_" + id, "audio_" + id)); }
+            if (m.audioEffect) {
+                EXPECT_TRUE(Has(p + "sounds/audio/audio_" + id, "audio_" + id));
+            }
             for (size_t k = 1; k <= m.knowledge.size(); ++k) {
                 EXPECT_TRUE(Has(p + "atlas/knowpoint/" + id, std::to_string(k)));
                 EXPECT_TRUE(Has(p + "sounds/knowpoint/" + id, std::to_string(k)));
             }
             if (c.HasFunction("3")) {
-                for (size_t k = 1; k <= m.stages.size(); ++k) EXPECT_TRUE(Has(p + "atlas/change/" + id, std::to_string(k)));
+                for (size_t k = 1; k <= m.stages.size(); ++k)
+                    EXPECT_TRUE(Has(p + "atlas/change/" + id, std::to_string(k)));
             }
-            if (c.HasFunction("5")) { EXPECT_TRUE(Has(p + "sounds/story/story_" + id, "story_" + id)); }
-            if (c.HasFunction("8")) { EXPECT_TRUE(Has(p + "atlas/structure/" + id, id)); }
-            if (c.HasFunction("6")) { EXPECT_TRUE(Has(p + "sounds/inter/inter_" + id, "inter_" + id)); }
+            if (c.HasFunction("5")) {
+                EXPECT_TRUE(Has(p + "sounds/story/story_" + id, "story_" + id));
+            }
+            if (c.HasFunction("8")) {
+                EXPECT_TRUE(Has(p + "atlas/structure/" + id, id));
+            }
+            if (c.HasFunction("6")) {
+                EXPECT_TRUE(Has(p + "sounds/inter/inter_" + id, "inter_" + id));
+            }
             if (c.HasFunction("7")) {
                 EXPECT_TRUE(Has(p + "sounds/size/size_" + id, "size_" + id));
                 // The comparison bodies are models of the same course.
-                for (const auto& other : m.planet.compare) EXPECT_TRUE(Has(p + "models/" + other, other));
+                for (const auto& other : m.planet.compare)
+                    EXPECT_TRUE(Has(p + "models/" + other, other));
             }
         }
         // The quiz: a picture from the knowledge pages and four clips per question.
@@ -137,8 +154,10 @@ TEST_F(ContractTest, EveryModelAndFunctionHasItsBundles) {
         EXPECT_TRUE(Has(t + "config", "TestData"));
         for (const auto& q : c.questions) {
             const auto us = q.picture.find('_');
-            EXPECT_TRUE(Has(p + "atlas/knowpoint/" + q.picture.substr(0, us), q.picture.substr(us + 1)));
-            for (const char* clip : {"question", "A", "B", "C"}) EXPECT_TRUE(Has(t + "sounds/" + q.id, clip));
+            EXPECT_TRUE(
+                Has(p + "atlas/knowpoint/" + q.picture.substr(0, us), q.picture.substr(us + 1)));
+            for (const char* clip : {"question", "A", "B", "C"})
+                EXPECT_TRUE(Has(t + "sounds/" + q.id, clip));
         }
     }
 }
@@ -168,10 +187,11 @@ TEST_F(ContractTest, PackingGivesTheBundleFilesAndPackages) {
     const std::string packed = _out + "/packed";
     ASSERT_TRUE(pack::BuildPackages(_tree, packed, result, problems));
     for (const auto& p : problems.All()) ADD_FAILURE() << p.ToString();
-    for (const char* f : {"StreamingAssets", "config/version.txt", "atlas/version.txt", "sounds/version.txt",
-                          "course/animal/version.txt", "test/solarsystem/version.txt", "ar/animalcards/version.txt",
-                          "bundles/course/animal/models/1.assetbundle", "bundles/atlas/testpanel.assetbundle",
-                          "bundles/config/coursedata.assetbundle", "bundles/ar/painting/recdata/targets.json"})
+    for (const char* f :
+         {"StreamingAssets", "config/version.txt", "atlas/version.txt", "sounds/version.txt",
+          "course/animal/version.txt", "test/solarsystem/version.txt", "ar/animalcards/version.txt",
+          "bundles/course/animal/models/1.assetbundle", "bundles/atlas/testpanel.assetbundle",
+          "bundles/config/coursedata.assetbundle", "bundles/ar/painting/recdata/targets.json"})
         EXPECT_TRUE(fs::exists(packed + "/" + f)) << f;
     EXPECT_FALSE(fs::exists(packed + "/course/ocean")) << "unpublished courses have no package";
 }

@@ -44,7 +44,8 @@ Glb Parse(const std::vector<std::uint8_t>& b) {
 
 std::set<std::string> AnimationNames(const nlohmann::json& j) {
     std::set<std::string> names;
-    for (const auto& a : j.value("animations", nlohmann::json::array())) names.insert(a["name"].get<std::string>());
+    for (const auto& a : j.value("animations", nlohmann::json::array()))
+        names.insert(a["name"].get<std::string>());
     return names;
 }
 
@@ -60,10 +61,12 @@ void ExpectConsistentBuffers(const Glb& g) {
     EXPECT_EQ(g.binLength, g.json["buffers"][0]["byteLength"].get<size_t>());
     for (const auto& v : g.json["bufferViews"])
         EXPECT_LE(v["byteOffset"].get<size_t>() + v["byteLength"].get<size_t>(), g.binLength);
-    static const std::map<std::string, size_t> comps = {{"SCALAR", 1}, {"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4}};
+    static const std::map<std::string, size_t> comps = {
+        {"SCALAR", 1}, {"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4}};
     for (const auto& a : g.json["accessors"]) {
         const auto& v = g.json["bufferViews"][a["bufferView"].get<size_t>()];
-        EXPECT_EQ(v["byteLength"].get<size_t>(), a["count"].get<size_t>() * comps.at(a["type"]) * 4);
+        EXPECT_EQ(v["byteLength"].get<size_t>(),
+                  a["count"].get<size_t>() * comps.at(a["type"]) * 4);
     }
     for (const auto& m : g.json["meshes"])
         for (const auto& p : m["primitives"]) {
@@ -97,7 +100,8 @@ TEST_P(CreatureTest, CarriesTheStatesAndConventionsTheModelScreenUses) {
     EXPECT_TRUE(anims.count("a2"));
     // The root is the asset the app instantiates and positions: no animation may move it.
     for (const auto& a : g.json["animations"])
-        for (const auto& ch : a["channels"]) EXPECT_NE(0, ch["target"]["node"].get<int>()) << a["name"];
+        for (const auto& ch : a["channels"])
+            EXPECT_NE(0, ch["target"]["node"].get<int>()) << a["name"];
     EXPECT_EQ("7", g.json["nodes"][0]["name"]);
     int bodies = 0;
     for (const auto& n : g.json["nodes"])
@@ -114,19 +118,24 @@ TEST_P(CreatureTest, CarriesTheStatesAndConventionsTheModelScreenUses) {
         EXPECT_TRUE(NodeNames(g.json).count("food"));
         // The eating clip fires the event that puts the food into the animal's mouth.
         for (const auto& a : g.json["animations"])
-            if (a["name"] == "eat") { EXPECT_EQ("onAnimalChi", a["extras"]["events"][0]["function"]); }
+            if (a["name"] == "eat") {
+                EXPECT_EQ("onAnimalChi", a["extras"]["events"][0]["function"]);
+            }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     All, CreatureTest,
-    ::testing::Values(CreatureCase{"animal", "panda"}, CreatureCase{"animal", "lion"}, CreatureCase{"animal", "elephant"},
-                      CreatureCase{"animal", "giraffe"}, CreatureCase{"animal", "rabbit"}, CreatureCase{"animal", "penguin"},
-                      CreatureCase{"insect", "butterfly"}, CreatureCase{"insect", "dragonfly"}, CreatureCase{"insect", "cicada"},
-                      CreatureCase{"insect", "mayfly"}, CreatureCase{"insect", "ladybug"}, CreatureCase{"dino", "trex"},
+    ::testing::Values(CreatureCase{"animal", "panda"}, CreatureCase{"animal", "lion"},
+                      CreatureCase{"animal", "elephant"}, CreatureCase{"animal", "giraffe"},
+                      CreatureCase{"animal", "rabbit"}, CreatureCase{"animal", "penguin"},
+                      CreatureCase{"insect", "butterfly"}, CreatureCase{"insect", "dragonfly"},
+                      CreatureCase{"insect", "cicada"}, CreatureCase{"insect", "mayfly"},
+                      CreatureCase{"insect", "ladybug"}, CreatureCase{"dino", "trex"},
                       CreatureCase{"dino", "triceratops"}, CreatureCase{"dino", "brachiosaurus"},
                       CreatureCase{"dino", "stegosaurus"}, CreatureCase{"dino", "ankylosaurus"},
-                      CreatureCase{"plant", "sunflower"}, CreatureCase{"plant", "cactus"}, CreatureCase{"plant", "appletree"}));
+                      CreatureCase{"plant", "sunflower"}, CreatureCase{"plant", "cactus"},
+                      CreatureCase{"plant", "appletree"}));
 
 TEST(InsectFigures, HaveSixLegs) {
     for (const char* kind : {"butterfly", "dragonfly", "cicada", "mayfly", "ladybug"}) {
@@ -139,11 +148,14 @@ TEST(InsectFigures, HaveSixLegs) {
 
 TEST(BodyFigures, HaveThePartsThePlanetScreensLookUp) {
     const Glb earth = Parse(WriteGlb(BuildBody("earth", "3")));
-    for (const char* n : {"MoveObj", "Globe", "Atmosphere", "Crown", "Globe2", "satellites", "circle"})
+    for (const char* n :
+         {"MoveObj", "Globe", "Atmosphere", "Crown", "Globe2", "satellites", "circle"})
         EXPECT_TRUE(NodeNames(earth.json).count(n)) << n;
     // The night-side globe waits hidden until a channel swaps it in.
     for (const auto& n : earth.json["nodes"])
-        if (n["name"] == "Globe2") { EXPECT_FALSE(n["extras"]["active"].get<bool>()); }
+        if (n["name"] == "Globe2") {
+            EXPECT_FALSE(n["extras"]["active"].get<bool>());
+        }
     EXPECT_TRUE(NodeNames(Parse(WriteGlb(BuildBody("saturn", "8"))).json).count("circle"));
     const auto moon = NodeNames(Parse(WriteGlb(BuildBody("moon", "4"))).json);
     EXPECT_TRUE(moon.count("zf1") && moon.count("zf2"));
@@ -161,7 +173,8 @@ TEST(SceneFigures, SolarSystemGroupIsChildZeroWithEveryBodyArrowAndSunLight) {
     EXPECT_EQ("SolarSystem", group["name"]);
     std::set<std::string> inGroup;
     for (int c : group["children"]) inGroup.insert(nodes[c]["name"]);
-    for (const char* id : {"1", "2", "3", "5", "6", "7", "8", "9", "10", "11", "arrow"}) EXPECT_TRUE(inGroup.count(id)) << id;
+    for (const char* id : {"1", "2", "3", "5", "6", "7", "8", "9", "10", "11", "arrow"})
+        EXPECT_TRUE(inGroup.count(id)) << id;
     EXPECT_FALSE(inGroup.count("4"));  // the Moon hangs under the Earth
     bool moonUnderEarth = false;
     for (const auto& n : nodes)
@@ -182,7 +195,8 @@ TEST(Raster, NearerSurfaceHidesFartherOneAndBackgroundStaysClear) {
     const int red = m.AddMaterial("red", glm::vec4(1, 0, 0, 1));
     const int blue = m.AddMaterial("blue", glm::vec4(0, 0, 1, 1));
     m.AddMesh(0, Sphere(1.0f).Transformed(Trs(glm::vec3(0, 0, 0))), red);
-    m.AddMesh(0, Sphere(0.3f).Transformed(Trs(glm::vec3(0, 0, 1.2f))), blue);  // in front of the red one
+    m.AddMesh(0, Sphere(0.3f).Transformed(Trs(glm::vec3(0, 0, 1.2f))),
+              blue);  // in front of the red one
     RenderView v;
     v.width = v.height = 48;
     v.eye = glm::vec3(0, 0, 6);

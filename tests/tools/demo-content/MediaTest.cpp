@@ -24,7 +24,8 @@ TEST(Ogg, EncodesDeterministicallyWithTheFixedSerial) {
 }
 
 TEST(Synth, EffectsAndMusicHaveSoundInRange) {
-    for (const char* name : {"click", "chime_up", "soft_buzz", "whoosh", "fanfare", "boing", "roar", "trumpet", "knock"}) {
+    for (const char* name : {"click", "chime_up", "soft_buzz", "whoosh", "fanfare", "boing", "roar",
+                             "trumpet", "knock"}) {
         const Pcm p = SynthEffect(name);
         ASSERT_FALSE(p.samples.empty()) << name;
         float peak = 0;
@@ -38,9 +39,10 @@ TEST(Synth, EffectsAndMusicHaveSoundInRange) {
 
 TEST(Wav, ReadsStreamingHeadersWithAnOversizedDataLength) {
     // espeak-ng writes 0x7FFFFFFF as the data length when it streams to a pipe.
-    std::vector<std::uint8_t> w = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                                   1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 16, 0,
-                                   'd', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x40, 0x00, 0xC0};
+    std::vector<std::uint8_t> w = {
+        'R', 'I', 'F', 'F', 0,   0,   0,   0,   'W',  'A',  'V',  'E',  'f',  'm',  't',  ' ',
+        16,  0,   0,   0,   1,   0,   1,   0,   0x22, 0x56, 0,    0,    0x44, 0xAC, 0,    0,
+        2,   0,   16,  0,   'd', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x40, 0x00, 0xC0};
     Pcm p;
     ASSERT_TRUE(ReadWav(w, p));
     EXPECT_EQ(22050, p.rate);
