@@ -61,6 +61,7 @@ void RecyclingListView::InitListView(int count, ItemProvider provider) {
     _snapVelocity = 0.0f;
     _bSnapTargetSet = false;
     _bSnapping = false;
+    _bSettled = false;
     _nearestIndex = INT32_MIN;
     _anchorIndex = 0;
     _anchorStart = 0.0f;
@@ -70,6 +71,7 @@ void RecyclingListView::InitListView(int count, ItemProvider provider) {
 
 void RecyclingListView::SetListItemCount(int count, bool resetPosition) {
     _count = count < 0 ? -1 : count;
+    _bSettled = false;
     if (resetPosition) {
         InitListView(_count, _provider);
         return;
@@ -334,6 +336,7 @@ void RecyclingListView::SetSnapTargetItemIndex(int itemIndex) {
     _snapTarget = itemIndex;
     _bSnapTargetSet = true;
     _bSnapping = true;
+    _bSettled = false;
     _velocity = 0.0f;
 }
 
@@ -345,6 +348,7 @@ void RecyclingListView::MovePanelToItemIndex(int itemIndex, float offset) {
     _anchorIndex = itemIndex;
     _anchorStart = _scroll + offset;
     _velocity = 0.0f;
+    _bSettled = false;
     fill();
     updateNearest();
 }
@@ -405,6 +409,7 @@ void RecyclingListView::OnBeginDrag(PointerEventData& e) {
     _bDragging = true;
     _bSnapping = false;
     _bSnapTargetSet = false;
+    _bSettled = false;
     // From where the finger went down, so the items stay under it.
     _dragStartCursor = cursorAlong(e.pressPosition);
     _dragStartScroll = _scroll;
@@ -447,7 +452,8 @@ void RecyclingListView::Step(float dt) {
             _scroll += _velocity * dt;
         }
         if (itemSnapEnable || _bSnapTargetSet) {
-            if (!_bSnapping && std::abs(_velocity) < snapVecThreshold && !_shown.empty()) {
+            if (!_bSnapping && !_bSettled && std::abs(_velocity) < snapVecThreshold &&
+                !_shown.empty()) {
                 _bSnapping = true;
             }
             if (_bSnapping) {
@@ -482,15 +488,14 @@ void RecyclingListView::Step(float dt) {
                     _scroll = goal;
                     _bSnapping = false;
                     _bSnapTargetSet = false;
+                    _bSettled = true;
                     _snapVelocity = 0.0f;
                     fill();
                     updateNearest();
                     if (RecyclingListItem* done = GetShownItemByItemIndex(target->ItemIndex)) {
                         onSnapItemFinished.Invoke(*this, *done);
                     }
-                    // Stay put until the user moves the list again.
                     _velocity = 0.0f;
-                    _bSnapping = false;
                     return;
                 }
             }

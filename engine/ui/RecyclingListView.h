@@ -158,6 +158,8 @@ private:
     int _snapTarget = 0;
     bool _bSnapTargetSet = false;
     bool _bSnapping = false;
+    // A finished snap stays put (and is reported once) until the list moves again.
+    bool _bSettled = false;
     int _nearestIndex = INT32_MIN;
     int _anchorIndex = 0;
     float _anchorStart = 0.0f;
