@@ -1,7 +1,9 @@
-// Packages come from the network: any bytes must extract safely or fail cleanly.
+// Packages come from the network: any bytes must extract safely or fail cleanly, and nothing may
+// land outside the target folder.
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -20,6 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.maxTotalBytes = 64u << 20;
     (void)orvella::ExtractZip(zip, out, progress, limits, 1);
     std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+        if (entry.path() != zip && entry.path() != base / "out") std::abort();
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(base / "out", ec)) {
+        if (entry.path() != out) std::abort();
+    }
     std::filesystem::remove_all(base / "out", ec);
     return 0;
 }
