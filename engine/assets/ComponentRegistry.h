@@ -161,7 +161,9 @@ public:
             [getter](const T& c, TemplateWriter&) { return ToJson((c.*getter)()); });
     }
 
-    // An enum field written by name: {{"Simple", Type::Simple}, …}; numbers are accepted too.
+    // An enum field written by name: {{"Simple", Type::Simple}, …}; the number of a listed
+    // value is accepted too (others are refused, so content cannot make a value the code does
+    // not know).
     template <typename E, typename C>
     ComponentTypeBuilder& Enum(std::string name, E C::*member,
                                std::vector<std::pair<std::string, E>> names) {
@@ -169,9 +171,15 @@ public:
         return Custom(
             std::move(name),
             [member, names](T& c, const nlohmann::json& j, TemplateReader&) {
-                if (j.is_number_integer()) {
-                    c.*member = static_cast<E>(j.get<int>());
-                    return true;
+                int number = 0;
+                if (j.is_number_integer() && FromJson(j, number)) {
+                    for (const auto& [n, v] : names) {
+                        if (static_cast<int>(v) == number) {
+                            c.*member = v;
+                            return true;
+                        }
+                    }
+                    return false;
                 }
                 if (j.is_string()) {
                     for (const auto& [n, v] : names) {

@@ -13,6 +13,7 @@
 #include "engine/assets/ImageDecode.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Template.h"
+#include "engine/assets/TemplateJson.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -71,14 +72,6 @@ std::string readText(const std::string& file, bool& ok) {
               : std::string();
 }
 
-glm::vec2 vec2Or(const nlohmann::json& j, const char* key, glm::vec2 fallback) {
-    if (j.contains(key) && j[key].is_array() && j[key].size() == 2 && j[key][0].is_number() &&
-        j[key][1].is_number()) {
-        return {j[key][0].get<float>(), j[key][1].get<float>()};
-    }
-    return fallback;
-}
-
 std::shared_ptr<Sprite> loadSprite(const std::string& file, const std::string& path) {
     TexturePtr tex = LoadImageFile(file);
     if (!tex) {
@@ -92,17 +85,12 @@ std::shared_ptr<Sprite> loadSprite(const std::string& file, const std::string& p
     if (ok) {
         const auto j = nlohmann::json::parse(meta, nullptr, false);
         if (j.is_object()) {
-            if (j.contains("border") && j["border"].is_array() && j["border"].size() == 4) {
-                for (int i = 0; i < 4; ++i) {
-                    if (j["border"][i].is_number()) {
-                        sprite->border[i] = j["border"][i].get<float>();
-                    }
-                }
-            }
-            sprite->pivot = vec2Or(j, "pivot", sprite->pivot);
-            if (j.contains("pixelsPerUnit") && j["pixelsPerUnit"].is_number() &&
-                j["pixelsPerUnit"].get<float>() > 0.0f) {
-                sprite->pixelsPerUnit = j["pixelsPerUnit"].get<float>();
+            // Values of the wrong shape keep their defaults.
+            if (j.contains("border")) FromJson(j["border"], sprite->border);
+            if (j.contains("pivot")) FromJson(j["pivot"], sprite->pivot);
+            float ppu = 0.0f;
+            if (j.contains("pixelsPerUnit") && FromJson(j["pixelsPerUnit"], ppu) && ppu > 0.0f) {
+                sprite->pixelsPerUnit = ppu;
             }
         } else {
             Log::Warn("RESOURCES: {}.sprite.json is not a JSON object; ignored", file);

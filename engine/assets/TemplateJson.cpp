@@ -3,9 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace engine {
 namespace {
+// A JSON number as a finite float (a double past the float range is refused rather than
+// converted, which would be undefined).
+bool toFloat(const nlohmann::json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+        return false;
+    }
+    out = static_cast<float>(d);
+    return true;
+}
 template <int N, typename V>
 bool readArray(const nlohmann::json& j, V& out) {
     if (!j.is_array() || j.size() != N) {
@@ -13,10 +25,9 @@ bool readArray(const nlohmann::json& j, V& out) {
     }
     V v{};
     for (int i = 0; i < N; ++i) {
-        if (!j[i].is_number()) {
+        if (!toFloat(j[i], v[i])) {
             return false;
         }
-        v[i] = j[i].get<float>();
     }
     out = v;
     return true;
@@ -29,11 +40,7 @@ int hex(char c) {
 }
 }  // namespace
 
-bool FromJson(const nlohmann::json& j, float& out) {
-    if (!j.is_number()) return false;
-    out = j.get<float>();
-    return std::isfinite(out);
-}
+bool FromJson(const nlohmann::json& j, float& out) { return toFloat(j, out); }
 bool FromJson(const nlohmann::json& j, int& out) {
     if (!j.is_number()) return false;
     const double d = j.get<double>();

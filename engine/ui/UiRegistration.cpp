@@ -114,7 +114,8 @@ void selectableFields(ComponentTypeBuilder<T>& b) {
                 T* self = &c;
                 for (const char* key :
                      {"selectOnUp", "selectOnDown", "selectOnLeft", "selectOnRight"}) {
-                    if (!j.contains(key) || !j[key].is_object() || !j[key].contains("ref"))
+                    if (!j.contains(key) || !j[key].is_object() || !j[key].contains("ref") ||
+                        !j[key]["ref"].is_string())
                         continue;
                     const std::string path = j[key]["ref"].get<std::string>();
                     const std::string k = key;
@@ -466,7 +467,7 @@ void RegisterUiComponents(ComponentRegistry& r) {
                     if (t.contains("padding")) FromJson(t["padding"], it.padding);
                     c.itemTemplates.push_back(it);
                     if (t.contains("object") && t["object"].is_object() &&
-                        t["object"].contains("ref")) {
+                        t["object"].contains("ref") && t["object"]["ref"].is_string()) {
                         const std::string path = t["object"]["ref"].get<std::string>();
                         RecyclingListView* self = &c;
                         const std::size_t index = c.itemTemplates.size() - 1;
