@@ -28,7 +28,10 @@ void AddBodyCollider(Model& m, int node) {
 }
 
 void AddComponent(Model& m, int node, const std::string& type, const nlohmann::json& fields) {
-    m.nodes[node].extras["components"].push_back({{"type", type}, {"fields", fields}});
+    // Same form as a template's component: the type and its fields side by side.
+    nlohmann::json c = fields.is_object() ? fields : nlohmann::json::object();
+    c["type"] = type;
+    m.nodes[node].extras["components"].push_back(std::move(c));
 }
 
 void AddEyes(Model& m, int head, glm::vec3 pos, float r, int white, int black) {

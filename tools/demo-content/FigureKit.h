@@ -13,7 +13,8 @@ glm::vec4 Hex(unsigned rgb, float alpha = 1.0f);
 
 // Adds the body collider tagged "ModelBody" to node, sized to the model's bounds in root space.
 void AddBodyCollider(Model& m, int node);
-// Adds behaviour components to a node's extras: {"components": [{"type": t, "fields": f}]}.
+// Adds a behaviour component to a node's extras: {"components": [{"type": t, ...fields}]}, the
+// form of a template's component.
 void AddComponent(Model& m, int node, const std::string& type,
                   const nlohmann::json& fields = nlohmann::json::object());
 

@@ -285,7 +285,7 @@ void PlanCourse(Planner& p, const CourseEntry& c) {
         p.Speech(root + "sounds/other/planetSize.ogg", "我们来比一比星球的大小吧。");
     if (c.scene == "space") {
         p.Text(root + "skybox/skybox_solaysystem.mat.json",
-               "{\n  \"shader\": \"Skybox\",\n  \"properties\": {\n    \"_MainTex\": {\"texture\": "
+               "{\n  \"shader\": \"Skybox\",\n  \"properties\": {\n    \"_Tex\": {\"texture\": "
                "\"stars\"},\n"
                "    \"_Tint\": {\"color\": [1, 1, 1, 1]}\n  }\n}\n");
         p.Png(root + "skybox/stars.png", [] { return StarrySky(2048, 1024); });
@@ -460,8 +460,13 @@ void PlanMain(Planner& p) {
 // written straight into the build's resources folder). The pinyin table "config/SpellData" is
 // not generated: the source tree's resources/ holds it.
 void PlanBuiltins(Planner& p, const std::string& r) {
-    for (const auto& n : BuiltinPictureNames())
+    for (const auto& n : BuiltinPictureNames()) {
         p.Png(r + "atlas/" + n + ".png", [n] { return BuiltinPicture(n); });
+        const glm::vec4 b = BuiltinPictureBorder(n);
+        if (b != glm::vec4(0))
+            p.Text(r + "atlas/" + n + ".png.sprite.json",
+                   nlohmann::json({{"border", {b.x, b.y, b.z, b.w}}}).dump() + "\n");
+    }
     p.Music(r + "sounds/main_bg.ogg", "menu");
     const std::pair<const char*, const char*> speech[] = {
         {"menu/orvella", "奥维拉科学百科"},
@@ -507,6 +512,12 @@ void PlanBuiltins(Planner& p, const std::string& r) {
 }
 
 void PlanSheets(Planner& p) {
+    // The app's own interface art on one page, for people to review the look.
+    p.Png("builtin-sheet.png", [] {
+        std::vector<SheetItem> items;
+        for (const auto& n : BuiltinPictureNames()) items.push_back({n, BuiltinPicture(n)});
+        return ContactSheet(items, 200, 10, "Orvella 界面图片");
+    });
     p.Png("contact-sheet.png", [] {
         std::vector<SheetItem> items;
         for (const auto& c : Courses())

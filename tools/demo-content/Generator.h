@@ -3,6 +3,7 @@
 //   <out>/resources/       generated built-in resources: sounds/ and atlas/
 //   <out>/print/           printable sheets of the AR cards and colouring pages
 //   <out>/contact-sheet.png  every model and card picture on one page, for people to look at
+//   <out>/builtin-sheet.png  the built-in interface pictures on one page
 // Every file is made by an independent job; jobs run on a bounded pool of threads, and the same
 // input gives the same bytes whatever the order they finish in.
 #pragma once

@@ -373,6 +373,14 @@ std::vector<std::string> BuiltinPictureNames() {
     return n;
 }
 
+glm::vec4 BuiltinPictureBorder(const std::string& name) {
+    // Corners plus the frame and shadow drawn around them stay unstretched.
+    if (name == "ui/panel" || name == "ui/panel_dark" || name == "ui/toast") return glm::vec4(64);
+    if (name == "ui/button" || name == "ui/button_pressed") return glm::vec4(50, 48, 50, 48);
+    if (name == "ui/progress_bg" || name == "ui/progress_fill") return glm::vec4(20, 0, 20, 0);
+    return glm::vec4(0);
+}
+
 namespace {
 
 void RoundButton(Canvas& cv, unsigned col, bool pressed) {
@@ -462,6 +470,18 @@ void Icon(Canvas& cv, const std::string& what, float cx, float cy, float r) {
         cv.Line(cx, cy + 0.25f * r, cx - 0.3f * r, cy + 0.6f * r, WHITE, 0.1f * r);
         cv.Line(cx, cy + 0.25f * r, cx + 0.3f * r, cy + 0.6f * r, WHITE, 0.1f * r);
     } else if (what == "settings") {
+        // A gear: eight teeth around a ring.
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        for (int t = 0; t < 8; ++t) {
+            cairo_save(cr);
+            cairo_rotate(cr, t * 3.14159265 / 4);
+            cairo_rectangle(cr, -0.12 * r, -0.6 * r, 0.24 * r, 0.3 * r);
+            cairo_fill(cr);
+            cairo_restore(cr);
+        }
+        cairo_restore(cr);
         cv.Circle(cx, cy, 0.45f * r, WHITE);
         cv.Circle(cx, cy, 0.2f * r, glm::vec4(0.3f, 0.4f, 0.5f, 1));
     } else if (what == "camera") {

@@ -36,6 +36,9 @@ Image StarrySky(int w, int h);
 // "face/1" … "face/8", and the style set under "ui/" (see BuiltinPictureNames()).
 std::vector<std::string> BuiltinPictureNames();
 Image BuiltinPicture(const std::string& name);
+// The nine-slice border (left, bottom, right, top, in pixels) of the stretchable built-in
+// pictures (panels, buttons, bars, toast), or all zero for pictures drawn at their own size.
+glm::vec4 BuiltinPictureBorder(const std::string& name);
 
 struct SheetItem {
     std::string label;

@@ -2,6 +2,8 @@
 // so it runs in seconds): orvella-pack's validator accepts it, every bundle and asset that the
 // model screen, its functions, the quiz and the AR screens load is there, and packing it gives
 // the bundle files and packages the app downloads.
+#include "engine/assets/Resources.h"
+#include "engine/assets/Sprite.h"
 #include "tools/demo-content/Catalog.h"
 #include "tools/demo-content/Generator.h"
 #include "tools/pack/ContentTree.h"
@@ -178,6 +180,40 @@ TEST_F(ContractTest, ArEntriesHaveTargetsModelsAndClips) {
             EXPECT_TRUE(Has(p + "sounds/intro/intro_" + m.id, "intro_" + m.id));
         }
     }
+}
+
+// The interface sounds and pictures the app loads from its built-in resources by path.
+TEST_F(ContractTest, BuiltInResourcesHoldEverySoundAndPictureTheAppNames) {
+    engine::Resources::SetRoots({_out + "/resources"});
+    const char* sounds[] = {"main_bg",          "quit",
+                            "menu/orvella",     "menu/class",
+                            "menu/test",        "menu/ar",
+                            "menu/downloading", "menu/nextTime",
+                            "other/functionBt", "other/animChangeBt",
+                            "other/letter",     "other/noNet",
+                            "other/parents",    "other/rest",
+                            "game/tooQuick",    "game/sizeIntro",
+                            "game/size_anim",   "game/changeIntro",
+                            "game/feedIntro",   "game/feedTip",
+                            "game/like",        "game/idlike",
+                            "game/structure",   "game/nationStory",
+                            "test/next",        "test/over",
+                            "test/quit",        "test/right",
+                            "test/wrong"};
+    for (const char* s : sounds)
+        EXPECT_NE("", engine::Resources::FindFile(std::string("sounds/") + s, {"ogg"})) << s;
+    // The model screen speaks the name of each function button it focuses.
+    for (const char* b : {"intro_bt", "know_bt", "anim_bt", "food_bt", "size_bt", "change_bt",
+                          "story_bt", "relative_bt", "planet_bt", "structure_bt"})
+        EXPECT_NE("", engine::Resources::FindFile(std::string("sounds/game/") + b, {"ogg"})) << b;
+    for (const char* a : {"play_bt", "pause_bt", "playSelect_bt", "pauseSelect_bt", "face/1",
+                          "face/8", "ui/menu_earth", "ui/menu_title"})
+        EXPECT_NE(nullptr, engine::Resources::Load<engine::Sprite>(std::string("atlas/") + a)) << a;
+    // Panels stretch by nine-slicing: their border comes with them.
+    const auto panel = engine::Resources::Load<engine::Sprite>("atlas/ui/panel");
+    ASSERT_NE(nullptr, panel);
+    EXPECT_TRUE(panel->HasBorder());
+    engine::Resources::SetRoots({});
 }
 
 TEST_F(ContractTest, PackingGivesTheBundleFilesAndPackages) {
