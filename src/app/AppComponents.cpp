@@ -1,0 +1,47 @@
+#include "src/app/AppComponents.h"
+
+#include <mutex>
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiRegistration.h"
+#include "src/app/AudioManager.h"
+#include "src/app/ConfirmPanel.h"
+#include "src/app/GameManager.h"
+#include "src/app/LoadingPanel.h"
+#include "src/app/MainPanel.h"
+#include "src/app/RemoteController.h"
+#include "src/app/Timing.h"
+#include "src/app/WindowManager.h"
+#include "src/platform/AnalysisManager.h"
+#include "src/platform/AndroidManager.h"
+#include "src/platform/InitAndroidSDK.h"
+
+namespace orvella {
+
+void RegisterAppComponents(engine::ComponentRegistry& r) {
+    engine::RegisterUiComponents(r);
+    RegisterBuiltinAudioLoader();
+
+    r.Register<MainPanel>();
+    r.Register<ConfirmPanel>();
+    r.Register<LoadingPanel>();
+    r.Register<WindowManager>();
+    r.Register<AudioManager>();
+    r.Register<RemoteController>().Reference("UiEventSource", &RemoteController::UiEventSource);
+    r.Register<GameManager>()
+        .Field("RemoteControl", &GameManager::RemoteControl)
+        .Field("WatchMode", &GameManager::WatchMode)
+        .Field("DebugMode", &GameManager::DebugMode)
+        .Field("UserSystem", &GameManager::UserSystem);
+    r.Register<AnalysisManager>();
+    r.Register<AndroidManager>();
+    r.Register<InitAndroidSDK>();
+}
+
+void RegisterAppComponentsOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { RegisterAppComponents(engine::ComponentRegistry::Default()); });
+}
+
+}  // namespace orvella
