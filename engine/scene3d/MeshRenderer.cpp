@@ -6,7 +6,7 @@ namespace engine {
 
 Bounds MeshRenderer::WorldBounds() const {
     if (!mesh) {
-        return Renderer::WorldBounds();
+        return RendererComponent::WorldBounds();
     }
     return mesh->GetBounds().Transformed(GetTransform().LocalToWorldMatrix());
 }

@@ -9,7 +9,7 @@
 
 namespace engine {
 
-class MeshRenderer : public Renderer {
+class MeshRenderer : public RendererComponent {
     ORVELLA_COMPONENT(MeshRenderer)
 
 public:

@@ -16,7 +16,7 @@ constexpr float GRAVITY = 9.81f;
 }  // namespace
 
 ParticleSystem::ParticleSystem(const ParticleSystem& other)
-    : Renderer(other),
+    : RendererComponent(other),
       duration(other.duration),
       bLooping(other.bLooping),
       bPlayOnAwake(other.bPlayOnAwake),
@@ -185,7 +185,7 @@ void ParticleSystem::emitOne() {
 
 Bounds ParticleSystem::WorldBounds() const {
     if (_particles.empty()) {
-        return Renderer::WorldBounds();
+        return RendererComponent::WorldBounds();
     }
     const glm::mat4 toWorld =
         bSimulateInWorldSpace ? glm::mat4(1.0f) : GetTransform().LocalToWorldMatrix();

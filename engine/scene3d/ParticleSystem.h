@@ -38,7 +38,7 @@ struct ParticleBurst {
 
 enum class ParticleShape : std::uint8_t { Point, Sphere, Cone };
 
-class ParticleSystem : public Renderer {
+class ParticleSystem : public RendererComponent {
     ORVELLA_COMPONENT(ParticleSystem)
 
 public:

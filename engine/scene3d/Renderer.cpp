@@ -7,14 +7,14 @@ namespace engine {
 
 // The copy shares every material, but none counts as its own: its first GetMaterial() clones,
 // so it can never change the original renderer's instance.
-Renderer::Renderer(const Renderer& other)
+RendererComponent::RendererComponent(const RendererComponent& other)
     : Component(other), _materials(other._materials), _bInstanced(other._materials.size(), false) {}
 
-MaterialPtr Renderer::GetSharedMaterial() const {
+MaterialPtr RendererComponent::GetSharedMaterial() const {
     return _materials.empty() ? nullptr : _materials.front();
 }
 
-void Renderer::SetSharedMaterial(MaterialPtr material) {
+void RendererComponent::SetSharedMaterial(MaterialPtr material) {
     if (_materials.empty()) {
         _materials.push_back(std::move(material));
         _bInstanced.push_back(false);
@@ -24,12 +24,12 @@ void Renderer::SetSharedMaterial(MaterialPtr material) {
     _bInstanced[0] = false;
 }
 
-void Renderer::SetSharedMaterials(std::vector<MaterialPtr> materials) {
+void RendererComponent::SetSharedMaterials(std::vector<MaterialPtr> materials) {
     _materials = std::move(materials);
     _bInstanced.assign(_materials.size(), false);
 }
 
-MaterialPtr Renderer::GetMaterial() {
+MaterialPtr RendererComponent::GetMaterial() {
     if (_materials.empty() || !_materials[0]) {
         return nullptr;
     }
@@ -40,7 +40,7 @@ MaterialPtr Renderer::GetMaterial() {
     return _materials[0];
 }
 
-std::vector<MaterialPtr> Renderer::GetMaterials() {
+std::vector<MaterialPtr> RendererComponent::GetMaterials() {
     for (std::size_t i = 0; i < _materials.size(); ++i) {
         if (_materials[i] && !_bInstanced[i]) {
             _materials[i] = _materials[i]->Clone();
@@ -50,12 +50,12 @@ std::vector<MaterialPtr> Renderer::GetMaterials() {
     return _materials;
 }
 
-void Renderer::SetMaterial(MaterialPtr material) {
+void RendererComponent::SetMaterial(MaterialPtr material) {
     SetSharedMaterial(std::move(material));
     _bInstanced[0] = _materials[0] != nullptr;
 }
 
-Bounds Renderer::WorldBounds() const {
+Bounds RendererComponent::WorldBounds() const {
     Bounds b;
     b.center = GetTransform().Position();
     return b;

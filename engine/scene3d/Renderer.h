@@ -1,5 +1,6 @@
-// Renderer: the base of components that draw (meshes, skinned meshes, particles). It holds the
-// material slots: shared materials, and per-renderer instances made on first GetMaterial().
+// RendererComponent: the base of components that draw (meshes, skinned meshes, particles). It
+// holds the material slots: shared materials, and per-renderer instances made on first
+// GetMaterial(). (Not "Renderer": that name is the GPU renderer interface of engine/render.)
 //
 //     renderer->GetMaterial()->SetFloat("_Metallic", 0.4f);       // this renderer only
 //     renderer->GetSharedMaterial()->SetFloat("_Metallic", 0.4f); // every user of the material
@@ -19,12 +20,12 @@
 
 namespace engine {
 
-class Renderer : public Component {
-    ORVELLA_COMPONENT(Renderer)
+class RendererComponent : public Component {
+    ORVELLA_COMPONENT(RendererComponent)
 
 public:
-    Renderer() = default;
-    Renderer(const Renderer& other);
+    RendererComponent() = default;
+    RendererComponent(const RendererComponent& other);
 
     // Slot 0's shared material (nullptr when there is none) and all slots.
     MaterialPtr GetSharedMaterial() const;

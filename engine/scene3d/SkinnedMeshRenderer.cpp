@@ -23,7 +23,7 @@ void SkinnedMeshRenderer::UpdateJointMatrices() {
 
 Bounds SkinnedMeshRenderer::WorldBounds() const {
     if (!mesh) {
-        return Renderer::WorldBounds();
+        return RendererComponent::WorldBounds();
     }
     const Bounds local = mesh->GetBounds();
     const glm::mat4& world = GetTransform().LocalToWorldMatrix();

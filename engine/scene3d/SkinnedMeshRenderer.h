@@ -20,7 +20,7 @@
 
 namespace engine {
 
-class SkinnedMeshRenderer : public Renderer {
+class SkinnedMeshRenderer : public RendererComponent {
     ORVELLA_COMPONENT(SkinnedMeshRenderer)
 
 public:
