@@ -737,6 +737,11 @@ void GlRenderer::Draw(const DrawCall& call) {
             case UniformValue::Kind::Int:
                 _gl.Uniform1i(location, static_cast<GLint>(u.data[0]));
                 break;
+            case UniformValue::Kind::Vec4Array:
+                if (u.array != nullptr && u.count > 0) {
+                    _gl.Uniform4fv(location, static_cast<GLsizei>(u.count), &u.array[0].x);
+                }
+                break;
         }
     }
 

@@ -19,6 +19,12 @@ TextureFormat ToFormat(PixelFormat format) {
 GpuTextureCache::GpuTextureCache(Renderer& renderer)
     : _renderer(renderer), _serial(g_nextSerial++), _shared(std::make_shared<Shared>()) {}
 
+GpuTextureCache::GpuTextureCache(Renderer& renderer, TextureWrap wrap, bool mipmaps)
+    : GpuTextureCache(renderer) {
+    _wrap = wrap;
+    _mipmaps = mipmaps;
+}
+
 GpuTextureCache::~GpuTextureCache() {
     // Textures that outlive the cache keep a slot pointing here; their deleters find the shared
     // block gone and do nothing, and the serial makes any later cache upload afresh.
@@ -99,6 +105,8 @@ void GpuTextureCache::Upload(Texture& texture) {
     desc.height = texture.Height();
     desc.format = ToFormat(texture.Format());
     desc.filter = texture.bFilterLinear ? TextureFilter::Linear : TextureFilter::Nearest;
+    desc.wrap = _wrap;
+    desc.mipmaps = _mipmaps;
     const TextureId id = _renderer.CreateTexture(desc, _scratch.data());
     GpuTextureSlot& slot = texture.gpu;
     if (!id) {

@@ -22,6 +22,8 @@ namespace engine {
 class GpuTextureCache {
 public:
     explicit GpuTextureCache(Renderer& renderer);
+    // Uploads with this wrap mode and mipmaps (3D surfaces tile and shrink; the UI does neither).
+    GpuTextureCache(Renderer& renderer, TextureWrap wrap, bool mipmaps);
     ~GpuTextureCache();
     GpuTextureCache(const GpuTextureCache&) = delete;
     GpuTextureCache& operator=(const GpuTextureCache&) = delete;
@@ -41,6 +43,8 @@ private:
 
     Renderer& _renderer;
     const uint32_t _serial;
+    TextureWrap _wrap = TextureWrap::Clamp;
+    bool _mipmaps = false;
     std::shared_ptr<Shared> _shared;
     std::vector<TextureId> _live;
     std::vector<uint8_t> _scratch;

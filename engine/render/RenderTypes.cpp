@@ -57,4 +57,11 @@ UniformValue UniformValue::OfInt(std::string_view name, int v) {
     return u;
 }
 
+UniformValue UniformValue::OfArray(std::string_view name, std::span<const glm::vec4> values) {
+    UniformValue u{name, Kind::Vec4Array, {}};
+    u.array = values.data();
+    u.count = static_cast<uint32_t>(values.size());
+    return u;
+}
+
 }  // namespace engine

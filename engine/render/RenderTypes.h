@@ -130,10 +130,14 @@ struct VertexLayout {
 
 // A uniform value by name. Names are looked up once per shader and cached by the backend.
 struct UniformValue {
-    enum class Kind : uint8_t { Float, Vec2, Vec3, Vec4, Mat4, Int };
+    enum class Kind : uint8_t { Float, Vec2, Vec3, Vec4, Mat4, Int, Vec4Array };
     std::string_view name;
     Kind kind = Kind::Float;
     float data[16] = {};
+    // Vec4Array only: `count` vectors (a uniform array such as joint matrices or lights), owned
+    // by the caller until Draw returns.
+    const glm::vec4* array = nullptr;
+    uint32_t count = 0;
 
     static UniformValue Of(std::string_view name, float v);
     static UniformValue Of(std::string_view name, glm::vec2 v);
@@ -141,6 +145,7 @@ struct UniformValue {
     static UniformValue Of(std::string_view name, glm::vec4 v);
     static UniformValue Of(std::string_view name, const glm::mat4& v);
     static UniformValue OfInt(std::string_view name, int v);
+    static UniformValue OfArray(std::string_view name, std::span<const glm::vec4> values);
 };
 
 struct TextureBinding {
