@@ -275,7 +275,8 @@ void RegisterUiComponents(ComponentRegistry& r) {
              "sprite",
              [](Image& c, const json& j, TemplateReader&) { return readSprite(c.sprite, j); },
              [](const Image& c, TemplateWriter&) { return writeSprite(c.sprite); })
-            .Enum("type", &Image::type,
+            // Not "type": that key names the component type in a template.
+            .Enum("imageType", &Image::type,
                   {{"Simple", Image::Type::Simple},
                    {"Sliced", Image::Type::Sliced},
                    {"Filled", Image::Type::Filled}})

@@ -1,5 +1,6 @@
 // Ray-cast routing, press/click/drag by touch and mouse, the drag threshold, key navigation and
 // submit, and the pointer-event relay.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -220,7 +221,7 @@ struct GridScene {
         };
         for (int row = 0; row < 3; ++row) {
             for (int col = 0; col < 3; ++col) {
-                add(std::string(1, static_cast<char>('a' + row)) + std::to_string(col),
+                add(fmt::format("{}{}", static_cast<char>('a' + row), col),
                     {100.0f + 200.0f * col, 500.0f - 200.0f * row});
             }
         }

@@ -1,5 +1,6 @@
 // Layout groups: the arithmetic along and across an axis, grids, and groups placing real
 // children (with padding, spacing, child alignment and layout elements).
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -140,7 +141,7 @@ TEST(LayoutGroup, GroupsPlaceTheirChildren) {
     hg->childAlignment = TextAnchor::MiddleLeft;
     std::vector<RectTransform*> kids;
     for (int i = 0; i < 3; ++i) {
-        SceneObject* k = MakeBox(scene, "k" + std::to_string(i), row, {0, 0}, {10, 10});
+        SceneObject* k = MakeBox(scene, fmt::format("k{}", i), row, {0, 0}, {10, 10});
         auto* le = k->AddComponent<LayoutElement>();
         le->preferredWidth = 100.0f + 50.0f * i;
         kids.push_back(static_cast<RectTransform*>(&k->GetTransform()));
@@ -169,7 +170,7 @@ TEST(LayoutGroup, GroupsPlaceTheirChildren) {
     vg->childForceExpandHeight = false;
     column->AddComponent<ContentSizeFitter>()->verticalFit = FitMode::PreferredSize;
     for (int i = 0; i < 4; ++i) {
-        MakeBox(scene, "r" + std::to_string(i), column, {0, 0}, {10, 10})
+        MakeBox(scene, fmt::format("r{}", i), column, {0, 0}, {10, 10})
             ->AddComponent<LayoutElement>()
             ->preferredHeight = 30;
     }

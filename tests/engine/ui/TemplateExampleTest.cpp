@@ -178,6 +178,7 @@ TEST_F(TemplateExampleTest, RoundTripOfTheWindowTemplate) {
     auto* button = second->Find("ScrollView/Viewport/Content/Start")->GetComponent<Button>();
     EXPECT_EQ(button->targetGraphic.Get(),
               second->Find("ScrollView/Viewport/Content/Start")->GetComponent<Image>());
+    EXPECT_EQ(button->GetComponent<Image>()->type, Image::Type::Sliced);
     auto* story = second->Find("ScrollView/Viewport/Content/Story")->GetComponent<Text>();
     EXPECT_EQ(story->fontSize, 28);
     EXPECT_NE(story->text.find("霸王龙"), std::string::npos);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
@@ -81,7 +83,7 @@ SceneObject* BuildBusyScreen(Scene& scene, int widgets, int glyphs) {
     for (int i = 0; i < widgets; ++i) {
         const glm::vec2 pos(cell.x * static_cast<float>(i % columns),
                             cell.y * static_cast<float>(i / columns));
-        SceneObject* w = MakeBox(scene, "W" + std::to_string(i), canvas, pos, cell - 2.0f);
+        SceneObject* w = MakeBox(scene, fmt::format("W{}", i), canvas, pos, cell - 2.0f);
         AddImage(w, glm::vec4(0.3f, 0.4f, 0.6f, 1.0f));
         if (i % 4 == 0) {
             w->AddComponent<Button>();
