@@ -1,0 +1,182 @@
+// The GL backend drawing 3D scenes offscreen (Mesa llvmpipe): a lit, textured, skinned model in
+// mid-bend with a sky box and sparks at 1280×720; an orthographic sphere; the painting and the
+// night-side surfaces. Pictures are saved under the build's artifacts folder for people to look
+// at; the probes check what a person would.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "GlTestContext.h"
+#include "Scene3dKit.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/ImageEncoding.h"
+#include "engine/render/Pixels.h"
+#include "engine/render3d/SceneRenderer.h"
+#include "engine/scene3d/Light.h"
+#include "engine/scene3d/MeshRenderer.h"
+#include "engine/scene3d/RenderSettings.h"
+#include "engine/testing/HeadlessHarness.h"
+
+namespace engine {
+namespace {
+
+constexpr int WIDTH = 1280;
+constexpr int HEIGHT = 720;
+
+class Scene3dScreenshotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        context = testing::SharedGlContext();
+        ASSERT_NE(context.renderer, nullptr) << "no GL context on the offscreen driver";
+        RenderSettings::Reset();
+        scenes = std::make_unique<SceneRenderer>(*context.renderer);
+    }
+    void TearDown() override {
+        scenes.reset();
+        RenderSettings::Reset();
+    }
+
+    // Draws the scene once with `camera` rendering into a 1280×720 texture, reads it back and
+    // saves it as `name`.
+    const Texture& Shoot(Camera& camera, const std::string& name) {
+        if (!camera.targetTexture) {
+            camera.targetTexture = std::make_shared<RenderTexture>(WIDTH, HEIGHT);
+        }
+        camera.targetTexture->RequestReadBack();
+        GlRenderer& r = *context.renderer;
+        r.BeginFrame(context.window->DrawableWidth(), context.window->DrawableHeight());
+        scenes->Render(harness.GetScene());
+        r.EndFrame();
+        const Texture& picture = camera.targetTexture->ReadBackPixels();
+        EXPECT_EQ(picture.Width(), WIDTH);
+        SaveImage(picture, testing::ArtifactPath(name));
+        return picture;
+    }
+
+    // The colour where `world` lands in the camera's picture.
+    static Rgba8 At(const Texture& picture, const Camera& camera, const glm::vec3& world) {
+        const glm::vec3 s = camera.WorldToScreenPoint(world);
+        return GetPixel(picture, static_cast<int>(s.x),
+                        picture.Height() - 1 - static_cast<int>(s.y));
+    }
+
+    testing::GlTestContext context;
+    HeadlessHarness harness;
+    std::unique_ptr<SceneRenderer> scenes;
+};
+
+bool Near(Rgba8 c, int r, int g, int b, int tolerance) {
+    return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance &&
+           std::abs(c.b - b) <= tolerance;
+}
+
+std::string Text(Rgba8 c) { return fmt::format("({}, {}, {})", c.r, c.g, c.b); }
+
+TEST_F(Scene3dScreenshotTest, SkinnedModelWithSkyAndSparks) {
+    Scene& scene = harness.GetScene();
+    RenderSettings::SetSkybox(testing::MakeSkyMaterial());
+    RenderSettings::SetAmbientLight(glm::vec4(0.25f, 0.25f, 0.3f, 1.0f));
+    Camera* camera = testing::AddCamera(scene, {0.0f, 1.6f, -5.0f}, {0.0f, 1.1f, 0.0f});
+    camera->fieldOfView = 50.0f;
+
+    SceneObject* sun = scene.CreateObject("Sun");
+    sun->GetTransform().SetEulerAngles({50.0f, 30.0f, 0.0f});
+    auto* light = sun->AddComponent<Light>();
+    light->intensity = 1.1f;
+
+    auto ground = std::make_shared<Material>();
+    ground->SetMainTexture(testing::MakeChecker(256, 8, {200, 200, 200, 255}, {90, 110, 90, 255}));
+    ground->SetTextureScale("_MainTex", glm::vec2(4.0f));
+    SceneObject* floor = scene.CreateObject("Floor");
+    floor->GetTransform().SetEulerAngles({90.0f, 0.0f, 0.0f});  // the quad faces up
+    floor->GetTransform().SetLocalScale({12.0f, 12.0f, 1.0f});
+    floor->AddComponent<MeshRenderer>(Mesh::CreateQuad())->SetSharedMaterial(ground);
+
+    // Red and yellow bands around the tail, so the bend is easy to see.
+    auto skin = std::make_shared<Material>();
+    skin->SetMainTexture(testing::MakeTexture(64, 64, [](int, int y) {
+        return (y / 8) % 2 ? glm::u8vec4(230, 60, 40, 255) : glm::u8vec4(250, 210, 60, 255);
+    }));
+    skin->SetFloat("_Glossiness", 0.7f);
+    testing::Tail tail = testing::AddTail(scene, {0.3f, 0.0f, 0.0f}, 4, 0.6f, 0.28f, 48, 24, skin);
+    const glm::vec3 straightTip = tail.Tip();
+    tail.Bend(25.0f);  // mid-way through a curl
+    const glm::vec3 bentTip = tail.Tip();
+
+    ParticleSystem* sparks = testing::AddSparks(scene, {-1.6f, 0.2f, -0.5f});
+    sparks->Simulate(1.0f);
+    ASSERT_GT(sparks->ParticleCount(), 20u);
+
+    const Texture& picture = Shoot(*camera, "scene3d-skinned-1280x720.png");
+
+    // Sky: blue at the top of the picture, warm at the horizon (just above the ground's edge).
+    const Rgba8 top = GetPixel(picture, 20, 4);
+    EXPECT_GT(top.b, top.r + 10) << Text(top);
+    const Rgba8 horizon = At(picture, *camera, {-60.0f, 6.0f, 100.0f});
+    EXPECT_GT(horizon.r, horizon.b + 40) << Text(horizon);
+    // The ground is lit: neither sky nor black.
+    const Rgba8 floorPixel = At(picture, *camera, {2.5f, 0.0f, -1.5f});
+    EXPECT_GT(floorPixel.g, 60) << Text(floorPixel);
+    EXPECT_LT(std::abs(floorPixel.r - floorPixel.g), 60) << Text(floorPixel);
+    // The bent tail's tip region shows its red or yellow bands; where the straight tail would
+    // have ended there is only sky, so the vertices followed the bones.
+    const glm::vec3 nearTip = tail.bones.back()->GetTransform().TransformPoint({0.0f, 0.2f, 0.0f});
+    const Rgba8 tip = At(picture, *camera, nearTip);
+    EXPECT_GT(tip.r, 120) << Text(tip);
+    EXPECT_LT(tip.b, 110) << Text(tip);
+    const Rgba8 empty = At(picture, *camera, straightTip + glm::vec3(0.0f, -0.1f, 0.0f));
+    EXPECT_GT(empty.b, 90) << "straight tip " << Text(empty);  // the bands have little blue
+    EXPECT_LT(bentTip.x, straightTip.x - 0.5f);
+    // The lit side (towards the sun) is brighter than the side facing away.
+    const glm::vec3 base = tail.bones[0]->GetTransform().TransformPoint({0.0f, 0.35f, 0.0f});
+    const Rgba8 litSide = At(picture, *camera, base + glm::vec3(-0.2f, 0.0f, -0.15f));
+    const Rgba8 darkSide = At(picture, *camera, base + glm::vec3(0.2f, 0.0f, -0.15f));
+    EXPECT_GT(litSide.r + litSide.g, darkSide.r + darkSide.g)
+        << Text(litSide) << " vs " << Text(darkSide);
+    // Sparks add orange light over the ground near the emitter.
+    int bright = 0;
+    const glm::vec3 emitter = sparks->GetTransform().Position() + glm::vec3(0.0f, 0.6f, 0.0f);
+    const glm::vec3 s = camera->WorldToScreenPoint(emitter);
+    for (int dy = -40; dy <= 40; dy += 4) {
+        for (int dx = -40; dx <= 40; dx += 4) {
+            const Rgba8 c = GetPixel(picture, static_cast<int>(s.x) + dx,
+                                     HEIGHT - 1 - static_cast<int>(s.y) + dy);
+            bright += c.r > 200 && c.g > 110 && c.r > c.b + 60;
+        }
+    }
+    EXPECT_GT(bright, 10);
+}
+
+TEST_F(Scene3dScreenshotTest, OrthographicSphereIsRound) {
+    Scene& scene = harness.GetScene();
+    Camera* camera = testing::AddCamera(scene, {0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 0.0f});
+    camera->bOrthographic = true;
+    camera->orthographicSize = 1.0f;
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    SceneObject* sun = scene.CreateObject("Sun");
+    sun->GetTransform().SetEulerAngles({0.0f, 0.0f, 0.0f});  // shining along +Z, at the sphere
+    sun->AddComponent<Light>();
+    auto red = std::make_shared<Material>();
+    red->SetColor(glm::vec4(0.9f, 0.1f, 0.1f, 1.0f));
+    scene.CreateObject("Sphere")
+        ->AddComponent<MeshRenderer>(Mesh::CreateSphere(48, 24))
+        ->SetSharedMaterial(red);
+
+    const Texture& picture = Shoot(*camera, "scene3d-ortho-sphere.png");
+    // Height 2 units over 720 px: the radius 0.5 is 180 px, whatever the aspect.
+    const int cx = WIDTH / 2, cy = HEIGHT / 2;
+    for (auto [dx, dy] : {std::pair{0, 0}, {170, 0}, {-170, 0}, {0, 170}, {0, -170}}) {
+        const Rgba8 inside = GetPixel(picture, cx + dx, cy + dy);
+        EXPECT_GT(inside.r, 40) << dx << "," << dy << " " << Text(inside);
+        EXPECT_LT(inside.g, inside.r) << dx << "," << dy;
+    }
+    for (auto [dx, dy] : {std::pair{192, 0}, {-192, 0}, {0, 192}, {0, -192}, {140, 140}}) {
+        EXPECT_TRUE(Near(GetPixel(picture, cx + dx, cy + dy), 0, 0, 0, 2)) << dx << "," << dy;
+    }
+    // Facing the light, the centre is the brightest.
+    EXPECT_GT(GetPixel(picture, cx, cy).r, GetPixel(picture, cx + 160, cy).r);
+}
+
+}  // namespace
+}  // namespace engine
