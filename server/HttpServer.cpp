@@ -1,7 +1,11 @@
 #include "server/HttpServer.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -228,6 +232,13 @@ void HttpServer::Routes() {
     http.set_write_timeout(60);
     http.set_tcp_nodelay(true);
     http.set_payload_max_length(_config.maxBodyBytes);
+    // The HTTP library listens with a backlog of 5, fixed when it was built. A burst of devices
+    // connecting at once then waits for SYN retransmits (a second or more) or fails, so Start()
+    // listens again on the same socket with a real backlog; this keeps the socket to do it.
+    http.set_socket_options([this](int sock) {
+        httplib::default_socket_options(sock);
+        _listenSocket = sock;
+    });
 
     const RequestEncryption& encryption = _api->Encryption();
     auto writeReply = [&encryption](httplib::Response& res, const ApiResult& result) {
@@ -279,6 +290,10 @@ int HttpServer::Start() {
     } else if (!_http->bind_to_port(_config.listenAddress, port)) {
         _error = "cannot listen on " + _config.listenAddress + ":" + std::to_string(port);
         return -1;
+    }
+    // Linux lets listen() on a listening socket change its backlog (capped at somaxconn).
+    if (_listenSocket >= 0 && ::listen(_listenSocket, LISTEN_BACKLOG) != 0) {
+        ServerLog()->warn("cannot raise the listen backlog: {}", std::strerror(errno));
     }
     _listenEnded = false;
     _thread = std::thread([this] {

@@ -46,6 +46,8 @@ private:
     std::unique_ptr<httplib::Server> _http;
     std::thread _thread;
     std::atomic<bool> _listenEnded{false};
+    int _listenSocket = -1;  // owned by the HTTP library
+    static constexpr int LISTEN_BACKLOG = 1024;
 };
 
 // Opens the configured store (SQLite file or PostgreSQL), running migrations.

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "server/Crypto.h"
 
 namespace orvella {
@@ -70,11 +72,9 @@ std::optional<ResourceFile> FindResource(const fs::path& resourceDir,
     file.modifiedAt = st.st_mtim.tv_sec;
     const std::int64_t mtimeNs =
         std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
-    file.etag = "\"" +
-                Sha256Hex(std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
-                          std::to_string(mtimeNs))
-                    .substr(0, 24) +
-                "\"";
+    // fmt rather than string "+": g++ 12 at -O3 reports a false -Wrestrict on literal + temporary.
+    file.etag = fmt::format(
+        "\"{}\"", Sha256Hex(fmt::format("{}:{}:{}", st.st_ino, st.st_size, mtimeNs)).substr(0, 24));
     return file;
 }
 

@@ -1,5 +1,8 @@
 #include <sqlite3.h>
 
+#include <cctype>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -30,9 +33,26 @@ bool IsNull(const SqlValue& value) { return std::holds_alternative<std::nullptr_
 
 namespace {
 
+// SQLite lets one writer in at a time and makes the others sleep and retry with growing pauses,
+// which under load turns into seconds of waiting for an unlucky request. Writers of this process
+// therefore queue on one mutex and reach SQLite one after another; readers never take it (WAL
+// readers do not block). Other processes on the same file (publish) still meet the busy timeout.
+bool IsRead(std::string_view sql) {
+    std::size_t i = 0;
+    while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+    const std::string_view head = sql.substr(i, 6);
+    if (head.size() < 6) return false;
+    for (std::size_t k = 0; k < 6; ++k) {
+        if (std::toupper(static_cast<unsigned char>(head[k])) != "SELECT"[k]) return false;
+    }
+    return true;
+}
+
 class SqliteConnection : public SqlConnection {
 public:
-    SqliteConnection(const std::string& file, bool synchronousFull) {
+    SqliteConnection(const std::string& file, bool synchronousFull,
+                     std::shared_ptr<std::mutex> writeLock)
+        : _writeLock(std::move(writeLock)) {
         if (sqlite3_open_v2(file.c_str(), &_db,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK) {
@@ -52,6 +72,8 @@ public:
     }
 
     std::vector<SqlRow> Query(std::string_view sql, const std::vector<SqlValue>& params) override {
+        std::unique_lock<std::mutex> writer;
+        if (!_transaction.owns_lock() && !IsRead(sql)) writer = std::unique_lock(*_writeLock);
         sqlite3_stmt* stmt = Prepare(sql);
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
@@ -104,9 +126,21 @@ public:
         return rows;
     }
 
-    void Begin() override { Exec("BEGIN IMMEDIATE"); }
-    void Commit() override { Exec("COMMIT"); }
-    void Rollback() override { Exec("ROLLBACK"); }
+    // A transaction holds the write lock from BEGIN to its end.
+    void Begin() override {
+        std::unique_lock lock(*_writeLock);
+        Exec("BEGIN IMMEDIATE");
+        _transaction = std::move(lock);
+    }
+    // A failed COMMIT keeps the lock until the rollback that follows it.
+    void Commit() override {
+        Exec("COMMIT");
+        _transaction = std::unique_lock<std::mutex>();
+    }
+    void Rollback() override {
+        auto lock = std::move(_transaction);
+        Exec("ROLLBACK");
+    }
 
 private:
     void Exec(const char* sql) {
@@ -131,14 +165,17 @@ private:
     }
 
     sqlite3* _db = nullptr;
+    std::shared_ptr<std::mutex> _writeLock;
+    std::unique_lock<std::mutex> _transaction;
     std::unordered_map<std::string, sqlite3_stmt*> _statements;
 };
 
 class SqliteDatabase : public detail::PooledDatabase {
 public:
     SqliteDatabase(const std::string& file, int connections, bool synchronousFull) {
+        auto writeLock = std::make_shared<std::mutex>();
         for (int i = 0; i < connections; ++i) {
-            Add(std::make_unique<SqliteConnection>(file, synchronousFull));
+            Add(std::make_unique<SqliteConnection>(file, synchronousFull, writeLock));
         }
     }
     SqlDialect Dialect() const override { return SqlDialect::Sqlite; }

@@ -1,5 +1,8 @@
 // The content API spoken the way the app speaks it: signed with RequestEncryption, replies decoded
 // with Decrypt.
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "server/ReplyCodes.h"
@@ -459,6 +462,29 @@ TEST_F(ProtocolTest, DataSurvivesARestart) {
     ASSERT_EQ(list.code(), "1000");
     EXPECT_EQ(list.data()["gradeList"], nlohmann::json::parse(R"([{"id":"4","grade":"88"}])"));
     EXPECT_EQ(Call("login/LoginByPhone", {{"secret", secret}}).code(), "1000");
+}
+
+TEST_F(ProtocolTest, ABurstOfNewConnectionsIsServed) {
+    // Many devices connecting in the same instant must all get in (a short listen queue drops
+    // some of them).
+    constexpr int CLIENTS = 300;
+    std::atomic<int> waiting{CLIENTS}, failed{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < CLIENTS; ++i) {
+        threads.emplace_back([&] {
+            httplib::Client c("127.0.0.1", port);
+            // Generous bounds: a served burst takes milliseconds; a dropped connection waits on
+            // SYN retransmits and may never be answered.
+            c.set_connection_timeout(10);
+            c.set_read_timeout(10);
+            --waiting;
+            while (waiting.load() > 0) std::this_thread::yield();
+            auto res = c.Get("/health");
+            if (!res || res->status != 200) ++failed;
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failed, 0);
 }
 
 TEST_F(ProtocolTest, UnknownPathsAreNotFound) {
