@@ -209,7 +209,7 @@ bool ReadWav(const std::vector<std::uint8_t>& b, Pcm& out) {
     auto u16 = [&](size_t o) { return std::uint16_t(b[o] | b[o + 1] << 8); };
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) || std::memcmp(b.data() + 8, "WAVE", 4))
         return false;
-    int channels = 1, bits = 16;
+    int channels = 0, bits = 0, format = 0;
     out.samples.clear();
     for (size_t o = 12; o + 8 <= b.size();) {
         const std::uint32_t len = u32(o + 4);
@@ -217,11 +217,16 @@ bool ReadWav(const std::vector<std::uint8_t>& b, Pcm& out) {
         // espeak-ng writes a streaming header whose data length may be 0x7FFFFFFF: clamp it.
         const size_t end = std::min<size_t>(b.size(), body + len);
         if (!std::memcmp(b.data() + o, "fmt ", 4) && body + 16 <= b.size()) {
+            format = u16(body);
             channels = u16(body + 2);
             out.rate = static_cast<int>(u32(body + 4));
             bits = u16(body + 14);
         } else if (!std::memcmp(b.data() + o, "data", 4)) {
-            if (bits != 16 || channels < 1) return false;
+            // Only 16-bit PCM after its format chunk, at a rate a clip can have: a rate of 0 or
+            // of billions would make every later length computed from it wrong.
+            if (format != 1 || bits != 16 || channels < 1 || channels > 8 || out.rate < 8000 ||
+                out.rate > 192000)
+                return false;
             for (size_t i = body; i + 2 * channels <= end; i += 2 * channels)
                 out.samples.push_back(static_cast<std::int16_t>(u16(i)) / 32768.0f);
             return true;

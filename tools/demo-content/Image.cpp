@@ -120,16 +120,20 @@ bool DecodePng(const std::vector<std::uint8_t>& data, Image& out) {
         return false;
     }
     png_set_read_fn(png, &st, ReadFromVector);
+    // Pictures larger than any we make are refused before their rows are allocated.
+    png_set_user_limits(png, 8192, 8192);
     png_read_info(png, info);
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     out = Image(static_cast<int>(png_get_image_width(png, info)),
                 static_cast<int>(png_get_image_height(png, info)));
-    for (int y = 0; y < out.height; ++y)
-        png_read_row(png, out.rgba.data() + size_t(y) * out.width * 4, nullptr);
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < out.height; ++y)
+            png_read_row(png, out.rgba.data() + size_t(y) * out.width * 4, nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;

@@ -51,6 +51,22 @@ TEST(Wav, ReadsStreamingHeadersWithAnOversizedDataLength) {
     EXPECT_FLOAT_EQ(-0.5f, p.samples[1]);
     Pcm bad;
     EXPECT_FALSE(ReadWav({'R', 'I', 'F', 'F'}, bad));
+    // Headers that cannot describe a clip: no format chunk before the data, a rate of 0, 8-bit
+    // samples, a compressed format.
+    struct Broken {
+        const char* what;
+        size_t offset;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Broken broken[] = {{"no fmt chunk", 12, {'d', 'a', 't', 'x'}},
+                             {"rate 0", 24, {0, 0, 0, 0}},
+                             {"8-bit", 34, {8, 0}},
+                             {"not PCM", 20, {3, 0}}};
+    for (const auto& b : broken) {
+        auto copy = w;
+        std::copy(b.bytes.begin(), b.bytes.end(), copy.begin() + b.offset);
+        EXPECT_FALSE(ReadWav(copy, bad)) << b.what;
+    }
 }
 
 TEST(Png, RoundTripsAndDropsAlphaOnlyWhenOpaque) {
