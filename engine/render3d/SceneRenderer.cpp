@@ -321,9 +321,14 @@ void SceneRenderer::DrawCamera(Camera& camera, const glm::ivec2& screen) {
                 choice.surface == Surface::SkyboxPanoramic) {
                 choice.surface = Surface::Unlit;  // a mesh wearing a sky or particle material
             }
-            const int queue = material ? material->RenderQueue() : RENDER_QUEUE_OPAQUE;
+            int queue = material ? material->RenderQueue() : RENDER_QUEUE_OPAQUE;
             if (queue >= FIRST_BLENDED_QUEUE && choice.blend == BlendMode::Opaque) {
                 choice.blend = BlendMode::Alpha;
+            }
+            // A blending shader whose name the material does not count as transparent
+            // ("Unlit/Transparent") still sorts with the transparent surfaces.
+            if (choice.blend != BlendMode::Opaque && queue < FIRST_BLENDED_QUEUE) {
+                queue = RENDER_QUEUE_TRANSPARENT;
             }
             for (const GpuMeshBatch& batch : item.gpu->subMeshes[s]) {
                 DrawItem draw{&item, &batch, material, choice.surface, choice.blend, queue, depth};

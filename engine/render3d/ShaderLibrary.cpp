@@ -113,6 +113,7 @@ constexpr NamedSurface NAMED_SURFACES[] = {
     {"sample/texturesample", Surface::TextureSample, BlendMode::Opaque},
     {"custom/nightearth", Surface::NightEarth, BlendMode::Opaque},
     {"nightearth", Surface::NightEarth, BlendMode::Opaque},
+    {"skybox", Surface::SkyboxSided, BlendMode::Opaque},
     {"skybox/6 sided", Surface::SkyboxSided, BlendMode::Opaque},
     {"skybox/cubemap", Surface::SkyboxSided, BlendMode::Opaque},
     {"skybox/panoramic", Surface::SkyboxPanoramic, BlendMode::Opaque},
