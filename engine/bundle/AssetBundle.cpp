@@ -39,7 +39,7 @@ AssetRef<AssetObject> AssetBundle::LoadAsset(std::string_view assetName) {
             _decoders ? _decoders->Find(kind) : AssetDecoderRegistry::Entry{};
         if (entry.decoder) {
             std::string error;
-            AssetDecodeInput in{_name, assetName, kind, slot.raw->Bytes()};
+            AssetDecodeInput in{_name, assetName, kind, slot.raw->Bytes(), this};
             slot.decoded = entry.decoder(in, &error);
             if (!slot.decoded) {
                 BUNDLE_LOG_WARN("{}: cannot decode {} '{}': {}", _name, AssetKindName(kind),

@@ -20,11 +20,16 @@
 
 namespace engine {
 
+class AssetBundle;
+
 struct AssetDecodeInput {
     std::string_view bundleName;
     std::string_view assetName;
     AssetKind kind;
     std::span<const uint8_t> bytes;
+    // The bundle itself, for decoders that refer to its other assets (a material's textures).
+    // Only main-thread decoders get it; worker-safe ones run before the bundle exists.
+    AssetBundle* bundle = nullptr;
 };
 
 // Answers the decoded object, or none with a reason in error (the asset then reads as absent).

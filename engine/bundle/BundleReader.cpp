@@ -42,9 +42,9 @@ std::shared_ptr<AssetBundle> ReadBundle(std::shared_ptr<const std::vector<uint8_
             if (!dec.decoder || !dec.bWorkerSafe) continue;
             slot.bDecodeTried = true;
             std::string decodeError;
-            slot.decoded =
-                dec.decoder(AssetDecodeInput{bundleName, name, slot.raw->Kind(), slot.raw->Bytes()},
-                            &decodeError);
+            slot.decoded = dec.decoder(
+                AssetDecodeInput{bundleName, name, slot.raw->Kind(), slot.raw->Bytes(), nullptr},
+                &decodeError);
             if (!slot.decoded) {
                 BUNDLE_LOG_WARN("{}: cannot decode {} '{}': {}", bundleName,
                                 AssetKindName(slot.raw->Kind()), name, decodeError);

@@ -4,6 +4,8 @@
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Template.h"
 #include "engine/audio/AudioDecoding.h"
+#include "engine/bundle/AssetBundle.h"
+#include "src/content/MaterialJson.h"
 
 namespace orvella {
 
@@ -14,7 +16,7 @@ std::shared_ptr<engine::AssetObject> Wrap(const engine::AssetDecodeInput& in,
                                           std::shared_ptr<T> value, std::string* error,
                                           const char* what) {
     if (!value) {
-        if (error) *error = std::string("not a readable ") + what;
+        if (error && error->empty()) *error = std::string("not a readable ") + what;
         return nullptr;
     }
     return std::make_shared<engine::DecodedAsset<T>>(std::string(in.assetName), in.kind,
@@ -56,6 +58,23 @@ void RegisterContentDecoders(engine::AssetDecoderRegistry& registry) {
                         engine::Template::Parse(
                             json, std::string(in.bundleName) + "/" + std::string(in.assetName)),
                         error, "template");
+        },
+        /*bWorkerSafe=*/false);
+    // Materials refer to textures of their bundle, so they are made on the main thread when
+    // first taken, after the textures have been decoded on the workers.
+    registry.Register(
+        AssetKind::Material,
+        [](const AssetDecodeInput& in, std::string* error) {
+            engine::AssetBundle* bundle = in.bundle;
+            auto textures = [bundle](std::string_view name) -> engine::TexturePtr {
+                if (!bundle) return nullptr;
+                if (auto texture = bundle->LoadAsset<engine::Texture>(name)) return texture.Lock();
+                if (auto sprite = bundle->LoadAsset<engine::Sprite>(name)) return sprite->texture;
+                return nullptr;
+            };
+            std::string_view json(reinterpret_cast<const char*>(in.bytes.data()), in.bytes.size());
+            return Wrap(in, ParseMaterialJson(json, std::string(in.assetName), textures, error),
+                        error, "material");
         },
         /*bWorkerSafe=*/false);
 }

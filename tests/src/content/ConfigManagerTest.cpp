@@ -1,5 +1,7 @@
 #include "src/content/ConfigManager.h"
 
+#include "src/content/ConfigCatalog.h"
+
 #include "tests/src/content/ContentFixture.h"
 
 using namespace orvella;
@@ -128,4 +130,23 @@ TEST_F(ConfigManagerTest, TestQuestionsAndARModels) {
     EXPECT_FLOAT_EQ(dino->Scale, 1.0f);
     EXPECT_TRUE(dino->CameraFollow);
     EXPECT_FALSE(_resources.IsOpen("ar/Dino/config"));
+}
+
+TEST_F(ConfigManagerTest, CatalogAnswersFromTheLoadedTables) {
+    ConfigCatalog catalog(_config);
+    EXPECT_TRUE(catalog.Courses().empty());
+    _config.InitAllCourseData({});
+    RunUntilIdle();
+    std::vector<std::string> names;
+    for (const CatalogCourse& course : catalog.Courses()) names.push_back(course.Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Animal", "Insect", "Space"}));
+    EXPECT_EQ(catalog.GetCourseInfoById("c2")->Chinese, "昆虫");
+    EXPECT_FALSE(catalog.GetCourseInfoById("c9"));
+    auto ar = catalog.GetARInfoById("ar1");
+    ASSERT_TRUE(ar);
+    EXPECT_EQ(ar->Name, "Dino");
+    EXPECT_TRUE(ar->bSupported);
+    EXPECT_TRUE(ar->bEnable);
+    SetCurrentAppVersion("0.9.0");
+    EXPECT_FALSE(catalog.ARs().at(0).bSupported);
 }

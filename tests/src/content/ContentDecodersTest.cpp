@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+
 #include <png.h>
+#include <cfloat>
 
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Template.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/bundle/BundleReader.h"
+#include "engine/scene3d/Material.h"
 #include "src/content/ContentDecoders.h"
 #include "tools/bundle-writer/BundleWriter.h"
 
@@ -94,4 +97,56 @@ TEST(ContentDecoders, PicturesSoundsAndTemplatesDecodeAndDieWithTheirBundle) {
     EXPECT_FALSE(card);
     EXPECT_FALSE(clip);
     EXPECT_FALSE(scene);
+}
+
+TEST(ContentDecoders, MaterialsTakeTheirTexturesFromTheirBundle) {
+    AssetDecoderRegistry decoders;
+    orvella::RegisterContentDecoders(decoders);
+    orvella::BundleWriter w("m.assetbundle");
+    auto json = [](std::string_view text) {
+        return std::vector<uint8_t>(text.begin(), text.end());
+    };
+    w.AddAsset("skin", AssetKind::Texture, Png(4, 2), ".png", nullptr);
+    w.AddAsset("card", AssetKind::Sprite, Png(2, 2), ".png", nullptr);
+    w.AddAsset("body", AssetKind::Material, json(R"({"shader": "Standard", "properties": {
+        "_MainTex": {"texture": "skin", "scale": [2, 1], "offset": [0.5, 0]},
+        "_DetailTex": {"texture": "card"},
+        "_Color": {"color": [1, 0.5, 0.25, 1]}, "_Metallic": {"float": 1e300},
+        "_Uvpoint1": {"vector": [0, 0, 1, 1]}, "_Missing": {"texture": "nope"}}})"),
+               ".mat.json", nullptr);
+    w.AddAsset("sky", AssetKind::Material, json(R"({"shader": "Skybox", "renderQueue": 1000})"),
+               ".mat.json", nullptr);
+    // Each is refused as a whole: a material that half-reads would draw wrongly.
+    const char* bad[] = {R"([1])",
+                         R"({"properties": {}})",
+                         R"({"shader": ""})",
+                         R"({"shader": "Unlit", "properties": {"_Color": {"color": [1, 2]}}})",
+                         R"({"shader": "Unlit", "properties": {"_A": 5}})",
+                         R"({"shader": "Unlit", "renderQueue": -4})",
+                         "{"};
+    for (size_t i = 0; i < std::size(bad); ++i) {
+        w.AddAsset("bad" + std::to_string(i), AssetKind::Material, json(bad[i]), ".mat.json",
+                   nullptr);
+    }
+    auto bundle = ReadBundle(std::make_shared<const std::vector<uint8_t>>(w.Build()),
+                             "m.assetbundle", &decoders, nullptr);
+    ASSERT_TRUE(bundle);
+
+    auto body = bundle->LoadAsset<Material>("body");
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->Shader(), "Standard");
+    EXPECT_EQ(body->GetTexture("_MainTex"), bundle->LoadAsset<Texture>("skin").Lock());
+    EXPECT_EQ(body->FindProperty("_MainTex")->textureScale, glm::vec2(2, 1));
+    EXPECT_EQ(body->FindProperty("_MainTex")->textureOffset, glm::vec2(0.5f, 0));
+    EXPECT_EQ(body->GetTexture("_DetailTex"), bundle->LoadAsset<Sprite>("card")->texture);
+    EXPECT_FALSE(body->HasProperty("_Missing"));  // logged; the rest of the material stands
+    EXPECT_EQ(body->GetColor("_Color"), glm::vec4(1, 0.5f, 0.25f, 1));
+    EXPECT_EQ(body->GetFloat("_Metallic"), FLT_MAX);
+    EXPECT_EQ(body->GetVector("_Uvpoint1"), glm::vec4(0, 0, 1, 1));
+    EXPECT_EQ(bundle->LoadAsset<Material>("sky")->RenderQueue(), 1000);
+    for (size_t i = 0; i < std::size(bad); ++i) {
+        EXPECT_FALSE(bundle->LoadAsset<Material>("bad" + std::to_string(i))) << bad[i];
+    }
+    bundle->Unload();
+    EXPECT_FALSE(body);
 }

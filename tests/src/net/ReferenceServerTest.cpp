@@ -1,16 +1,17 @@
-// The app's client against orvella-server itself, in process on loopback: tourist login, the
-// user's course list, an expired token answered with "1003" and healed by one login, the
-// statistics upload, and a package update from the server's resource tree.
+// The app's services, made as start-up makes them, against orvella-server itself in process on
+// loopback: tourist login, the user's course list, an expired token answered with "1003" and
+// healed by one login, the statistics upload, a package update from the server's resource tree,
+// a server whose key is not the pinned one, and a package the server does not have.
 #include <fstream>
 
 #include <gtest/gtest.h>
 
-#include "engine/storage/SettingsStore.h"
 #include "server/HttpServer.h"
 #include "src/net/Constant.h"
 #include "src/net/StatisticsUpload.h"
 #include "src/net/UserInfoManager.h"
 #include "src/net/WebRequest.h"
+#include "src/update/NetServices.h"
 #include "src/update/ResUpdate.h"
 #include "src/update/UnZip.h"
 #include "tests/engine/storage/TempDir.h"
@@ -28,6 +29,7 @@ namespace fs = std::filesystem;
 class ReferenceServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        setenv("ORVELLA_NO_SECRET_SERVICE", "1", 1);  // the encrypted file store in the folder
         identity = MakeSelfSigned();
         ServerConfig config;
         config.listenAddress = "127.0.0.1";
@@ -46,55 +48,63 @@ protected:
         ASSERT_EQ(server->Error(), "");
         int port = server->Start();
         ASSERT_GT(port, 0);
-        std::string base = "https://127.0.0.1:" + std::to_string(port) + "/";
+        base = "https://127.0.0.1:" + std::to_string(port) + "/";
+        StartApp(identity.PublicKeyHex());
+    }
+
+    // The app's services as start-up makes them, from a configuration that pins pinnedKey.
+    void StartApp(const std::string& pinnedKey) {
+        services.reset();
         AppConfig appConfig;
         appConfig.server.apiBaseUrl = base + "api/";
-        Constant::Init(appConfig, false, (dir.path() / "device").string());
+        appConfig.tls.pinnedServerKey = pinnedKey;
+        NetServices::Options options;
+        options.config = &appConfig;
+        options.dataFolder = dir.path() / "device";
+        options.prompts = &prompts;
+        options.catalog = &catalog;
+        services = std::make_unique<NetServices>(options);
         Constant::RES_SERVER_ADDRESS = base + "res/";
-
-        client.SetTls({identity.PublicKeyHex(), ""});
-        web.SetReachability([] { return true; });
-        web.SetTokenSource([this] { return user.GetToken(); });
-        web.SetRelogin([this](std::function<void()> done) {
+        services->Web().SetReachability([] { return true; });
+        services->Web().SetRelogin([this](std::function<void()> done) {
             ++logins;
             TouristLogin(std::move(done));
         });
     }
 
+    WebRequest& web() { return services->Web(); }
+    UserInfoManager& user() { return services->User(); }
+
     void TouristLogin(std::function<void()> done) {
-        web.HttpRequest({{"deviceId", "device-1"}, {"deviceModel", "desktop"}, {"sig", "tarv"}},
-                        Constant::HTTP_LOGIN_TOURIST,
-                        [this, done](const std::string& code, const nlohmann::json& reply) {
-                            lastCode = code;
-                            if (code == "1000" || code == "1038") {
-                                user.InitUserInfo(reply["data"]);
-                            }
-                            if (done) {
-                                done();
-                            }
-                        });
+        web().HttpRequest({{"deviceId", "device-1"}, {"deviceModel", "desktop"}, {"sig", "tarv"}},
+                          Constant::HTTP_LOGIN_TOURIST,
+                          [this, done](const std::string& code, const nlohmann::json& reply) {
+                              lastCode = code;
+                              if (code == "1000" || code == "1038") {
+                                  user().InitUserInfo(reply["data"]);
+                              }
+                              if (done) {
+                                  done();
+                              }
+                          });
     }
     void Frames(const std::function<bool()>& until) {
         ASSERT_TRUE(RunFramesUntil(
             [this] {
-                web.Update();
-                unzip.Update(0.1f);
+                web().Update();
+                services->Unzipper().Update(0.1f);
             },
             until));
     }
 
     engine::testing::TempDir dir;
     TestIdentity identity;
-    // Declared before the client so that the client's connections close first.
+    std::string base;
+    // Declared before the app's services so that the client's connections close first.
     std::unique_ptr<HttpServer> server;
-    HttpClient client;
-    RequestEncryption encryption;
     RecordingPrompts prompts;
-    WebRequest web{client, encryption, prompts};
-    engine::SettingsStore settings{dir.path()};
     FakeCatalog catalog;
-    UserInfoManager user{{&settings, nullptr, &web, &catalog, &prompts}};
-    UnZip unzip;
+    std::unique_ptr<NetServices> services;
     int logins = 0;
     std::string lastCode;
 };
@@ -104,36 +114,72 @@ TEST_F(ReferenceServerTest, LoginListExpiredTokenUploadAndPackageUpdate) {
     TouristLogin([&] { loggedIn = true; });
     Frames([&] { return loggedIn; });
     ASSERT_TRUE(lastCode == "1000" || lastCode == "1038") << lastCode;
-    ASSERT_EQ(user.GetToken().size(), 64u);
+    ASSERT_EQ(user().GetToken().size(), 64u);
 
-    user.GetUserInfo().AppList.clear();
-    user.UpdateUserInfo();
-    Frames([&] { return !user.GetUserInfo().AppList.empty() || !prompts.toasts.empty(); });
+    user().GetUserInfo().AppList.clear();
+    user().UpdateUserInfo();
+    Frames([&] { return !user().GetUserInfo().AppList.empty() || !prompts.toasts.empty(); });
     EXPECT_TRUE(prompts.toasts.empty());
-    EXPECT_EQ(user.GetUserInfo().AppList.front(), "1");
+    EXPECT_EQ(user().GetUserInfo().AppList.front(), "1");
 
     // A token the server does not know: one login, one resend with the new token.
-    user.GetUserInfo().Token = std::string(64, 'a');
+    user().GetUserInfo().Token = std::string(64, 'a');
     std::string code;
-    web.HttpRequest({{"token", user.GetToken()}, {"value", R"({"OPEN_APP":1})"}},
-                    Constant::HTTP_SYNC_USER_ANALYSIS,
-                    [&](const std::string& c, const nlohmann::json&) { code = c; });
+    web().HttpRequest({{"token", user().GetToken()}, {"value", R"({"OPEN_APP":1})"}},
+                      Constant::HTTP_SYNC_USER_ANALYSIS,
+                      [&](const std::string& c, const nlohmann::json&) { code = c; });
     Frames([&] { return !code.empty(); });
     EXPECT_EQ(code, "1000");
     EXPECT_EQ(logins, 1);
     EXPECT_TRUE(
-        UploadStatistics(web, SignalType::vovozazez, {{"ENTER_COURSE", 2}}, user.GetToken()));
-    Frames([&] { return web.PendingRequests() == 0; });
+        UploadStatistics(web(), SignalType::vovozazez, {{"ENTER_COURSE", 2}}, user().GetToken()));
+    Frames([&] { return web().PendingRequests() == 0; });
     EXPECT_EQ(prompts.dialogCount, 0);
 
-    ResUpdate res({&web, &unzip, &prompts, nullptr, &catalog, &user});
     std::optional<bool> answer;
-    res.GoUpdate("course/dino", [&](bool ok) { answer = ok; });
-    Frames([&] { return answer.has_value() && web.PendingDownloads() == 0 && !unzip.IsBusy(); });
+    services->Res().GoUpdate("course/dino", [&](bool ok) { answer = ok; });
+    Frames([&] {
+        return answer.has_value() && web().PendingDownloads() == 0 &&
+               !services->Unzipper().IsBusy();
+    });
     EXPECT_EQ(answer, true);
     std::ifstream in(Constant::RES_LOCAL_ADDRESS + "course/dino/config.assetbundle");
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "dino-config");
+}
+
+TEST_F(ReferenceServerTest, AServerWithAnotherKeyIsRefusedAtTheHandshake) {
+    StartApp(MakeSelfSigned().PublicKeyHex());
+    bool called = false;
+    TouristLogin([&] { called = true; });
+    Frames([&] { return prompts.dialogCount > 0; });
+    EXPECT_FALSE(called);
+    EXPECT_GE(services->Client().RefusedHandshakes(), 1);
+    ASSERT_EQ(prompts.dialogs.size(), 1u);
+    EXPECT_EQ(prompts.dialogs[0].text, "网络错误,请连接网络后重试！");
+    prompts.Answer(false);
+    EXPECT_EQ(web().PendingRequests(), 0u);
+}
+
+TEST_F(ReferenceServerTest, AMissingPackageOffersRetryUntilTheDownloadIsStopped) {
+    std::string folder = Constant::RES_LOCAL_ADDRESS + "course/gone";
+    int completions = 0;
+    std::vector<int> progress;
+    web().Download(
+        Constant::RES_SERVER_ADDRESS + "course/gone/gone.zip", folder + "/gone.zip",
+        [&] { ++completions; }, [&](int p) { progress.push_back(p); });
+    Frames([&] { return prompts.dialogCount == 1; });
+    EXPECT_EQ(prompts.dialogs.at(0).text, "好像没有网络了，请检查下网络吧！");
+    EXPECT_EQ(prompts.sounds, std::vector<std::string>{"sounds/other/noNet"});
+    prompts.Answer(true);  // retry: the server still has no such package
+    Frames([&] { return prompts.dialogCount == 2; });
+    web().StopDownload();
+    prompts.Answer(true);  // a dialog left open after the stop starts nothing
+    EXPECT_EQ(web().PendingDownloads(), 0u);
+    EXPECT_EQ(services->Client().ActiveCount(), 0u);
+    EXPECT_EQ(prompts.dialogCount, 2);
+    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), 100), 0);
 }
 
 }  // namespace

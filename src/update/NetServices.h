@@ -1,0 +1,89 @@
+#pragma once
+// NetServices: the network, account and package services of the app, made once at start-up and
+// kept for the whole run:
+// - the settings store and the secret storage in the persistent data folder;
+// - the HTTP client with the pinned server key of orvella.json ("tls");
+// - request signing with the configured constants ("signing");
+// - WebRequest (the token read from the user record at call time), UserInfoManager, UnZip and
+//   ResUpdate.
+// The constructor also forms the endpoints (Constant::Init) after the test-server flag and
+// publishes the single instances (NetServices::Instance(), UserInfoManager::Instance()); the
+// destructor withdraws them.
+//
+// The app hands in what belongs to other layers: the user prompts (dialogs, toasts, sounds,
+// quitting), the host device (free space, folder size, app download; none skips the space check)
+// and the content tables. AttachDrivers puts the per-frame drivers on an object kept for the
+// whole run; the services must outlive that object.
+//
+// Main thread only.
+
+#include <filesystem>
+#include <memory>
+
+#include "src/config/AppConfig.h"
+#include "src/net/ContentCatalog.h"
+#include "src/net/SignalType.h"
+
+namespace engine {
+class SceneObject;
+class SecretStore;
+class SettingsStore;
+}  // namespace engine
+
+namespace orvella {
+
+class HttpClient;
+class RequestEncryption;
+class ResUpdate;
+class UnZip;
+class UpdateHost;
+class UserInfoManager;
+class UserPrompts;
+class WebRequest;
+
+class NetServices {
+public:
+    struct Options {
+        const AppConfig* config = nullptr;  // none: the defaults
+        bool testServer = false;
+        // The persistent data folder; empty: engine::Application::PersistentDataPath().
+        std::filesystem::path dataFolder;
+        SignalType signal = SignalType::tarv;
+        UserPrompts* prompts = nullptr;  // required
+        UpdateHost* host = nullptr;
+        const ContentCatalog* catalog = nullptr;
+    };
+
+    explicit NetServices(const Options& options);
+    ~NetServices();
+    NetServices(const NetServices&) = delete;
+    NetServices& operator=(const NetServices&) = delete;
+
+    static NetServices* Instance() { return _instance; }
+
+    engine::SettingsStore& Settings() { return *_settings; }
+    engine::SecretStore* Secrets() { return _secrets.get(); }
+    HttpClient& Client() { return *_client; }
+    RequestEncryption& Encryption() { return *_encryption; }
+    WebRequest& Web() { return *_web; }
+    UserInfoManager& User() { return *_user; }
+    UnZip& Unzipper() { return *_unzip; }
+    ResUpdate& Res() { return *_res; }
+
+    // Adds the drivers of WebRequest, UnZip and ResUpdate to the object.
+    void AttachDrivers(engine::SceneObject& object);
+
+private:
+    static inline NetServices* _instance = nullptr;
+
+    std::unique_ptr<engine::SettingsStore> _settings;
+    std::unique_ptr<engine::SecretStore> _secrets;
+    std::unique_ptr<HttpClient> _client;
+    std::unique_ptr<RequestEncryption> _encryption;
+    std::unique_ptr<WebRequest> _web;
+    std::unique_ptr<UserInfoManager> _user;
+    std::unique_ptr<UnZip> _unzip;
+    std::unique_ptr<ResUpdate> _res;
+};
+
+}  // namespace orvella
