@@ -12,6 +12,7 @@
 #include "engine/render/ImageEncoding.h"
 #include "engine/render/Pixels.h"
 #include "engine/render3d/SceneRenderer.h"
+#include "engine/render3d/ShaderLibrary.h"
 #include "engine/scene3d/Light.h"
 #include "engine/scene3d/MeshRenderer.h"
 #include "engine/scene3d/RenderSettings.h"
@@ -176,6 +177,127 @@ TEST_F(Scene3dScreenshotTest, OrthographicSphereIsRound) {
     }
     // Facing the light, the centre is the brightest.
     EXPECT_GT(GetPixel(picture, cx, cy).r, GetPixel(picture, cx + 160, cy).r);
+}
+
+TEST_F(Scene3dScreenshotTest, EveryProgramCompilesAndLinks) {
+    EXPECT_TRUE(LoadShaders3d(*context.renderer));
+    for (int s = 0; s < SURFACE_COUNT; ++s) {
+        for (bool skinned : {false, true}) {
+            EXPECT_TRUE(context.renderer->HasShader(ProgramName(static_cast<Surface>(s), skinned)));
+        }
+    }
+}
+
+// Four colours, one per quarter: left-near red, right-near green, left-far blue, right-far white.
+TexturePtr Quarters() {
+    return testing::MakeTexture(64, 64, [](int x, int y) {
+        const bool right = x >= 32, far = y < 32;  // rows run from the top (v = 1) down
+        if (far) {
+            return right ? glm::u8vec4(255, 255, 255, 255) : glm::u8vec4(0, 0, 255, 255);
+        }
+        return right ? glm::u8vec4(0, 255, 0, 255) : glm::u8vec4(255, 0, 0, 255);
+    });
+}
+
+TEST_F(Scene3dScreenshotTest, PaintingSurfaceTakesItsColoursFromThePageInThePicture) {
+    Scene& scene = harness.GetScene();
+    // The page: 2 × 2 units lying on the ground, its picture's left edge at -X, far edge at +Z.
+    auto page = std::make_shared<Material>(std::string(SHADER_UNLIT));
+    page->SetMainTexture(Quarters());
+    SceneObject* pageObject = scene.CreateObject("Page");
+    pageObject->GetTransform().SetEulerAngles({90.0f, 0.0f, 0.0f});
+    pageObject->GetTransform().SetLocalScale({2.0f, 2.0f, 1.0f});
+    pageObject->AddComponent<MeshRenderer>(Mesh::CreateQuad())->SetSharedMaterial(page);
+
+    // The capture camera sees the page at a slant, so a plain screen mapping would be wrong.
+    Camera* capture = testing::AddCamera(scene, {0.6f, 2.5f, -2.2f}, {0.0f, 0.0f, 0.0f});
+    capture->GetSceneObject().SetTag("Untagged");
+    capture->cullingMask = 31;
+    capture->clearFlags = CameraClearFlags::SolidColor;
+    capture->backgroundColor = {0, 0, 0, 1};
+    capture->targetTexture = std::make_shared<RenderTexture>(WIDTH, HEIGHT, -50);
+    capture->SetEnabled(false);
+    capture->Render();
+
+    // The model: a quad on layer 5 (not captured) facing the main camera, away from the page.
+    auto painting = std::make_shared<Material>("Sample/TextureSample");
+    painting->SetTexture("_MainTex", capture->targetTexture);
+    painting->SetVector("_Uvpoint1", {-1.0f, 0.0f, 1.0f, 1.0f});
+    painting->SetVector("_Uvpoint2", {-1.0f, 0.0f, -1.0f, 1.0f});
+    painting->SetVector("_Uvpoint3", {1.0f, 0.0f, 1.0f, 1.0f});
+    painting->SetVector("_Uvpoint4", {1.0f, 0.0f, -1.0f, 1.0f});
+    SceneObject* model = scene.CreateObject("Model");
+    model->SetLayer(5);
+    model->GetTransform().SetPosition({6.0f, 1.0f, 0.0f});
+    model->AddComponent<MeshRenderer>(Mesh::CreateQuad())->SetSharedMaterial(painting);
+    Camera* camera = testing::AddCamera(scene, {6.0f, 1.0f, -2.0f}, {6.0f, 1.0f, 0.0f});
+    camera->depth = 1.0f;
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = {0.3f, 0.3f, 0.3f, 1.0f};
+
+    const Texture& picture = Shoot(*camera, "scene3d-painting.png");
+    struct Probe {
+        glm::vec2 local;
+        int r, g, b;
+    };
+    const Probe probes[] = {{{-0.25f, -0.25f}, 255, 0, 0},
+                            {{0.25f, -0.25f}, 0, 255, 0},
+                            {{-0.25f, 0.25f}, 0, 0, 255},
+                            {{0.25f, 0.25f}, 255, 255, 255}};
+    for (const Probe& p : probes) {
+        const Rgba8 c = At(picture, *camera, model->GetTransform().TransformPoint({p.local, 0.0f}));
+        EXPECT_TRUE(Near(c, p.r, p.g, p.b, 40)) << p.local.x << "," << p.local.y << " " << Text(c);
+    }
+    EXPECT_FALSE(capture->RenderRequested());
+}
+
+TEST_F(Scene3dScreenshotTest, NightEarthShowsCityLightsOnItsDarkSide) {
+    Scene& scene = harness.GetScene();
+    Camera* camera = testing::AddCamera(scene, {0.0f, 0.0f, -3.0f}, {0.0f, 0.0f, 0.0f});
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = {0, 0, 0, 1};
+    auto earth = std::make_shared<Material>("Custom/NightEarth");
+    earth->SetMainTexture(
+        testing::MakeTexture(8, 8, [](int, int) { return glm::u8vec4(60, 120, 255, 255); }));
+    earth->SetTexture("_NightTex", testing::MakeTexture(8, 8, [](int, int) {
+                          return glm::u8vec4(255, 200, 0, 255);
+                      }));
+    earth->SetVector("_LightDir", {1.0f, 0.0f, 0.0f, 0.0f});  // shining towards +X
+    scene.CreateObject("Earth")
+        ->AddComponent<MeshRenderer>(Mesh::CreateSphere(48, 24))
+        ->SetSharedMaterial(earth);
+
+    const Texture& picture = Shoot(*camera, "scene3d-night-earth.png");
+    const Rgba8 day = At(picture, *camera, {-0.3f, 0.0f, -0.35f});
+    const Rgba8 night = At(picture, *camera, {0.3f, 0.0f, -0.35f});
+    EXPECT_GT(day.b, day.r + 80) << Text(day);
+    EXPECT_GT(night.r, 200) << Text(night);
+    EXPECT_LT(night.b, 60) << Text(night);
+}
+
+TEST_F(Scene3dScreenshotTest, DirectionalCookieMasksTheLight) {
+    Scene& scene = harness.GetScene();
+    Camera* camera = testing::AddCamera(scene, {0.0f, 4.0f, -0.01f}, {0.0f, 0.0f, 0.0f});
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = {0, 0, 0, 1};
+    SceneObject* sun = scene.CreateObject("Sun");
+    sun->GetTransform().SetEulerAngles({90.0f, 0.0f, 0.0f});  // straight down
+    auto* light = sun->AddComponent<Light>();
+    light->cookie = testing::MakeChecker(2, 2, {255, 255, 255, 255}, {0, 0, 0, 255});
+    light->cookieSize = 2.0f;
+    auto white = std::make_shared<Material>();
+    SceneObject* floor = scene.CreateObject("Floor");
+    floor->GetTransform().SetEulerAngles({90.0f, 0.0f, 0.0f});
+    floor->GetTransform().SetLocalScale({4.0f, 4.0f, 1.0f});
+    floor->AddComponent<MeshRenderer>(Mesh::CreateQuad())->SetSharedMaterial(white);
+
+    const Texture& picture = Shoot(*camera, "scene3d-cookie.png");
+    // Neighbouring cells of the cookie, one unit apart.
+    const Rgba8 a = At(picture, *camera, {0.5f, 0.0f, 0.5f});
+    const Rgba8 b = At(picture, *camera, {-0.5f, 0.0f, 0.5f});
+    const Rgba8 c = At(picture, *camera, {-0.5f, 0.0f, -0.5f});
+    EXPECT_GT(std::abs(a.r - b.r), 120) << Text(a) << " " << Text(b);
+    EXPECT_LT(std::abs(a.r - c.r), 20) << Text(a) << " " << Text(c);
 }
 
 }  // namespace
