@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/DesktopHostBridge.h"
 #include "src/app/GameManager.h"
 #include "src/platform/HostCalls.h"
 
@@ -27,7 +29,30 @@ void AndroidManager::Awake() {
     RegisterMethod("onClickLink", [this](std::string_view t) { onClickLink(std::string(t)); });
     RegisterMethod("onLinkAccountSucceed",
                    [this](std::string_view t) { onLinkAccountSucceed(std::string(t)); });
+
+    // On the desktop the app package is downloaded here and reported like the host does.
+    if (auto* desktop = dynamic_cast<engine::DesktopHostBridge*>(&engine::HostBridge::Current())) {
+        engine::Ref<AndroidManager> self(this);
+        desktop->SetPackageDownloader(
+            [self](const std::string& url, const std::string& object, const std::string& method) {
+                AndroidManager* manager = self.Get();
+                engine::Engine* engine = engine::Engine::Active();
+                if (manager == nullptr || engine == nullptr) {
+                    return;
+                }
+                if (!manager->_desktopDownload) {
+                    manager->_desktopDownload = std::make_unique<PackageDownload>();
+                }
+                PackageDownload::Options options;
+                options.folder =
+                    std::filesystem::path(engine::Application::PersistentDataPath()) / "downloads";
+                manager->_desktopDownload->Start(url, engine->GetHostMessages(), object, method,
+                                                 options);
+            });
+    }
 }
+
+void AndroidManager::OnDestroy() { _desktopDownload.reset(); }
 
 engine::HostValue AndroidManager::call(const engine::HostCall& c) {
     return engine::HostBridge::Current().CallStatic(c);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "engine/core/Coroutine.h"
 #include "engine/platform/HostBridge.h"
 #include "src/app/PersistentSingleton.h"
+#include "src/platform/PackageDownload.h"
 
 namespace orvella {
 
@@ -62,8 +64,12 @@ public:
     void onClickLink(const std::string& text);
     void onLinkAccountSucceed(const std::string& text);
 
+    // The desktop's app-package download (nullptr until one started).
+    PackageDownload* DesktopDownload() const { return _desktopDownload.get(); }
+
 protected:
     void Awake() override;
+    void OnDestroy() override;
 
 private:
     engine::Coroutine requestPermissions();
@@ -71,6 +77,7 @@ private:
 
     std::function<void(std::string)> _downNewVersionAppCallback;
     std::function<void(const nlohmann::json&)> onDuzodGetVipInfoCallback;
+    std::unique_ptr<PackageDownload> _desktopDownload;
 };
 
 }  // namespace orvella
