@@ -7,6 +7,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "src/net/Constant.h"
 #include "src/net/HttpClient.h"
+#include "src/net/StatisticsUpload.h"
 #include "src/net/UserInfoManager.h"
 #include "src/net/WebRequest.h"
 #include "src/net/WebRequestDriver.h"
@@ -17,7 +18,38 @@
 
 namespace orvella {
 
-NetServices::NetServices(const Options& options) {
+// Passes prompts on to the app until the services end; then toasts and sounds are dropped and
+// dialogs answer "cancel" at once.
+class NetServices::EndingPrompts : public UserPrompts {
+public:
+    explicit EndingPrompts(UserPrompts& app) : _app(app) {}
+    void End() { _bEnded = true; }
+
+    void Toast(const std::string& text) override {
+        if (!_bEnded) _app.Toast(text);
+    }
+    void Confirm(const std::string& text, std::function<void(bool)> callback,
+                 const std::string& confirmText) override {
+        if (!_bEnded) {
+            _app.Confirm(text, std::move(callback), confirmText);
+        } else if (callback) {
+            callback(false);
+        }
+    }
+    void PlaySound(const std::string& path) override {
+        if (!_bEnded) _app.PlaySound(path);
+    }
+    void QuitApp() override {
+        if (!_bEnded) _app.QuitApp();
+    }
+
+private:
+    UserPrompts& _app;
+    bool _bEnded = false;
+};
+
+NetServices::NetServices(const Options& options)
+    : _prompts(std::make_unique<EndingPrompts>(*options.prompts)) {
     static const AppConfig DEFAULTS;
     const AppConfig& config = options.config != nullptr ? *options.config : DEFAULTS;
     std::filesystem::path data =
@@ -34,25 +66,47 @@ NetServices::NetServices(const Options& options) {
     _client = std::make_unique<HttpClient>();
     _client->SetTls({config.tls.pinnedServerKey, ""});
     _encryption = std::make_unique<RequestEncryption>(config.signing);
-    _web = std::make_unique<WebRequest>(*_client, *_encryption, *options.prompts);
+    _web = std::make_unique<WebRequest>(*_client, *_encryption, *_prompts);
     _user = std::make_unique<UserInfoManager>(UserInfoManager::Services{
-        _settings.get(), _secrets.get(), _web.get(), options.catalog, options.prompts});
+        _settings.get(), _secrets.get(), _web.get(), options.catalog, _prompts.get()});
     _user->SetSigName(options.signal);
     _web->SetTokenSource([user = _user.get()] { return user->GetToken(); });
     _unzip = std::make_unique<UnZip>();
     _res = std::make_unique<ResUpdate>(ResUpdate::Services{
-        _web.get(), _unzip.get(), options.prompts, options.host, options.catalog, _user.get()});
+        _web.get(), _unzip.get(), _prompts.get(), options.host, options.catalog, _user.get()});
     _instance = this;
     UserInfoManager::SetInstance(_user.get());
 }
 
 NetServices::~NetServices() {
+    _prompts->End();
+    FinishRequests(END_OF_APP_BUDGET);
     if (_instance == this) _instance = nullptr;
     if (UserInfoManager::Instance() == _user.get()) UserInfoManager::SetInstance(nullptr);
     // Transfers and the unpacking worker end before the stores they write to.
     _res.reset();
     _unzip.reset();
     _web.reset();
+    _user.reset();
+}
+
+void NetServices::FinishRequests(std::chrono::milliseconds budget) {
+    auto deadline = std::chrono::steady_clock::now() + budget;
+    while (_web->PendingRequests() > 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        _web->Update();
+        // What is left waits on a dialog or a relogin, not on the network.
+        if (_client->ActiveCount() == 0) break;
+        _client->Poll(std::min(left, std::chrono::milliseconds(50)));
+    }
+}
+
+std::function<void(const std::map<std::string, int>&)> NetServices::StatisticsUploader() {
+    return [this](const std::map<std::string, int>& counts) {
+        UploadStatistics(*_web, _user->GetSigType(), counts, _user->GetToken());
+    };
 }
 
 void NetServices::AttachDrivers(engine::SceneObject& object) {

@@ -15,10 +15,19 @@
 // and the content tables. AttachDrivers puts the per-frame drivers on an object kept for the
 // whole run; the services must outlive that object.
 //
+// At the end of the app the frame loop no longer drives requests: the destructor gives requests
+// still in flight (the end-of-app statistics upload) up to END_OF_APP_BUDGET to reach the server,
+// then drops what is left. From then on no toast or dialog reaches the app: a request failing
+// while the app ends is dropped as if its retry dialog had been cancelled.
+//
 // Main thread only.
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "src/config/AppConfig.h"
 #include "src/net/ContentCatalog.h"
@@ -54,6 +63,8 @@ public:
         const ContentCatalog* catalog = nullptr;
     };
 
+    static constexpr std::chrono::milliseconds END_OF_APP_BUDGET{2000};
+
     explicit NetServices(const Options& options);
     ~NetServices();
     NetServices(const NetServices&) = delete;
@@ -73,9 +84,18 @@ public:
     // Adds the drivers of WebRequest, UnZip and ResUpdate to the object.
     void AttachDrivers(engine::SceneObject& object);
 
+    // The end-of-app upload of the analytics counts (AnalysisManager::SetEndOfAppUpload): sent on
+    // the channel that keeps counts, with the token current at the time.
+    std::function<void(const std::map<std::string, int>&)> StatisticsUploader();
+
+    // Drives requests in flight until none is left or the budget is spent.
+    void FinishRequests(std::chrono::milliseconds budget);
+
 private:
+    class EndingPrompts;
     static inline NetServices* _instance = nullptr;
 
+    std::unique_ptr<EndingPrompts> _prompts;
     std::unique_ptr<engine::SettingsStore> _settings;
     std::unique_ptr<engine::SecretStore> _secrets;
     std::unique_ptr<HttpClient> _client;
