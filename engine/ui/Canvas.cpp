@@ -14,6 +14,35 @@
 
 namespace engine {
 
+namespace {
+
+// Canvases that are enabled on active objects, so ray casts and the renderer find the root
+// canvases without walking the whole scene.
+std::vector<Canvas*>& enabledCanvases() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+
+// The sibling indices from the scene root down to `o`.
+std::vector<int> hierarchyPath(const SceneObject& o) {
+    std::vector<int> path;
+    for (const SceneObject* p = &o; p != nullptr; p = p->Parent()) {
+        path.push_back(p->SiblingIndex());
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+}  // namespace
+
+Canvas::Canvas(const Canvas& other)
+    : Component(other),
+      renderMode(other.renderMode),
+      sortingOrder(other.sortingOrder),
+      _scaleFactor(other._scaleFactor) {}
+
+Canvas::~Canvas() { std::erase(enabledCanvases(), this); }
+
 GroupState GroupStateOf(const SceneObject& object) {
     GroupState s;
     for (const SceneObject* o = &object; o != nullptr; o = o->Parent()) {
@@ -64,6 +93,10 @@ Canvas* Canvas::RootCanvas() {
 }
 
 void Canvas::OnEnable() {
+    if (std::find(enabledCanvases().begin(), enabledCanvases().end(), this) ==
+        enabledCanvases().end()) {
+        enabledCanvases().push_back(this);
+    }
     Scene* scene = GetScene();
     Engine* engine = scene != nullptr ? scene->GetEngine() : nullptr;
     if (engine == nullptr || _hook != 0) {
@@ -80,6 +113,7 @@ void Canvas::OnEnable() {
 }
 
 void Canvas::OnDisable() {
+    std::erase(enabledCanvases(), this);
     if (_hookEngine != nullptr && _hook != 0) {
         _hookEngine->RemovePhaseHook(_hook);
     }
@@ -151,9 +185,18 @@ void Canvas::collect(SceneObject& obj, std::optional<ScissorRect> clip, std::opt
     if (!obj.ActiveInHierarchy()) {
         return;
     }
-    if (&obj != &GetSceneObject()) {
-        for (CanvasGroup* g : obj.GetComponents<CanvasGroup>()) {
-            if (!g->Enabled()) {
+    // One pass over the components: this walk visits every UI object each frame, and looking
+    // each kind up on its own costs a dynamic_cast per component per kind. Groups and masks are
+    // final types, so their names identify them.
+    Graphic* graphic = nullptr;
+    const Mask* mask = nullptr;
+    const RectMask2D* rectMask = nullptr;
+    const bool isRoot = &obj == &GetSceneObject();
+    for (Component* c : obj.Components()) {
+        const std::string_view type = c->TypeName();
+        if (type == CanvasGroup::kTypeName) {
+            const auto* g = static_cast<const CanvasGroup*>(c);
+            if (isRoot || !g->Enabled()) {
                 continue;
             }
             if (g->ignoreParentGroups) {
@@ -163,14 +206,18 @@ void Canvas::collect(SceneObject& obj, std::optional<ScissorRect> clip, std::opt
                 alpha *= g->alpha;
                 blocks = blocks && g->blocksRaycasts;
             }
+        } else if (type == Mask::kTypeName) {
+            mask = mask != nullptr ? mask : static_cast<const Mask*>(c);
+        } else if (type == RectMask2D::kTypeName) {
+            rectMask = rectMask != nullptr ? rectMask : static_cast<const RectMask2D*>(c);
+        } else if (graphic == nullptr) {
+            graphic = dynamic_cast<Graphic*>(c);
         }
     }
     auto* rt = dynamic_cast<RectTransform*>(&obj.GetTransform());
-    Graphic* graphic = obj.GetComponent<Graphic>();
     if (graphic != nullptr && !graphic->Enabled()) {
         graphic = nullptr;
     }
-    const Mask* mask = obj.GetComponent<Mask>();
     const bool masking = mask != nullptr && mask->Enabled() && graphic != nullptr;
     std::size_t pushIndex = 0;
     if (graphic != nullptr) {
@@ -178,6 +225,9 @@ void Canvas::collect(SceneObject& obj, std::optional<ScissorRect> clip, std::opt
         item.graphic = graphic;
         item.clip = clip;
         item.hitClip = hit;
+        if (rt != nullptr) {
+            item.bounds = rt->WorldRect();
+        }
         item.stencil = stencil;
         item.alpha = alpha;
         item.bBlocksRaycasts = blocks;
@@ -196,7 +246,6 @@ void Canvas::collect(SceneObject& obj, std::optional<ScissorRect> clip, std::opt
         }
     }
     if (rt != nullptr) {
-        const RectMask2D* rectMask = obj.GetComponent<RectMask2D>();
         if ((rectMask != nullptr && rectMask->Enabled()) || masking) {
             const UiRect world = rt->WorldRect();
             hit = intersect(hit, world);
@@ -222,14 +271,27 @@ void Canvas::collect(SceneObject& obj, std::optional<ScissorRect> clip, std::opt
 
 std::vector<Canvas*> Canvas::RootCanvases(const Scene& scene) {
     std::vector<Canvas*> roots;
-    for (Canvas* c : scene.FindObjectsOfType<Canvas>()) {
-        if (c->Enabled() && c->IsRootCanvas()) {
+    for (Canvas* c : enabledCanvases()) {
+        if (c->GetScene() == &scene && c->IsActiveAndEnabled() && c->IsRootCanvas()) {
             roots.push_back(c);
         }
     }
-    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
-        return a->sortingOrder < b->sortingOrder;
-    });
+    if (roots.size() > 1) {
+        std::vector<std::pair<Canvas*, std::vector<int>>> keyed;
+        keyed.reserve(roots.size());
+        for (Canvas* c : roots) {
+            keyed.emplace_back(c, hierarchyPath(c->GetSceneObject()));
+        }
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            if (a.first->sortingOrder != b.first->sortingOrder) {
+                return a.first->sortingOrder < b.first->sortingOrder;
+            }
+            return a.second < b.second;
+        });
+        for (std::size_t i = 0; i < keyed.size(); ++i) {
+            roots[i] = keyed[i].first;
+        }
+    }
     return roots;
 }
 

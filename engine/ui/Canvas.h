@@ -36,6 +36,10 @@ class Canvas : public Component {
     ORVELLA_COMPONENT(Canvas)
 
 public:
+    Canvas() = default;
+    Canvas(const Canvas& other);
+    ~Canvas() override;
+
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;
 
@@ -52,6 +56,9 @@ public:
         std::optional<ScissorRect> clip;
         // Screen-pixel bounds pointers must be inside to reach this graphic (masks above it).
         std::optional<UiRect> hitClip;
+        // The graphic's screen-pixel bounds at layout: ray casts skip graphics whose bounds do
+        // not hold the point before asking the graphic itself.
+        UiRect bounds;
         int stencil = 0;
         float alpha = 1.0f;
         bool bBlocksRaycasts = true;
@@ -63,7 +70,8 @@ public:
     // The layout pass for this root canvas (the frame loop calls it; tests may too).
     void UpdateLayout(int screenWidth, int screenHeight);
 
-    // Enabled root canvases of a scene, lowest sortingOrder first.
+    // Enabled root canvases of a scene, lowest sortingOrder first (equal orders in hierarchy
+    // order). Enabled canvases are listed as they enable, so this does not walk the scene.
     static std::vector<Canvas*> RootCanvases(const Scene& scene);
     // Runs every root canvas's layout pass now with the current screen size.
     static void ForceUpdateCanvases(const Scene& scene);

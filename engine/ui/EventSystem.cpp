@@ -99,9 +99,12 @@ std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 p) const {
             if (it->kind != Canvas::DrawItem::Kind::Graphic || !it->bBlocksRaycasts) {
                 continue;
             }
+            if (!it->bounds.Contains(p) || !inside(it->hitClip, p)) {
+                continue;
+            }
             Graphic* g = it->graphic.Get();
             if (g == nullptr || !g->raycastTarget || !g->IsActiveAndEnabled() ||
-                !inside(it->hitClip, p) || !g->RaycastHit(p)) {
+                !g->RaycastHit(p)) {
                 continue;
             }
             RaycastResult r;

@@ -47,8 +47,18 @@ bool Graphic::RaycastHit(glm::vec2 p) const {
     if (rt == nullptr) {
         return false;
     }
-    const glm::vec3 local = rt->InverseTransformPoint({p.x, p.y, 0.0f});
-    return rt->Rect().Contains({local.x, local.y});
+    // UI is nearly always unrotated: then the world point maps back by scale and offset alone,
+    // which spares a matrix inverse per graphic and pointer.
+    const glm::mat4& m = rt->LocalToWorldMatrix();
+    glm::vec2 local;
+    if (m[0][1] == 0.0f && m[1][0] == 0.0f && m[2][0] == 0.0f && m[2][1] == 0.0f &&
+        m[0][0] != 0.0f && m[1][1] != 0.0f) {
+        local = {(p.x - m[3][0]) / m[0][0], (p.y - m[3][1]) / m[1][1]};
+    } else {
+        const glm::vec3 l = rt->InverseTransformPoint({p.x, p.y, 0.0f});
+        local = {l.x, l.y};
+    }
+    return rt->Rect().Contains(local);
 }
 
 }  // namespace engine
