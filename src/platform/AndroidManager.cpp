@@ -148,13 +148,21 @@ void AndroidManager::handleIntent(const std::string& text) {
     // The answer carries the assistant's user id, which the login uses as a credential: the
     // log names the message, not its content.
     engine::Log::Info("=======百度结果响应回调==========({} bytes)", text.size());
-    const nlohmann::json answer = nlohmann::json::parse(text, nullptr, false);
-    if (answer.is_discarded() || !answer.is_object() || !answer.contains("userInfo")) {
+    std::optional<nlohmann::json> info = ParseVipInfoAnswer(text);
+    if (!info) {
         return;
     }
     if (auto callback = onDuzodGetVipInfoCallback) {
-        callback(answer["userInfo"]);
+        callback(*info);
     }
+}
+
+std::optional<nlohmann::json> AndroidManager::ParseVipInfoAnswer(std::string_view text) {
+    nlohmann::json answer = nlohmann::json::parse(text, nullptr, false);
+    if (answer.is_discarded() || !answer.is_object() || !answer.contains("userInfo")) {
+        return std::nullopt;
+    }
+    return std::move(answer["userInfo"]);
 }
 
 void AndroidManager::onClickLink(const std::string& text) {

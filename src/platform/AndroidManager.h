@@ -14,10 +14,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Coroutine.h"
 #include "engine/platform/HostBridge.h"
@@ -57,6 +59,10 @@ public:
     void RequestUserPermission();
     void GetUserPermission(const std::string& permission);
     bool HasUserPermission(const std::string& permission);
+
+    // The "userInfo" object of a voice-assistant answer, or none when the text is not a JSON
+    // object with one.
+    static std::optional<nlohmann::json> ParseVipInfoAnswer(std::string_view text);
 
     // Host messages (also registered as named methods for the host).
     void downNewVersionAppCallback(const std::string& text);

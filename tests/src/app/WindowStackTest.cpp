@@ -9,6 +9,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
+#include "engine/sdk/Analytics.h"
+#include "src/app/AppUserPrompts.h"
 #include "src/app/ConfirmPanel.h"
 #include "src/app/GameManager.h"
 #include "src/app/MainPanel.h"
@@ -116,6 +118,7 @@ TEST_F(WindowStackTest, ShowOpensTheClassTemplateOnTheHighLayer) {
 }
 
 TEST_F(WindowStackTest, BackClosesTheWindowAndCancelsOnlyItsTimers) {
+    ASSERT_TRUE(engine::Analytics::Get().Start("0123456789abcdef01234567", "tarv"));
     ProbeWindow* w = windows().Show<ProbeWindow>();
     ASSERT_NE(w, nullptr);
     engine::Ref<engine::SceneObject> object(&w->GetSceneObject());
@@ -133,6 +136,14 @@ TEST_F(WindowStackTest, BackClosesTheWindowAndCancelsOnlyItsTimers) {
 
     // A second Back (a double tap) changes nothing.
     EXPECT_EQ(BackOrder().size(), 1u);
+
+    // The window reported its page start and end under its class name.
+    const auto records = engine::Analytics::Get().Spool()->ReadAll();
+    engine::Analytics::Get().Stop();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]["page"], "ProbeWindow");
+    EXPECT_EQ(records[0]["phase"], "begin");
+    EXPECT_EQ(records[1]["phase"], "end");
 }
 
 TEST_F(WindowStackTest, MissingTemplateFailsTheOpeningAsAWhole) {
@@ -218,6 +229,18 @@ TEST_F(WindowStackTest, ConfirmShowsTheMessageAndTheSureLabel) {
         "网络连接失败", [](bool) {}, {}, std::string("重试"));
     EXPECT_EQ(Find("ConfirmPanel/bg/Text")->GetComponent<engine::Text>()->text, "网络连接失败");
     EXPECT_EQ(Find("ConfirmPanel/bg/normal/sure/Text")->GetComponent<engine::Text>()->text, "重试");
+}
+
+TEST_F(WindowStackTest, TheNetworkPromptsUseTheDialogAndTheToast) {
+    AppUserPrompts prompts;
+    std::vector<bool> answers;
+    prompts.Confirm("网络错误", [&](bool ok) { answers.push_back(ok); }, "重试");
+    EXPECT_EQ(Find("ConfirmPanel/bg/normal/sure/Text")->GetComponent<engine::Text>()->text,
+              "重试");
+    Press("ConfirmPanel/bg/normal/sure");
+    EXPECT_EQ(answers, std::vector<bool>{true});
+    prompts.Toast("没有网络了");
+    EXPECT_NE(Find("Toast"), nullptr);
 }
 
 // ---- Remote-control listeners -------------------------------------------------------------
