@@ -5,6 +5,7 @@
 #include "engine/assets/Template.h"
 #include "engine/audio/AudioDecoding.h"
 #include "engine/bundle/AssetBundle.h"
+#include "engine/gltf/GltfImport.h"
 #include "src/content/MaterialJson.h"
 
 namespace orvella {
@@ -60,6 +61,19 @@ void RegisterContentDecoders(engine::AssetDecoderRegistry& registry) {
                         error, "template");
         },
         /*bWorkerSafe=*/false);
+    registry.Register(
+        AssetKind::Model,
+        [](const AssetDecodeInput& in, std::string* error) -> std::shared_ptr<engine::AssetObject> {
+            engine::GltfParseResult parsed = engine::ParseGlb(
+                in.bytes, std::string(in.bundleName) + "/" + std::string(in.assetName));
+            if (!parsed) {
+                if (error) *error = parsed.error;
+                return nullptr;
+            }
+            return std::make_shared<engine::DecodedAsset<const engine::GltfModel>>(
+                std::string(in.assetName), in.kind, std::move(parsed.model));
+        },
+        /*bWorkerSafe=*/true);
     // Materials refer to textures of their bundle, so they are made on the main thread when
     // first taken, after the textures have been decoded on the workers.
     registry.Register(
@@ -77,6 +91,16 @@ void RegisterContentDecoders(engine::AssetDecoderRegistry& registry) {
                         error, "material");
         },
         /*bWorkerSafe=*/false);
+}
+
+std::unique_ptr<engine::SceneObject> InstantiateModel(engine::AssetBundle& bundle,
+                                                      std::string_view assetName,
+                                                      std::string rootName) {
+    engine::AssetRef<const engine::GltfModel> model =
+        bundle.LoadAsset<const engine::GltfModel>(assetName);
+    if (!model) return nullptr;
+    return engine::BuildGltfHierarchy(
+        *model, rootName.empty() ? std::string(assetName) : std::move(rootName));
 }
 
 }  // namespace orvella

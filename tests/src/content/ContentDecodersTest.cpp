@@ -7,6 +7,8 @@
 #include "engine/assets/Template.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/bundle/BundleReader.h"
+#include "engine/core/SceneObject.h"
+#include "engine/gltf/GltfModel.h"
 #include "engine/scene3d/Material.h"
 #include "src/content/ContentDecoders.h"
 #include "tools/bundle-writer/BundleWriter.h"
@@ -58,7 +60,53 @@ std::vector<uint8_t> Wav(uint32_t frames) {
     return out;
 }
 
+// A .glb holding only its JSON chunk (no meshes, so no binary chunk is needed).
+std::vector<uint8_t> Glb(std::string json) {
+    while (json.size() % 4 != 0) json.push_back(' ');
+    std::vector<uint8_t> out;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    };
+    u32(0x46546C67);  // "glTF"
+    u32(2);
+    u32(uint32_t(12 + 8 + json.size()));
+    u32(uint32_t(json.size()));
+    u32(0x4E4F534A);  // "JSON"
+    out.insert(out.end(), json.begin(), json.end());
+    return out;
+}
+
 }  // namespace
+
+TEST(ContentDecoders, ModelsParseOnTheWorkersAndBuildTheirObjects) {
+    AssetDecoderRegistry decoders;
+    orvella::RegisterContentDecoders(decoders);
+    orvella::BundleWriter w("models/1.assetbundle");
+    w.AddAsset("1", AssetKind::Model, Glb(R"({"asset": {"version": "2.0"}, "scene": 0,
+        "scenes": [{"nodes": [0]}], "nodes": [{"name": "body", "children": [1],
+        "extras": {"tag": "ModelBody"}}, {"name": "head", "translation": [0, 1, 0]}]})"),
+               ".glb", nullptr);
+    w.AddAsset("cut", AssetKind::Model, {'g', 'l', 'T', 'F', 2, 0, 0, 0}, ".glb", nullptr);
+    auto bundle = ReadBundle(std::make_shared<const std::vector<uint8_t>>(w.Build()),
+                             "models/1.assetbundle", &decoders, nullptr);
+    ASSERT_TRUE(bundle);
+    auto model = bundle->LoadAsset<const GltfModel>("1");
+    ASSERT_TRUE(model);
+
+    std::unique_ptr<SceneObject> panda = orvella::InstantiateModel(*bundle, "1");
+    ASSERT_TRUE(panda);
+    EXPECT_EQ(panda->Name(), "1");  // the single top node, named for the asset
+    EXPECT_EQ(panda->Tag(), "ModelBody");
+    EXPECT_NE(panda->FindInDescendants("head"), nullptr);
+    EXPECT_EQ(orvella::InstantiateModel(*bundle, "1", "panda")->Name(), "panda");
+
+    EXPECT_FALSE(bundle->LoadAsset<const GltfModel>("cut"));  // logged, reads as absent
+    EXPECT_FALSE(orvella::InstantiateModel(*bundle, "cut"));
+    EXPECT_FALSE(orvella::InstantiateModel(*bundle, "absent"));
+    bundle->Unload();
+    EXPECT_FALSE(model);
+    EXPECT_NE(panda->FindInDescendants("head"), nullptr);  // built objects stay
+}
 
 TEST(ContentDecoders, PicturesSoundsAndTemplatesDecodeAndDieWithTheirBundle) {
     AssetDecoderRegistry decoders;
