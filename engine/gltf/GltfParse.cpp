@@ -479,6 +479,10 @@ private:
             const tinygltf::Skin& s = _gm.skins[si];
             GltfSkin skin;
             for (int j : s.joints) {
+                if (!valid(_gm.nodes, j)) {
+                    warn(fmt::format("skin {}: joint node {} does not exist; it holds still", si,
+                                     j));
+                }
                 skin.joints.push_back(valid(_gm.nodes, j) ? j : -1);
             }
             if (skin.joints.size() > SkinnedMeshRenderer::MAX_JOINTS) {

@@ -64,8 +64,13 @@ public:
 
     std::vector<std::uint8_t> Bytes() const {
         nlohmann::json j = gltf;
+        // The binary chunk is buffer 0; buffers a test added follow it.
         if (!bin.empty()) {
-            j["buffers"] = nlohmann::json::array({{{"byteLength", Padded(bin).size()}}});
+            nlohmann::json buffers = nlohmann::json::array({{{"byteLength", Padded(bin).size()}}});
+            for (const auto& b : gltf.value("buffers", nlohmann::json::array())) {
+                buffers.push_back(b);
+            }
+            j["buffers"] = buffers;
         }
         std::string text = j.dump();
         while (text.size() % 4 != 0) {
