@@ -175,6 +175,22 @@ void ServePage(const ServerConfig& config, const httplib::Request& req, httplib:
                     "text/html; charset=utf-8");
 }
 
+// Pictures the pages and the menu configuration point at (banners, the activity notice):
+// "/pages/<name>.png" or ".jpg" from the pages folder; names are letters, digits, "-" and "_".
+void ServePagePicture(const ServerConfig& config, const httplib::Request& req,
+                      httplib::Response& res) {
+    const std::string name = req.matches[1].str(), extension = req.matches[2].str();
+    std::ifstream in(config.pagesDir / (name + "." + extension), std::ios::binary);
+    if (config.pagesDir.empty() || !in) {
+        res.status = 404;
+        res.set_content("not found\n", "text/plain");
+        return;
+    }
+    res.set_header("Cache-Control", "max-age=3600");
+    res.set_content(std::string(std::istreambuf_iterator<char>(in), {}),
+                    extension == "png" ? "image/png" : "image/jpeg");
+}
+
 }  // namespace
 
 std::unique_ptr<Store> OpenConfiguredStore(const ServerConfig& config, std::string* error) {
@@ -262,6 +278,10 @@ void HttpServer::Routes() {
     http.Get("/page", [this](const httplib::Request& req, httplib::Response& res) {
         ServePage(_config, req, res);
     });
+    http.Get(R"(/pages/([A-Za-z0-9_-]{1,64})\.(png|jpg))",
+             [this](const httplib::Request& req, httplib::Response& res) {
+                 ServePagePicture(_config, req, res);
+             });
     http.Get("/health", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("ok\n", "text/plain");
     });

@@ -1,5 +1,6 @@
 // orvella-server's HTTP(S) front: the content API under "/api/", the resource tree under "/res/",
-// the scan-login page under "/scan", the terms and privacy pages under "/page?pg=", and "/health".
+// the scan-login page under "/scan", the terms and privacy pages under "/page?pg=" with their
+// pictures under "/pages/", and "/health".
 //
 // Threads: Start runs the accept loop on its own thread; requests run on a pool of
 // `workerThreads` threads (a kept-alive connection holds one thread while it is open).
