@@ -6,10 +6,13 @@
 #include "ShellFixture.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Application.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/sdk/Analytics.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
-#include "engine/sdk/Analytics.h"
 #include "src/app/AppUserPrompts.h"
 #include "src/app/ConfirmPanel.h"
 #include "src/app/GameManager.h"
@@ -71,6 +74,25 @@ protected:
         return menu;
     }
 };
+
+TEST_F(WindowStackTest, TheRootSceneHoldsTheScreenTheCamerasAndTheManagers) {
+    MainPanel* main = MainPanel::Find();
+    ASSERT_NE(main, nullptr);
+    EXPECT_NE(main->GetLowPanel(), nullptr);
+    EXPECT_NE(main->GetMiddlePanel(), nullptr);
+    EXPECT_EQ(main->GetHighPanel()->SiblingIndex(), 2);  // drawn over the other layers
+    ASSERT_NE(main->CanvasScaler(), nullptr);
+    EXPECT_EQ(main->CanvasScaler()->ReferenceResolution(), glm::vec2(1280, 720));
+    auto* uiCamera = main->UICamera<engine::Camera>();
+    ASSERT_NE(uiCamera, nullptr);
+    EXPECT_TRUE(uiCamera->bOrthographic);
+    EXPECT_EQ(engine::Camera::Main(), Find("Main Camera")->GetComponent<engine::Camera>());
+    // The managers are the scene's objects, not new ones made on first use.
+    EXPECT_EQ(&WindowManager::Instance().GetSceneObject(), Find("WindowManager"));
+    EXPECT_EQ(&GameManager::Instance().GetSceneObject(), Find("GameManager"));
+    EXPECT_EQ(RemoteController::Instance().UiEventSource.Get(),
+              Find("EventSystem")->GetComponent<engine::EventSystem>());
+}
 
 struct RateCase {
     float designW, designH, screenW, screenH, expected;
@@ -234,9 +256,9 @@ TEST_F(WindowStackTest, ConfirmShowsTheMessageAndTheSureLabel) {
 TEST_F(WindowStackTest, TheNetworkPromptsUseTheDialogAndTheToast) {
     AppUserPrompts prompts;
     std::vector<bool> answers;
-    prompts.Confirm("网络错误", [&](bool ok) { answers.push_back(ok); }, "重试");
-    EXPECT_EQ(Find("ConfirmPanel/bg/normal/sure/Text")->GetComponent<engine::Text>()->text,
-              "重试");
+    prompts.Confirm(
+        "网络错误", [&](bool ok) { answers.push_back(ok); }, "重试");
+    EXPECT_EQ(Find("ConfirmPanel/bg/normal/sure/Text")->GetComponent<engine::Text>()->text, "重试");
     Press("ConfirmPanel/bg/normal/sure");
     EXPECT_EQ(answers, std::vector<bool>{true});
     prompts.Toast("没有网络了");
