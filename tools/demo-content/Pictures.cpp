@@ -360,15 +360,17 @@ std::vector<std::string> BuiltinPictureNames() {
     std::vector<std::string> n = {"play_bt", "pause_bt", "playSelect_bt", "pauseSelect_bt"};
     for (int i = 1; i <= 8; ++i) n.push_back("face/" + std::to_string(i));
     for (const char* u :
-         {"ui/tile_class",  "ui/tile_test",     "ui/tile_ar",        "ui/panel",
-          "ui/panel_dark",  "ui/button",        "ui/button_pressed", "ui/back_bt",
-          "ui/close_bt",    "ui/next_bt",       "ui/arrow_left",     "ui/arrow_right",
-          "ui/dot",         "ui/dot_select",    "ui/lock",           "ui/download",
-          "ui/progress_bg", "ui/progress_fill", "ui/menu_earth",     "ui/menu_title",
-          "ui/settings_bt", "ui/camera_bt",     "ui/share_bt",       "ui/toast",
-          "ui/intro_bt",    "ui/know_bt",       "ui/anim_bt",        "ui/food_bt",
-          "ui/size_bt",     "ui/change_bt",     "ui/story_bt",       "ui/relative_bt",
-          "ui/planet_bt",   "ui/structure_bt"})
+         {"ui/tile_class", "ui/tile_test", "ui/tile_ar", "ui/panel", "ui/panel_dark", "ui/button",
+          "ui/button_pressed", "ui/back_bt", "ui/close_bt", "ui/next_bt", "ui/arrow_left",
+          "ui/arrow_right", "ui/dot", "ui/dot_select", "ui/lock", "ui/download", "ui/progress_bg",
+          "ui/progress_fill", "ui/menu_earth", "ui/menu_title", "ui/settings_bt", "ui/camera_bt",
+          "ui/share_bt", "ui/toast", "ui/intro_bt", "ui/know_bt", "ui/anim_bt", "ui/food_bt",
+          "ui/size_bt", "ui/change_bt", "ui/story_bt", "ui/relative_bt", "ui/planet_bt",
+          "ui/structure_bt",
+          // The shell's windows (docs/builtin-art.md): tinted shapes, the check box, the loading
+          // picture.
+          "ui/round_rect", "ui/round_rect_glow", "ui/checkbox", "ui/checkmark", "ui/loading",
+          "ui/icon_back", "ui/icon_back_glow"})
         n.push_back(u);
     return n;
 }
@@ -377,6 +379,7 @@ glm::vec4 BuiltinPictureBorder(const std::string& name) {
     // Corners plus the frame and shadow drawn around them stay unstretched.
     if (name == "ui/panel" || name == "ui/panel_dark" || name == "ui/toast") return glm::vec4(64);
     if (name == "ui/button" || name == "ui/button_pressed") return glm::vec4(50, 48, 50, 48);
+    if (name == "ui/round_rect" || name == "ui/round_rect_glow") return glm::vec4(36);
     if (name == "ui/progress_bg" || name == "ui/progress_fill") return glm::vec4(20, 0, 20, 0);
     return glm::vec4(0);
 }
@@ -498,7 +501,105 @@ void Icon(Canvas& cv, const std::string& what, float cx, float cy, float r) {
 
 }  // namespace
 
+namespace {
+
+// The shell's pictures that templates tint: white where the colour shows, grey where it shows
+// darker, transparent outside.
+Image ShellPicture(const std::string& ui) {
+    const glm::vec4 rimGrey = Hex(0xC8C8C8);
+    if (ui == "round_rect" || ui == "round_rect_glow") {
+        Canvas cv(96, 96);
+        if (ui == "round_rect") {
+            cv.RoundRect(1, 1, 94, 94, 32, WHITE);
+        } else {
+            cv.RoundRect(1, 1, 94, 94, 32, WHITE);
+            cv.RoundRect(9, 9, 78, 78, 24, rimGrey);
+        }
+        return cv.ToImage();
+    }
+    if (ui == "checkbox") {
+        Canvas cv(64, 64);
+        cv.RoundRect(5, 5, 54, 54, 14, WHITE, Hex(0x8D99AE), 6);
+        return cv.ToImage();
+    }
+    if (ui == "checkmark") {
+        Canvas cv(64, 64);
+        cairo_t* cr = cv.Cr();
+        cairo_new_path(cr);
+        cairo_move_to(cr, 14, 34);
+        cairo_line_to(cr, 27, 47);
+        cairo_line_to(cr, 51, 18);
+        cairo_set_line_width(cr, 10);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_stroke(cr);
+        return cv.ToImage();
+    }
+    if (ui == "icon_back" || ui == "icon_back_glow") {
+        Canvas cv(128, 128);
+        cv.RoundRect(2, 2, 124, 124, 28, WHITE);
+        if (ui == "icon_back_glow") cv.RoundRect(10, 10, 108, 108, 22, rimGrey);
+        // The arrow is cut out of the square.
+        cairo_t* cr = cv.Cr();
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_new_path(cr);
+        cairo_move_to(cr, 30, 64);
+        cairo_line_to(cr, 62, 34);
+        cairo_line_to(cr, 62, 52);
+        cairo_line_to(cr, 98, 52);
+        cairo_line_to(cr, 98, 76);
+        cairo_line_to(cr, 62, 76);
+        cairo_line_to(cr, 62, 94);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        return cv.ToImage();
+    }
+    // "loading": a smiling sun in full colours with a thick dark outline, readable on sky blue.
+    Canvas cv(256, 256);
+    const glm::vec4 ink = Hex(0x3E2723);
+    cairo_t* cr = cv.Cr();
+    for (int k = 0; k < 12; ++k) {
+        const double a = k * 3.14159265 / 6;
+        cairo_save(cr);
+        cairo_translate(cr, 128, 128);
+        cairo_rotate(cr, a);
+        cairo_new_path(cr);
+        cairo_move_to(cr, -14, -80);
+        cairo_line_to(cr, 0, -122);
+        cairo_line_to(cr, 14, -80);
+        cairo_close_path(cr);
+        cairo_set_source_rgb(cr, 1.0, 0.6, 0.1);
+        cairo_fill_preserve(cr);
+        cairo_set_source_rgba(cr, ink.r, ink.g, ink.b, ink.a);
+        cairo_set_line_width(cr, 5);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
+    cv.Circle(128, 128, 80, Hex(0xFFD93D), ink, 7);
+    cv.Circle(100, 112, 9, ink);
+    cv.Circle(156, 112, 9, ink);
+    cv.Circle(103, 109, 3, WHITE);
+    cv.Circle(159, 109, 3, WHITE);
+    cv.Ellipse(84, 142, 13, 8, Hex(0xFF8A80));
+    cv.Ellipse(172, 142, 13, 8, Hex(0xFF8A80));
+    cairo_new_path(cr);
+    cairo_arc(cr, 128, 136, 30, 0.2, 3.14159265 - 0.2);
+    cairo_set_source_rgba(cr, ink.r, ink.g, ink.b, ink.a);
+    cairo_set_line_width(cr, 7);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+    return cv.ToImage();
+}
+
+}  // namespace
+
 Image BuiltinPicture(const std::string& name) {
+    for (const char* shell : {"ui/round_rect", "ui/round_rect_glow", "ui/checkbox", "ui/checkmark",
+                              "ui/loading", "ui/icon_back", "ui/icon_back_glow"})
+        if (name == shell) return ShellPicture(name.substr(3));
     if (name == "play_bt" || name == "pause_bt" || name == "playSelect_bt" ||
         name == "pauseSelect_bt") {
         Canvas cv(96, 96);

@@ -94,11 +94,19 @@ Image BodyTexture(const std::string& kind) {
             return glm::mix(C3(0x1E5FB4), C3(0x3B8EDB),
                             std::clamp((land - 0.35f) * 5.0f, 0.0f, 1.0f));
         });
-    if (kind == "clouds")
-        return SphereTexture(W, H, [](glm::vec3 d, float, float) {
+    if (kind == "clouds") {
+        // White cloud banks whose coverage is the alpha: the clear sky between them must not
+        // darken the globe under the shell.
+        Image img = SphereTexture(W, H, [](glm::vec3 d, float, float) {
             const float c = SphereFbm(d.x * 1.0f, d.y * 2.2f, d.z * 1.0f, 3.5f, 51);
-            return glm::vec3(c > 0.55f ? 1.0f : 0.0f);
+            return glm::vec3(glm::smoothstep(0.52f, 0.6f, c));
         });
+        for (size_t i = 0; i < img.rgba.size(); i += 4) {
+            img.rgba[i + 3] = img.rgba[i];
+            img.rgba[i] = img.rgba[i + 1] = img.rgba[i + 2] = 255;
+        }
+        return img;
+    }
     if (kind == "mars")
         return SphereTexture(W, H, [](glm::vec3 d, float lat, float) {
             if (std::abs(lat) > 1.38f) return C3(0xF2EDE6);

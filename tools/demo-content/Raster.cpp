@@ -138,10 +138,15 @@ Image Render(const Model& model, const RenderView& view) {
                         glm::vec4 base = mat.color;
                         if (tex) base *= tex->Sample(uv);
                         glm::vec3 col = glm::vec3(base) * light + mat.emissive;
+                        // Straight-alpha "over": a see-through surface in front of the clear
+                        // background keeps its own colour, only its coverage is partial.
                         const glm::vec4 dst = img.At(x, y);
-                        const float al = base.a;
-                        const glm::vec3 outc = glm::mix(glm::vec3(dst), col, al);
-                        img.Set(x, y, glm::vec4(outc, std::max(dst.a, al) + (1 - dst.a) * al));
+                        const float al = glm::clamp(base.a, 0.0f, 1.0f);
+                        const float outA = al + dst.a * (1 - al);
+                        const glm::vec3 outc =
+                            outA > 0 ? (col * al + glm::vec3(dst) * dst.a * (1 - al)) / outA
+                                     : glm::vec3(0);
+                        img.Set(x, y, glm::vec4(outc, outA));
                     }
             }
         }
