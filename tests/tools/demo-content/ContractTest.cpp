@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace orvella {
 namespace {
@@ -213,6 +214,31 @@ TEST_F(ContractTest, BuiltInResourcesHoldEverySoundAndPictureTheAppNames) {
     const auto panel = engine::Resources::Load<engine::Sprite>("atlas/ui/panel");
     ASSERT_NE(nullptr, panel);
     EXPECT_TRUE(panel->HasBorder());
+    engine::Resources::SetRoots({});
+}
+
+// Every picture and sound the shell's templates list in docs/builtin-art.md is made.
+TEST_F(ContractTest, BuiltInResourcesHoldTheShellArtItsTemplatesList) {
+    std::ifstream f(std::string(ORVELLA_SOURCE_DIR) + "/docs/builtin-art.md");
+    if (!f) GTEST_SKIP() << "no docs/builtin-art.md";
+    const std::string doc((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    engine::Resources::SetRoots(
+        {_out + "/resources", std::string(ORVELLA_SOURCE_DIR) + "/resources"});
+    int listed = 0;
+    for (size_t at = doc.find('`'); at != std::string::npos; at = doc.find('`', at + 1)) {
+        const size_t end = doc.find('`', at + 1);
+        if (end == std::string::npos) break;
+        const std::string path = doc.substr(at + 1, end - at - 1);
+        at = end;
+        const bool picture = path.rfind("atlas/", 0) == 0, sound = path.rfind("sounds/", 0) == 0;
+        if ((!picture && !sound) || path.find_first_of(" <>*") != std::string::npos) continue;
+        ++listed;
+        EXPECT_NE(
+            "", engine::Resources::FindFile(path, picture ? std::vector<std::string>{"png"}
+                                                          : std::vector<std::string>{"ogg", "wav"}))
+            << path;
+    }
+    EXPECT_GT(listed, 0);
     engine::Resources::SetRoots({});
 }
 
