@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/Template.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/scene3d/Scene3dRegistration.h"
 #include "engine/testing/HeadlessHarness.h"
 
 namespace engine {
@@ -91,6 +94,39 @@ TEST_F(ParticleSystemTest, PlaysOnAwakeInTheFrameLoopAndRepeatsWithTheSameSeed) 
     const auto first = run();
     EXPECT_FALSE(first.empty());
     EXPECT_EQ(first, run());
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(ParticleTemplateTest, AnEmitterIsDescribedInATemplate) {
+    HeadlessHarness h;
+    ComponentRegistry registry;
+    RegisterScene3dComponents(registry);
+    const auto tree = Template::Build(
+        nlohmann::json::parse(R"({"name": "sparks", "components": [{"type": "ParticleSystem",
+            "rateOverTime": 0, "bursts": [{"time": 0, "count": 7}], "startColor": [1, 0.5, 0, 1],
+            "shape": "Sphere", "additive": true, "randomSeed": 9, "looping": false}]})"),
+        registry);
+    ASSERT_NE(tree, nullptr);
+    auto* ps = tree->GetComponent<ParticleSystem>();
+    ASSERT_NE(ps, nullptr);
+    EXPECT_TRUE(ps->bAdditive);
+    EXPECT_EQ(ps->shape, ParticleShape::Sphere);
+    EXPECT_EQ(ps->randomSeed, 9u);
+    EXPECT_EQ(ps->startColor, glm::vec4(1, 0.5f, 0, 1));
+    h.GetScene()
+        .AddRoot(SceneObject::CreateDetached("holder"))
+        .AddChild(Scene::CloneDetached(*tree));
+    h.Step(2);
+    auto* live = h.GetScene().FindObject("holder/sparks")->GetComponent<ParticleSystem>();
+    EXPECT_EQ(live->ParticleCount(), 7u);
+    // Written back the same way.
+    const auto written = Template::Serialize(*tree, registry);
+    EXPECT_EQ(written["components"][0]["bursts"][0]["count"], 7);
 }
 
 }  // namespace

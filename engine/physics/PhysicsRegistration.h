@@ -1,0 +1,16 @@
+// Template registration of colliders and rigid bodies:
+//
+//     {"type": "BoxCollider", "center": [0, 0.5, 0], "size": [1, 1, 1], "isTrigger": false}
+//     {"type": "SphereCollider", "radius": 0.5}
+//     {"type": "Rigidbody", "useGravity": false, "freezeRotation": true}
+#pragma once
+
+namespace engine {
+
+class ComponentRegistry;
+
+void RegisterPhysicsComponents(ComponentRegistry& registry);
+// RegisterPhysicsComponents(ComponentRegistry::Default()) once per process.
+void RegisterPhysicsComponentsOnce();
+
+}  // namespace engine
