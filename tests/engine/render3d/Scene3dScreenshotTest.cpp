@@ -1,5 +1,5 @@
-// The GL backend drawing 3D scenes offscreen (Mesa llvmpipe): a lit, textured, skinned model in
-// mid-bend with a sky box and sparks at 1280×720; an orthographic sphere; the painting and the
+// The GL backend drawing 3D scenes offscreen (Mesa llvmpipe): a lit, textured, skinned glTF model
+// mid-animation with a sky box and sparks at 1280×720; an orthographic sphere; the painting and the
 // night-side surfaces. Pictures are saved under the build's artifacts folder for people to look
 // at; the probes check what a person would.
 #include <fmt/format.h>
@@ -7,8 +7,11 @@
 
 #include "GlTestContext.h"
 #include "Scene3dKit.h"
+#include "TailGlb.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/gltf/GltfImport.h"
 #include "engine/render/ImageEncoding.h"
 #include "engine/render/Pixels.h"
 #include "engine/render3d/SceneRenderer.h"
@@ -16,6 +19,7 @@
 #include "engine/scene3d/Light.h"
 #include "engine/scene3d/MeshRenderer.h"
 #include "engine/scene3d/RenderSettings.h"
+#include "engine/scene3d/SkinnedMeshRenderer.h"
 #include "engine/testing/HeadlessHarness.h"
 
 namespace engine {
@@ -93,20 +97,35 @@ TEST_F(Scene3dScreenshotTest, SkinnedModelWithSkyAndSparks) {
     floor->GetTransform().SetLocalScale({12.0f, 12.0f, 1.0f});
     floor->AddComponent<MeshRenderer>(Mesh::CreateQuad())->SetSharedMaterial(ground);
 
-    // Red and yellow bands around the tail, so the bend is easy to see.
-    auto skin = std::make_shared<Material>();
-    skin->SetMainTexture(testing::MakeTexture(64, 64, [](int, int y) {
+    // The model: the tail as a .glb (red and yellow bands, so the bend is easy to see) with its
+    // idle animation curling it; one second in it is curled the most.
+    testing::TailGlbDesc desc;
+    desc.textures = {testing::MakeTexture(64, 64, [](int, int y) {
         return (y / 8) % 2 ? glm::u8vec4(230, 60, 40, 255) : glm::u8vec4(250, 210, 60, 255);
-    }));
-    skin->SetFloat("_Glossiness", 0.7f);
-    testing::Tail tail = testing::AddTail(scene, {0.3f, 0.0f, 0.0f}, 4, 0.6f, 0.28f, 48, 24, skin);
+    })};
+    std::string error;
+    std::unique_ptr<SceneObject> imported = ImportGlb(testing::WriteTailGlb(desc), "Tail", &error);
+    ASSERT_NE(imported, nullptr) << error;
+    SceneObject& model = scene.AddRoot(std::move(imported));
+    model.GetTransform().SetPosition({0.3f, 0.0f, 0.0f});
+    auto* animator = model.GetComponent<Animator>();
+    ASSERT_NE(animator, nullptr);
+    ASSERT_NE(model.GetComponentInChildren<SkinnedMeshRenderer>(), nullptr);
+    testing::Tail tail;
+    tail.segment = desc.segment;
+    for (int b = 0; b < desc.bones; ++b) {
+        tail.bones.push_back(model.FindInDescendants("bone" + std::to_string(b)));
+        ASSERT_NE(tail.bones.back(), nullptr);
+    }
+    harness.Step();
+    EXPECT_TRUE(animator->IsInState("daiji"));
     const glm::vec3 straightTip = tail.Tip();
-    tail.Bend(25.0f);  // mid-way through a curl
-    const glm::vec3 bentTip = tail.Tip();
 
     ParticleSystem* sparks = testing::AddSparks(scene, {-1.6f, 0.2f, -0.5f});
-    sparks->Simulate(1.0f);
+    harness.StepSeconds(1.0);
+    EXPECT_TRUE(animator->IsPlaying());
     ASSERT_GT(sparks->ParticleCount(), 20u);
+    const glm::vec3 bentTip = tail.Tip();
 
     const Texture& picture = Shoot(*camera, "scene3d-skinned-1280x720.png");
 
