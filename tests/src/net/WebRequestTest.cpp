@@ -158,7 +158,9 @@ TEST_F(WebRequestTest, StopHttpRequestDropsEverythingPending) {
     std::promise<void> release;
     std::shared_future<void> gate = release.get_future().share();
     std::atomic<int> arrived{0};
-    Api("/api/slow", [&](const FieldMap&) {
+    // The gate is held by value: server threads may still be leaving the handler when the test
+    // body has ended.
+    Api("/api/slow", [&arrived, gate](const FieldMap&) {
         arrived.fetch_add(1);
         gate.wait();
         return Reply{{{"code", "1000"}}};
