@@ -86,34 +86,28 @@ void AudioManager::StopBgSound() {
 
 // ---- Narration and effects --------------------------------------------------------------------
 
-void AudioManager::PlaySound(std::string_view path, Finish finish) {
-    engine::AudioClipPtr clip = LoadBuiltinClip(path);
-    if (!clip) {
-        return;
-    }
-    engine::AudioSource& sound = SoundChannel();
-    sound.SetClip(clip);
-    sound.SetLoop(false);
-    sound.Play();
+void AudioManager::playOnce(engine::AudioSource& channel, const engine::AudioClipPtr& clip,
+                            Finish finish, std::string timerKey, float finishAfter) {
+    channel.SetClip(clip);
+    channel.SetLoop(false);
+    channel.Play();
     if (finish) {
-        Timing::Instance().AddTimingEvent("PlaySound" + timeText(),
-                                          static_cast<float>(clip->Length()), std::move(finish),
+        Timing::Instance().AddTimingEvent(std::move(timerKey), finishAfter, std::move(finish),
                                           TIMER_OWNER);
     }
 }
 
-void AudioManager::PlaySound(const engine::AudioClipPtr& clip, Finish finish) {
-    if (!clip) {
-        return;
+void AudioManager::PlaySound(std::string_view path, Finish finish) {
+    if (engine::AudioClipPtr clip = LoadBuiltinClip(path)) {
+        playOnce(SoundChannel(), clip, std::move(finish), "PlaySound" + timeText(),
+                 static_cast<float>(clip->Length()));
     }
-    engine::AudioSource& sound = SoundChannel();
-    sound.SetClip(clip);
-    sound.SetLoop(false);
-    sound.Play();
-    if (finish) {
-        Timing::Instance().AddTimingEvent("PlaySound_" + timeText(),
-                                          static_cast<float>(clip->Length()) + CLIP_FINISH_SLACK,
-                                          std::move(finish), TIMER_OWNER);
+}
+
+void AudioManager::PlaySound(const engine::AudioClipPtr& clip, Finish finish) {
+    if (clip) {
+        playOnce(SoundChannel(), clip, std::move(finish), "PlaySound_" + timeText(),
+                 static_cast<float>(clip->Length()) + CLIP_FINISH_SLACK);
     }
 }
 
@@ -122,16 +116,9 @@ void AudioManager::PlayOtherSound(std::string_view path, Finish finish) {
 }
 
 void AudioManager::PlayOtherSound(const engine::AudioClipPtr& clip, Finish finish) {
-    if (!clip) {
-        return;
-    }
-    engine::AudioSource& other = OtherSoundChannel();
-    other.SetClip(clip);
-    other.SetLoop(false);
-    other.Play();
-    if (finish) {
-        Timing::Instance().AddTimingEvent("playOtherSound", static_cast<float>(clip->Length()),
-                                          std::move(finish), TIMER_OWNER);
+    if (clip) {
+        playOnce(OtherSoundChannel(), clip, std::move(finish), "playOtherSound",
+                 static_cast<float>(clip->Length()));
     }
 }
 

@@ -79,6 +79,9 @@ protected:
 
 private:
     void ensureChannels();
+    // Plays a clip once from the start and, with a finish action, schedules it under timerKey.
+    void playOnce(engine::AudioSource& channel, const engine::AudioClipPtr& clip, Finish finish,
+                  std::string timerKey, float finishAfter);
     std::string timeText() const;
 
     engine::Ref<engine::AudioSource> _sound;
