@@ -85,9 +85,9 @@ void InputField::Start() {
 
 void InputField::refreshDisplay() {
     if (Text* t = textComponent.Get()) {
+        // A PIN is as secret as a password: neither is shown as typed.
         if (contentType == ContentType::Password || contentType == ContentType::Pin) {
-            t->SetText(contentType == ContentType::Password ? std::string(Utf8Length(_text), '*')
-                                                            : _text);
+            t->SetText(std::string(Utf8Length(_text), '*'));
         } else {
             t->SetText(_text);
         }

@@ -3,8 +3,8 @@
 // or the IME committed) is appended, backspace removes the last character, return ends editing
 // of a single-line field. The text respects characterLimit (in characters; 0 for none) and the
 // content type (digits only, a decimal number, letters and digits, a name, an e-mail address, a
-// password shown as '*', a PIN). The text component shows the text; the placeholder shows while
-// the text is empty.
+// password, a PIN — both shown as '*'). The text component shows the text; the placeholder shows
+// while the text is empty.
 //
 // Platform text input: SetTextInputHandler installs what starts and stops the platform's text
 // input (the on-screen keyboard) when a field starts and ends editing.
