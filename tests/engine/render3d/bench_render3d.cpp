@@ -5,12 +5,16 @@
 // the timed part (it runs on llvmpipe's threads and is waited for between iterations).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <random>
 
 #include "GlTestContext.h"
 #include "Scene3dKit.h"
+#include "TailGlb.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/gltf/GltfImport.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render3d/SceneRenderer.h"
 #include "engine/scene3d/Light.h"
@@ -99,6 +103,62 @@ void BM_Frame3dGl(benchmark::State& state) {
     state.counters["draws"] = scenes.Stats().meshDraws;
 }
 BENCHMARK(BM_Frame3dGl)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A 1024² picture of soft noise (it compresses about as badly as a painted texture).
+TexturePtr NoisyTexture(uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> noise(0, 40);
+    return testing::MakeTexture(1024, 1024, [&](int x, int y) {
+        const int base = ((x / 64 + y / 64) % 2) ? 160 : 90;
+        return glm::u8vec4(base + noise(random), base / 2 + noise(random), 60, 255);
+    });
+}
+
+// Import of a ~5 MB .glb (a 30,000-triangle skinned model, two 1024² textures) and its first
+// frame: meshes and textures (with mipmaps) uploaded and drawn, waited for with Finish.
+void BM_GlbImportAndFirstDraw(benchmark::State& state) {
+    testing::GlTestContext& context = testing::SharedGlContext();
+    if (context.renderer == nullptr) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    testing::TailGlbDesc desc;
+    desc.bones = 30;
+    desc.segment = 0.1f;
+    desc.rings = 250;
+    desc.sides = 60;
+    desc.textures = {NoisyTexture(1), NoisyTexture(2)};
+    const std::vector<uint8_t> bytes = testing::WriteTailGlb(desc);
+    GlRenderer& renderer = *context.renderer;
+    double importSeconds = 0.0, drawSeconds = 0.0;
+    for (auto _ : state) {
+        HeadlessHarness harness;
+        Camera* camera =
+            testing::AddCamera(harness.GetScene(), {0.0f, 1.5f, -6.0f}, {0.0f, 1.5f, 0.0f});
+        camera->targetTexture = std::make_shared<RenderTexture>(1280, 720);
+        SceneRenderer scenes(renderer);
+        const auto t0 = std::chrono::steady_clock::now();
+        std::unique_ptr<SceneObject> model = ImportGlb(bytes, "Tail");
+        const auto t1 = std::chrono::steady_clock::now();
+        if (model == nullptr) {
+            state.SkipWithError("import failed");
+            return;
+        }
+        harness.GetScene().AddRoot(std::move(model));
+        renderer.BeginFrame(256, 128);
+        scenes.Render(harness.GetScene());
+        renderer.EndFrame();
+        renderer.Finish();
+        const auto t2 = std::chrono::steady_clock::now();
+        importSeconds += std::chrono::duration<double>(t1 - t0).count();
+        drawSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["glb_MB"] = bytes.size() / 1e6;
+    state.counters["import_ms"] = importSeconds / n * 1e3;
+    state.counters["first_draw_ms"] = drawSeconds / n * 1e3;
+}
+BENCHMARK(BM_GlbImportAndFirstDraw)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace engine
