@@ -364,8 +364,12 @@ void PlanAr(Planner& p, const ArEntry& e) {
         else
             p.Png(root + "recdata/" + image,
                   [course, entry] { return ColouringPage(entry, BuildEntryModel(course, entry)); });
-        p.Glb(root + "models/" + m.id + "/" + m.id + ".glb",
-              [course, entry] { return BuildEntryModel(course, entry); });
+        // The models of colouring pages take their colours from the painted page.
+        const bool paintable = e.type != 1;
+        p.Glb(root + "models/" + m.id + "/" + m.id + ".glb", [course, entry, paintable] {
+            Model model = BuildEntryModel(course, entry);
+            return paintable ? PaintableModel(model) : model;
+        });
         p.Speech(root + "sounds/name/name_" + m.id + "/name_" + m.id + ".ogg", m.chinese);
         p.Speech(root + "sounds/intro/intro_" + m.id + "/intro_" + m.id + ".ogg", m.intro);
         if (m.audioEffect)

@@ -296,19 +296,65 @@ Image ArCard(const ModelEntry& m, const Model& model, int index) {
     return cv.ToImage();
 }
 
-Image ColouringPage(const ModelEntry& m, const Model& model) {
+namespace {
+
+using L = ColouringLayout;
+constexpr int PAGE_W = L::PAGE_W, PAGE_H = L::PAGE_H;
+constexpr int DRAWING_X = L::DRAWING_X, DRAWING_Y = L::DRAWING_Y;
+constexpr int DRAWING_W = L::DRAWING_W, DRAWING_H = L::DRAWING_H;
+
+Model WhiteModel(const Model& model) {
     Model white = model;
     for (auto& mat : white.materials) {
         mat.color = glm::vec4(1.0f);
         mat.texture = -1;
         mat.emissive = glm::vec3(0.0f);
     }
-    RenderView v = FramedView(white, 700, 560, 30, 12);
+    return white;
+}
+
+// Pupils and other near-black details keep their own colour on a painted model.
+bool KeepsItsColour(const Material& m) {
+    return glm::dot(glm::vec3(m.color), glm::vec3(0.3f, 0.59f, 0.11f)) < 0.15f;
+}
+
+}  // namespace
+
+RenderView PageView(const Model& model) { return FramedView(model, DRAWING_W, DRAWING_H, 30, 12); }
+
+Model PaintableModel(const Model& model) {
+    Model out = model;
+    const RenderView view = PageView(WhiteModel(model));
+    std::vector<bool> keep(out.materials.size());
+    for (size_t i = 0; i < out.materials.size(); ++i) {
+        keep[i] = KeepsItsColour(out.materials[i]);
+        if (keep[i]) continue;
+        out.materials[i].shader = "Sample/TextureSample";
+        out.materials[i].color = glm::vec4(1.0f);
+        out.materials[i].texture = -1;
+        out.materials[i].emissive = glm::vec3(0.0f);
+    }
+    for (size_t n = 0; n < out.nodes.size(); ++n) {
+        const glm::mat4 world = out.WorldMatrix(static_cast<int>(n));
+        for (auto& prim : out.nodes[n].primitives) {
+            if (keep[prim.material]) continue;
+            for (auto& v : prim.mesh.vertices) {
+                const glm::vec2 px = Project(view, glm::vec3(world * glm::vec4(v.position, 1.0f)));
+                v.uv = glm::vec2((DRAWING_X + px.x) / PAGE_W, (DRAWING_Y + px.y) / PAGE_H);
+            }
+        }
+    }
+    return out;
+}
+
+Image ColouringPage(const ModelEntry& m, const Model& model) {
+    const Model white = WhiteModel(model);
+    RenderView v = PageView(white);
     v.ambient = 1.0f;
     v.background = glm::vec4(1.0f);
     v.outlineWidth = 2.5f;
     v.outlineInk = true;
-    Canvas cv(1024, 724);
+    Canvas cv(PAGE_W, PAGE_H);
     cv.Clear(WHITE);
     cv.RoundRect(24, 24, 976, 676, 30, glm::vec4(0), Hex(0x212121), 8);
     // Corner marks give the tracker fixed features that colouring cannot hide.
@@ -316,7 +362,7 @@ Image ColouringPage(const ModelEntry& m, const Model& model) {
         const float x = i % 2 ? 930 : 60, y = i / 2 ? 640 : 60;
         cv.Star(x, y, 26, 11, Hex(0x212121));
     }
-    cv.Paste(Render(white, v), 162, 40, 700, 560);
+    cv.Paste(Render(white, v), DRAWING_X, DRAWING_Y, DRAWING_W, DRAWING_H);
     cv.Text("给" + m.chinese + "涂上漂亮的颜色吧", 512, 650, 40, Hex(0x212121));
     return cv.ToImage();
 }

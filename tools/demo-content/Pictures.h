@@ -6,6 +6,7 @@
 #include "tools/demo-content/Catalog.h"
 #include "tools/demo-content/Image.h"
 #include "tools/demo-content/Model.h"
+#include "tools/demo-content/Raster.h"
 
 #include <string>
 #include <vector>
@@ -28,7 +29,19 @@ Image ArEntryCard(const ArEntry& e, const Image& icon);
 Image Medal(int stars);
 Image StarPicture(bool full);
 Image ArCard(const ModelEntry& m, const Model& model, int index);
+// Where the outline drawing of a colouring page lies on the page, in pixels of the page, and the
+// view it is drawn with (PageView): the page and the paintable model agree through them.
+struct ColouringLayout {
+    static constexpr int PAGE_W = 1024, PAGE_H = 724;
+    static constexpr int DRAWING_X = 162, DRAWING_Y = 40, DRAWING_W = 700, DRAWING_H = 560;
+};
+RenderView PageView(const Model& model);
 Image ColouringPage(const ModelEntry& m, const Model& model);
+// The model of a colouring page made paintable: its surfaces use the painting shader
+// "Sample/TextureSample" and their texture coordinates are the points of the page (u left to
+// right, v top to bottom as glTF writes it) where ColouringPage draws them, so the colours of the
+// painted page land on the matching parts of the model. Near-black details keep their colour.
+Model PaintableModel(const Model& model);
 Image PrintSheet(const std::vector<Image>& pages, const std::string& title);
 Image StarrySky(int w, int h);
 

@@ -1,7 +1,9 @@
 // The generated models as a glTF reader sees them: valid GLB framing, the animation states and
 // node conventions the app relies on, and identical bytes for identical input.
+#include "tools/demo-content/Canvas.h"
 #include "tools/demo-content/Figures.h"
 #include "tools/demo-content/GlbWriter.h"
+#include "tools/demo-content/Pictures.h"
 #include "tools/demo-content/Raster.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +212,58 @@ TEST(Raster, NearerSurfaceHidesFartherOneAndBackgroundStaysClear) {
     EXPECT_GT(side.r, 0.3f);
     EXPECT_LT(side.b, 0.1f);
     EXPECT_EQ(0.0f, corner.a);
+}
+
+// A page painted exactly in the model's own colours must dress the paintable model in those
+// colours again: its texture coordinates point at the page where the drawing shows each part.
+TEST(Painting, PaintedPageColoursLandOnTheMatchingPartsOfTheModel) {
+    using L = ColouringLayout;
+    const Model model = BuildAnimal("lion", "2");
+    RenderView v = PageView(model);
+    v.width /= 4;
+    v.height /= 4;
+    v.supersample = 1;
+    v.outline = false;
+    v.ambient = 1.0f;  // flat colours: the page's colours are not lit a second time
+    const Image own = Render(model, v);
+
+    Canvas page(L::PAGE_W, L::PAGE_H);
+    page.Clear(glm::vec4(1.0f));
+    page.Paste(own, L::DRAWING_X, L::DRAWING_Y, L::DRAWING_W, L::DRAWING_H);
+    const Image painted = page.ToImage();
+    auto dressed = [&](const Image& picture) {
+        Model paintable = PaintableModel(model);
+        const int t = paintable.AddTexture("page", picture);
+        for (auto& m : paintable.materials)
+            if (m.shader == "Sample/TextureSample") m.texture = t;
+        return Render(paintable, v);
+    };
+    auto difference = [&](const Image& img) {
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < own.height; ++y)
+            for (int x = 0; x < own.width; ++x) {
+                const glm::vec4 a = own.At(x, y), b = img.At(x, y);
+                if (a.a < 0.99f || b.a < 0.99f) continue;
+                sum += glm::length(glm::vec3(a) - glm::vec3(b));
+                ++n;
+            }
+        return n ? sum / n : 1.0;
+    };
+    const double same = difference(dressed(painted));
+    // The same page turned upside down must not fit: the test sees a wrong orientation.
+    Image flipped = painted;
+    for (int y = 0; y < painted.height; ++y)
+        std::memcpy(flipped.rgba.data() + size_t(y) * painted.width * 4,
+                    painted.rgba.data() + size_t(painted.height - 1 - y) * painted.width * 4,
+                    size_t(painted.width) * 4);
+    const double upsideDown = difference(dressed(flipped));
+    EXPECT_LT(same, 0.08);
+    EXPECT_GT(upsideDown, 3 * same);
+    int painting = 0;
+    for (const auto& m : PaintableModel(model).materials)
+        painting += m.shader == "Sample/TextureSample";
+    EXPECT_GT(painting, 0);
 }
 
 }  // namespace
