@@ -8,6 +8,7 @@
 
 #include "server/SqlDatabase.h"
 #include "server/detail/ConnectionPool.h"
+#include "server/detail/WalSync.h"
 
 namespace orvella {
 
@@ -37,6 +38,13 @@ namespace {
 // which under load turns into seconds of waiting for an unlucky request. Writers of this process
 // therefore queue on one mutex and reach SQLite one after another; readers never take it (WAL
 // readers do not block). Other processes on the same file (publish) still meet the busy timeout.
+// With full durability a writer leaves the lock after its commit and then waits for the shared
+// flush (WalSync), so the next writer commits while the disk works.
+struct Writers {
+    std::mutex lock;
+    std::unique_ptr<detail::WalSync> sync;  // none: synchronous=NORMAL, nothing to wait for
+};
+
 bool IsRead(std::string_view sql) {
     std::size_t i = 0;
     while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
@@ -50,9 +58,8 @@ bool IsRead(std::string_view sql) {
 
 class SqliteConnection : public SqlConnection {
 public:
-    SqliteConnection(const std::string& file, bool synchronousFull,
-                     std::shared_ptr<std::mutex> writeLock)
-        : _writeLock(std::move(writeLock)) {
+    SqliteConnection(const std::string& file, std::shared_ptr<Writers> writers)
+        : _writers(std::move(writers)) {
         if (sqlite3_open_v2(file.c_str(), &_db,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK) {
@@ -63,7 +70,8 @@ public:
         }
         sqlite3_busy_timeout(_db, 10000);
         Exec("PRAGMA journal_mode=WAL");
-        Exec(synchronousFull ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+        // Full durability comes from the group flush, not from SQLite flushing every commit.
+        Exec("PRAGMA synchronous=NORMAL");
         Exec("PRAGMA foreign_keys=ON");
     }
     ~SqliteConnection() override {
@@ -73,7 +81,7 @@ public:
 
     std::vector<SqlRow> Query(std::string_view sql, const std::vector<SqlValue>& params) override {
         std::unique_lock<std::mutex> writer;
-        if (!_transaction.owns_lock() && !IsRead(sql)) writer = std::unique_lock(*_writeLock);
+        if (!_transaction.owns_lock() && !IsRead(sql)) writer = std::unique_lock(_writers->lock);
         sqlite3_stmt* stmt = Prepare(sql);
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
@@ -123,19 +131,20 @@ public:
             rows.push_back(std::move(row));
         }
         sqlite3_reset(stmt);
+        if (writer.owns_lock()) Durable(std::move(writer));
         return rows;
     }
 
     // A transaction holds the write lock from BEGIN to its end.
     void Begin() override {
-        std::unique_lock lock(*_writeLock);
+        std::unique_lock lock(_writers->lock);
         Exec("BEGIN IMMEDIATE");
         _transaction = std::move(lock);
     }
     // A failed COMMIT keeps the lock until the rollback that follows it.
     void Commit() override {
         Exec("COMMIT");
-        _transaction = std::unique_lock<std::mutex>();
+        Durable(std::move(_transaction));
     }
     void Rollback() override {
         auto lock = std::move(_transaction);
@@ -143,6 +152,14 @@ public:
     }
 
 private:
+    // After a commit: let the next writer in, then wait until this commit is on disk.
+    void Durable(std::unique_lock<std::mutex> writer) {
+        if (!_writers->sync) return;
+        const std::uint64_t ticket = _writers->sync->Committed();
+        writer.unlock();
+        _writers->sync->WaitDurable(ticket);
+    }
+
     void Exec(const char* sql) {
         char* message = nullptr;
         if (sqlite3_exec(_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
@@ -165,7 +182,7 @@ private:
     }
 
     sqlite3* _db = nullptr;
-    std::shared_ptr<std::mutex> _writeLock;
+    std::shared_ptr<Writers> _writers;
     std::unique_lock<std::mutex> _transaction;
     std::unordered_map<std::string, sqlite3_stmt*> _statements;
 };
@@ -173,9 +190,10 @@ private:
 class SqliteDatabase : public detail::PooledDatabase {
 public:
     SqliteDatabase(const std::string& file, int connections, bool synchronousFull) {
-        auto writeLock = std::make_shared<std::mutex>();
+        auto writers = std::make_shared<Writers>();
+        if (synchronousFull) writers->sync = std::make_unique<detail::WalSync>(file + "-wal");
         for (int i = 0; i < connections; ++i) {
-            Add(std::make_unique<SqliteConnection>(file, synchronousFull, writeLock));
+            Add(std::make_unique<SqliteConnection>(file, writers));
         }
     }
     SqlDialect Dialect() const override { return SqlDialect::Sqlite; }
