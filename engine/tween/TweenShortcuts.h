@@ -5,7 +5,8 @@
 // colour of a graphic, fade of a canvas group, anchored position (also one axis) and size delta of
 // a rect transform, normalized position of a scroll view. Cameras: field of view and
 // orthographic size of any camera type with FieldOfView()/SetFieldOfView(float) and
-// OrthographicSize()/SetOrthographicSize(float).
+// OrthographicSize()/SetOrthographicSize(float); the 3D scene's Camera has its own in
+// engine/tween/CameraTweens.h.
 //
 // Each tween's target is the animated component, so KillTweens(&component) stops it, and it dies
 // when the component is destroyed.
