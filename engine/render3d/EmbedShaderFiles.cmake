@@ -9,10 +9,6 @@ foreach(_file IN LISTS _files)
   string(APPEND _body "    {\"${_file}\", R\"ORVELLA_GLSL(${_text})ORVELLA_GLSL\"},\n")
 endforeach()
 set(_text "// Generated from resources/shaders3d; do not edit.\n#include \"engine/render3d/detail/ShaderFiles.h\"\n\nnamespace engine::detail {\n\nnamespace {\nconst ShaderFile FILES[] = {\n${_body}};\n}  // namespace\n\nstd::span<const ShaderFile> ShaderFiles3d() { return FILES; }\n\n}  // namespace engine::detail\n")
-if(EXISTS ${OUTPUT})
-  file(READ ${OUTPUT} _old)
-  if(_old STREQUAL _text)
-    return()
-  endif()
-endif()
-file(WRITE ${OUTPUT} "${_text}")
+# Rewritten only when the text changed, so an unchanged shader set rebuilds nothing. @ONLY: the
+# sources hold no @NAME@ and must keep any ${...} as written.
+file(CONFIGURE OUTPUT ${OUTPUT} CONTENT "${_text}" @ONLY)
