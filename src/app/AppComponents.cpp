@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/scene3d/Scene3dRegistration.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiRegistration.h"
 #include "src/app/AudioManager.h"
@@ -21,6 +22,7 @@ namespace orvella {
 
 void RegisterAppComponents(engine::ComponentRegistry& r) {
     engine::RegisterUiComponents(r);
+    engine::RegisterScene3dComponents(r);
     RegisterBuiltinAudioLoader();
 
     r.Register<MainPanel>();

@@ -1,6 +1,6 @@
 // Registers the shell's component types with the component registry, so templates carry them
 // ("prefabs/windows/ConfirmPanel" has a ConfirmPanel on its root, the root scene a MainPanel …),
-// together with the UI module's types and the built-in sound loader. Call once at start-up,
+// together with the UI and 3D modules' types and the built-in sound loader. Call once at start-up,
 // before templates load; calling again is harmless.
 #pragma once
 
