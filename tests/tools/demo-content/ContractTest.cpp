@@ -3,6 +3,12 @@
 // model screen, its functions, the quiz and the AR screens load is there, and packing it gives
 // the bundle files and packages the app downloads.
 #include "engine/assets/Resources.h"
+#ifdef ORVELLA_HAS_GLTF
+#include "engine/anim/Animator.h"
+#include "engine/gltf/GltfImport.h"
+#include "engine/scene3d/MeshRenderer.h"
+#include "engine/testing/HeadlessHarness.h"
+#endif
 #include "engine/assets/Sprite.h"
 #include "tools/demo-content/Catalog.h"
 #include "tools/demo-content/Generator.h"
@@ -241,6 +247,45 @@ TEST_F(ContractTest, BuiltInResourcesHoldTheShellArtItsTemplatesList) {
     EXPECT_GT(listed, 0);
     engine::Resources::SetRoots({});
 }
+
+#ifdef ORVELLA_HAS_GLTF
+// Every model file of the tree imports with the engine's glTF importer as the asset it is named
+// by: no warning, valid meshes with materials, and the idle state where a model animates.
+TEST_F(ContractTest, EveryGeneratedModelImportsWithTheEngine) {
+    engine::HeadlessHarness h;
+    engine::ComponentRegistry registry;  // behaviours are the app's: unknown here, skipped
+    int models = 0, paintable = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(_out + "/content")) {
+        if (entry.path().extension() != ".glb") continue;
+        ++models;
+        const std::string name = entry.path().stem().string();
+        const std::string where = fs::relative(entry.path(), _out).string();
+        std::ifstream f(entry.path(), std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)),
+                                              std::istreambuf_iterator<char>());
+        const engine::GltfParseResult parsed = engine::ParseGlb(bytes, where);
+        ASSERT_TRUE(parsed) << where << ": " << parsed.error;
+        for (const auto& w : parsed.model->warnings) ADD_FAILURE() << where << ": " << w;
+        auto tree = engine::BuildGltfHierarchy(*parsed.model, name, registry);
+        ASSERT_NE(nullptr, tree) << where;
+        EXPECT_EQ(name, tree->Name()) << where;
+        const auto renderers = tree->GetComponentsInChildren<engine::MeshRenderer>(true);
+        EXPECT_FALSE(renderers.empty()) << where;
+        for (engine::MeshRenderer* r : renderers) {
+            EXPECT_TRUE(r->mesh && r->mesh->IsValid()) << where;
+            ASSERT_NE(nullptr, r->GetSharedMaterial()) << where;
+            paintable += r->GetSharedMaterial()->Shader() == "Sample/TextureSample";
+        }
+        if (const auto* animator = engine::Animator::FindInHierarchy(*tree)) {
+            EXPECT_TRUE(animator->DefaultState() == "daiji" || animator->DefaultState() == "idle")
+                << where << ": " << animator->DefaultState();
+        }
+    }
+    EXPECT_GT(models, 50);
+    // The colouring pages' models carry the painting material.
+    EXPECT_GT(paintable, 0);
+}
+#endif
 
 TEST_F(ContractTest, PackingGivesTheBundleFilesAndPackages) {
     ASSERT_TRUE(_ok);
