@@ -11,7 +11,8 @@
 #    load generator on others (SECONDS_LIST, default 20).
 # 3. The session load: 200 clients doing tourist login -> course list -> save grade for
 #    SECONDS_SESSION (default 60), SQLite with full synchronous commits.
-# Environment: SERVER_CPUS (default 0-3), CLIENT_CPUS (default 4-11), RUNS (default 7).
+# Environment: SERVER_CPUS (default 0-3), CLIENT_CPUS (default 4-11), RUNS (default 7),
+# PHASES (default "download list session": the parts to run).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build/release}
@@ -20,6 +21,7 @@ load_bin=$build/bench/orvella-bench-server-load
 server_cpus=${SERVER_CPUS:-0-3}
 client_cpus=${CLIENT_CPUS:-4-11}
 runs=${RUNS:-7}
+phases=" ${PHASES:-download list session} "
 for tool in "$server_bin" "$load_bin"; do
   [[ -x $tool ]] || { echo "server-bench: missing $tool (build the release preset)" >&2; exit 1; }
 done
@@ -116,6 +118,7 @@ download() {  # port
   echo "$one $all"
 }
 
+if [[ $phases == *" download "* ]]; then
 echo "== 50 MB package over HTTPS, server and nginx on processors $server_cpus"
 read -r ours_one ours_all < <(download "$server_port")
 read -r nginx_one nginx_all < <(download "$nginx_port")
@@ -123,17 +126,22 @@ printf '%-14s %14s %18s\n' "" "1 stream MB/s" "8 streams MB/s"
 printf '%-14s %14s %18s\n' orvella-server "$ours_one" "$ours_all" nginx "$nginx_one" "$nginx_all"
 awk -v a="$ours_one" -v b="$nginx_one" -v c="$ours_all" -v d="$nginx_all" \
   'BEGIN {printf "%-14s %14.2f %18.2f\n", "ratio", a / b, c / d}'
-
 echo
+fi
+
+if [[ $phases == *" list "* ]]; then
 echo "== signed content/list, server on processors $server_cpus, clients on $client_cpus"
 list_port=$(free_port)
 start_server "$list_port" 80
 taskset -c "$client_cpus" "$load_bin" --scenario list --clients 64 --seconds "${SECONDS_LIST:-20}" \
   --port "$list_port" --tls "$work/cert/server.crt"
-
 echo
+fi
+
+if [[ $phases == *" session "* ]]; then
 echo "== session load: 200 clients, login -> course list -> save grade"
 session_port=$(free_port)
 start_server "$session_port" 232
 "$load_bin" --scenario session --clients 200 --seconds "${SECONDS_SESSION:-60}" \
   --port "$session_port" --tls "$work/cert/server.crt"
+fi

@@ -149,7 +149,9 @@ void ServeResource(const ServerConfig& config, const httplib::Request& req,
     res.set_content_provider(
         static_cast<std::size_t>(length), MimeType(file->path.string()),
         [handle, start = offset](std::size_t at, std::size_t left, httplib::DataSink& sink) {
-            constexpr std::size_t CHUNK = 256 * 1024;
+            // 64 KiB stays in the processor's cache between the read and the encryption; a
+            // larger chunk measured slower with several downloads at once.
+            constexpr std::size_t CHUNK = 64 * 1024;
             thread_local std::vector<char> buffer(CHUNK);
             const std::size_t want = std::min(left, CHUNK);
             const ssize_t got =
