@@ -22,6 +22,9 @@ constexpr glm::vec4 HALF_GREY{0.5f, 0.5f, 0.5f, 0.5f};
 constexpr glm::vec4 TILING{1.0f, 1.0f, 0.0f, 0.0f};
 
 constexpr SamplerSlot LIT_SAMPLERS[] = {{"_MainTex", FallbackTexture::White},
+                                        {"_MetallicGlossMap", FallbackTexture::White},
+                                        {"_OcclusionMap", FallbackTexture::White},
+                                        {"_EmissionMap", FallbackTexture::White},
                                         {"u_cookie", FallbackTexture::White}};
 constexpr SamplerSlot MAIN_SAMPLER[] = {{"_MainTex", FallbackTexture::White}};
 constexpr SamplerSlot EARTH_SAMPLERS[] = {{"_MainTex", FallbackTexture::White},
@@ -32,9 +35,12 @@ constexpr SamplerSlot PARTICLE_SAMPLER[] = {{"_MainTex", FallbackTexture::SoftDo
 
 struct Defaults {
     std::vector<UniformValue> standard{
-        UniformValue::Of("_Color", WHITE),       UniformValue::Of("_Metallic", 0.0f),
-        UniformValue::Of("_Glossiness", 0.5f),   UniformValue::Of("_Cutoff", 0.0f),
+        UniformValue::Of("_Color", WHITE),
+        UniformValue::Of("_Metallic", 0.0f),
+        UniformValue::Of("_Glossiness", 0.5f),
+        UniformValue::Of("_Cutoff", 0.0f),
         UniformValue::Of("_MainTex_ST", TILING),
+        UniformValue::Of("_EmissionColor", glm::vec4(0.0f)),
     };
     std::vector<UniformValue> unlit{
         UniformValue::Of("_Color", WHITE),

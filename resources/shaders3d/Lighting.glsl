@@ -19,13 +19,14 @@ float Cookie(vec3 worldPos) {
 
 // Lambert diffuse plus a Blinn-Phong highlight whose size follows smoothness; metals tint the
 // highlight with their albedo and lose their diffuse part.
-vec3 Shade(vec3 albedo, float metallic, float smoothness, vec3 worldPos, vec3 normal) {
+vec3 Shade(vec3 albedo, float metallic, float smoothness, float occlusion, vec3 worldPos,
+           vec3 normal) {
     vec3 n = normalize(normal);
     vec3 v = normalize(u_cameraPosition - worldPos);
     vec3 diffuseColour = albedo * (1.0 - metallic);
     vec3 specularColour = mix(vec3(0.04), albedo, metallic);
     float shininess = exp2(10.0 * smoothness + 1.0);
-    vec3 result = u_ambient * albedo;
+    vec3 result = u_ambient * albedo * occlusion;
     for (int i = 0; i < MAX_LIGHTS; ++i) {
         if (i >= u_lightCount) {
             break;

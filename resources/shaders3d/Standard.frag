@@ -1,6 +1,8 @@
 // The lit surface: albedo = _MainTex × _Color × vertex colour, shaded by every light of the
 // frame. _Cutoff > 0 discards texels below it (cut-out leaves); the alpha is kept for the
 // transparent queue, which draws this same program with blending.
+// Maps as glTF defines them: _MetallicGlossMap has roughness in green and metalness in blue,
+// _OcclusionMap dims the ambient light by its red, emission = _EmissionColor × _EmissionMap.
 precision highp float;
 
 #include "Lighting.glsl"
@@ -10,6 +12,10 @@ uniform vec4 _Color;
 uniform float _Metallic;
 uniform float _Glossiness;
 uniform float _Cutoff;
+uniform sampler2D _MetallicGlossMap;
+uniform sampler2D _OcclusionMap;
+uniform sampler2D _EmissionMap;
+uniform vec4 _EmissionColor;
 
 in vec3 v_worldPos;
 in vec3 v_normal;
@@ -24,5 +30,11 @@ void main() {
         discard;
     }
     vec3 normal = gl_FrontFacing ? v_normal : -v_normal;
-    fragColor = vec4(Shade(albedo.rgb, _Metallic, _Glossiness, v_worldPos, normal), albedo.a);
+    vec4 metalRough = texture(_MetallicGlossMap, v_uv);
+    float metallic = _Metallic * metalRough.b;
+    float smoothness = 1.0 - (1.0 - _Glossiness) * metalRough.g;
+    float occlusion = texture(_OcclusionMap, v_uv).r;
+    vec3 lit = Shade(albedo.rgb, metallic, smoothness, occlusion, v_worldPos, normal);
+    lit += _EmissionColor.rgb * texture(_EmissionMap, v_uv).rgb;
+    fragColor = vec4(lit, albedo.a);
 }

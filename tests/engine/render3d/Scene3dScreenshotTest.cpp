@@ -21,6 +21,8 @@
 #include "engine/scene3d/RenderSettings.h"
 #include "engine/scene3d/SkinnedMeshRenderer.h"
 #include "engine/testing/HeadlessHarness.h"
+#include "tools/demo-content/Figures.h"
+#include "tools/demo-content/GlbWriter.h"
 
 namespace engine {
 namespace {
@@ -317,6 +319,45 @@ TEST_F(Scene3dScreenshotTest, DirectionalCookieMasksTheLight) {
     const Rgba8 c = At(picture, *camera, {-0.5f, 0.0f, -0.5f});
     EXPECT_GT(std::abs(a.r - b.r), 120) << Text(a) << " " << Text(b);
     EXPECT_LT(std::abs(a.r - c.r), 20) << Text(a) << " " << Text(c);
+}
+
+TEST_F(Scene3dScreenshotTest, DemoLionWalksInTheMiddleOfItsClip) {
+    Scene& scene = harness.GetScene();
+    std::string error;
+    std::unique_ptr<SceneObject> imported =
+        ImportGlb(orvella::WriteGlb(orvella::BuildAnimal("lion", "lion")), "lion", &error);
+    ASSERT_NE(imported, nullptr) << error;
+    SceneObject& lion = scene.AddRoot(std::move(imported));
+    lion.GetTransform().SetEulerAngles({0.0f, 150.0f, 0.0f});
+    auto* animator = lion.GetComponent<Animator>();
+    ASSERT_NE(animator, nullptr);
+    ASSERT_TRUE(animator->Play("a1"));
+    harness.StepSeconds(0.4);
+
+    Bounds bounds;
+    bool first = true;
+    int renderers = 0;
+    for (MeshRenderer* r : lion.GetComponentsInChildren<MeshRenderer>()) {
+        bounds = first ? r->WorldBounds() : (bounds.Encapsulate(r->WorldBounds()), bounds);
+        first = false;
+        ++renderers;
+    }
+    ASSERT_GT(renderers, 5);
+    Camera* camera = testing::AddCamera(
+        scene, bounds.center + glm::vec3(0.0f, 0.25f, -1.1f) * glm::length(bounds.Size()),
+        bounds.center);
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    SceneObject* sun = scene.CreateObject("Sun");
+    sun->GetTransform().SetEulerAngles({40.0f, 20.0f, 0.0f});
+    sun->AddComponent<Light>();
+    RenderSettings::SetAmbientLight(glm::vec4(0.3f));
+
+    const Texture& picture = Shoot(*camera, "scene3d-demo-lion.png");
+    const Rgba8 body = At(picture, *camera, bounds.center);
+    EXPECT_GT(body.r + body.g, 120) << Text(body);  // a warm, lit body, not the background
+    EXPECT_EQ(scenes->Stats().cameras, 1u);
+    EXPECT_GE(scenes->Stats().meshDraws, static_cast<uint32_t>(renderers));
 }
 
 }  // namespace
