@@ -222,5 +222,52 @@ TEST_F(SceneRendererTest, PartialViewportsClearOnlyTheirRectangle) {
     EXPECT_EQ(renderer.Draws().size(), 1u);
 }
 
+TEST_F(SceneRendererTest, SkyLayoutsFollowTheMaterialsPictures) {
+    Camera* camera = testing::AddCamera(harness.GetScene(), {0, 0, -5}, {0, 0, 0});
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, glm::ivec2>> textures;
+        bool orthographic;
+        const char* shader;
+        size_t draws;
+    };
+    const Case cases[] = {
+        {"panorama", {{"_Tex", {64, 32}}}, false, "3d/SkyboxPanoramic", 1},
+        {"cross", {{"_Tex", {64, 48}}}, false, "3d/SkyboxSided", 1},
+        {"six faces, one missing",
+         {{"_FrontTex", {8, 8}},
+          {"_BackTex", {8, 8}},
+          {"_LeftTex", {8, 8}},
+          {"_RightTex", {8, 8}},
+          {"_UpTex", {8, 8}}},
+         false,
+         "3d/SkyboxSided",
+         6},
+        {"orthographic camera", {{"_MainTex", {64, 32}}}, true, "3d/SkyboxPanoramic", 1},
+        {"no picture", {}, false, "", 0},
+    };
+    for (const Case& c : cases) {
+        auto sky = std::make_shared<Material>("Skybox");
+        for (const auto& [name, size] : c.textures) {
+            sky->SetTexture(name,
+                            testing::MakeChecker(size.x, 2, {255, 255, 255, 255}, {0, 0, 0, 255}));
+            auto texture = sky->GetTexture(name);
+            texture->Resize(size.x, size.y);
+        }
+        RenderSettings::SetSkybox(sky);
+        camera->bOrthographic = c.orthographic;
+        Frame();
+        size_t skyDraws = 0;
+        for (const auto& draw : renderer.Draws()) {
+            if (draw.shader.starts_with("3d/Skybox")) {
+                ++skyDraws;
+                EXPECT_EQ(draw.shader, c.shader) << c.what;
+                EXPECT_FALSE(draw.state.depthWrite) << c.what;
+            }
+        }
+        EXPECT_EQ(skyDraws, c.draws) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace engine
