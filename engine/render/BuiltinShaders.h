@@ -25,6 +25,10 @@ bool LoadBuiltinShaders(Renderer& renderer);
 
 // Name of the UI shader.
 inline constexpr std::string_view SHADER_UI = "UI";
+// Name of the UI shader that draws graphics of up to UI_BATCH_TEXTURES textures in one call
+// (a texture slot per vertex at VertexSemantic::TexCoord1).
+inline constexpr std::string_view SHADER_UI_BATCH = "UIBatch";
+inline constexpr int UI_BATCH_TEXTURES = 8;
 // Name of the shader that draws UI stencil masks (discards transparent texels).
 inline constexpr std::string_view SHADER_UI_MASK = "UIMask";
 

@@ -54,7 +54,7 @@ TextureDesc NullRenderer::GetTextureDesc(TextureId texture) const {
 
 BufferId NullRenderer::CreateBuffer(BufferKind, std::span<const std::byte> data, bool) {
     const uint32_t id = _nextId++;
-    _buffers[id] = data.size();
+    _buffers[id].assign(data.begin(), data.end());
     return BufferId{id};
 }
 
@@ -64,7 +64,11 @@ void NullRenderer::UpdateBuffer(BufferId buffer, size_t offset, std::span<const 
         Log::Error("RENDER: update of unknown buffer {}", buffer.value);
         return;
     }
-    it->second = std::max(it->second, offset + data.size());
+    if (offset + data.size() > it->second.size()) {
+        Log::Error("RENDER: buffer update outside buffer {}", buffer.value);
+        return;
+    }
+    std::copy(data.begin(), data.end(), it->second.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
 void NullRenderer::DestroyBuffer(BufferId buffer) { _buffers.erase(buffer.value); }
@@ -155,7 +159,11 @@ void NullRenderer::Draw(const DrawCall& call) {
     for (const TextureBinding& binding : call.textures) {
         draw.textures.push_back(binding.texture);
     }
-    draw.vertices.assign(call.vertices.begin(), call.vertices.end());
+    if (!call.vertices.empty()) {
+        draw.vertices.assign(call.vertices.begin(), call.vertices.end());
+    } else if (auto buffer = _buffers.find(call.vertexBuffer.value); buffer != _buffers.end()) {
+        draw.vertices = buffer->second;
+    }
     ++_stats.drawCalls;
     _stats.vertices += draw.vertexCount;
     _stats.indices += draw.indexCount;

@@ -21,6 +21,7 @@ public:
         uint32_t vertexCount = 0;
         uint32_t indexCount = 0;
         std::vector<TextureId> textures;
+        // The inline vertices, or the vertex buffer's contents at the time of the draw.
         std::vector<std::byte> vertices;
     };
 
@@ -75,7 +76,7 @@ private:
     uint32_t _nextId = 1;
     std::map<std::string, int, std::less<>> _shaders;
     std::map<uint32_t, TextureDesc> _textures;
-    std::map<uint32_t, size_t> _buffers;
+    std::map<uint32_t, std::vector<std::byte>> _buffers;
     std::map<uint32_t, Target> _targets;
     RenderTargetId _target;
     int _screenWidth = 0;

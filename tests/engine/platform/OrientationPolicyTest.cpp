@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "engine/platform/OrientationPolicy.h"
@@ -30,9 +31,8 @@ TEST(OrientationPolicy, FixedRequestsTurnTheWindowAndAreReportedOnceItHasTheirSh
     for (const Case& c : cases) {
         OrientationPolicy policy;
         policy.Request(c.requested);
-        const std::string label = std::to_string(static_cast<int>(c.requested)) + " " +
-                                  std::to_string(c.window.width) + "x" +
-                                  std::to_string(c.window.height);
+        const std::string label =
+            fmt::format("{} {}x{}", static_cast<int>(c.requested), c.window.width, c.window.height);
         EXPECT_EQ(policy.ShapeFor(c.window), c.expectedShape) << label;
         EXPECT_EQ(policy.Reported(c.window), c.reportedBefore) << label;
         EXPECT_EQ(policy.Reported(c.expectedShape), c.reportedAfter) << label;

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "engine/render/NullRenderer.h"
@@ -44,7 +46,7 @@ TEST_F(UiRendererTest, CommandsBecomeDrawCallsWithTheirClipStencilAndTexture) {
     const auto& draws = renderer.Draws();
     ASSERT_EQ(draws.size(), 5u);
     EXPECT_EQ(draws[0].indexCount, 12u);
-    EXPECT_EQ(draws[0].shader, "UI");
+    EXPECT_EQ(draws[0].shader, "UIBatch");
     EXPECT_FALSE(draws[0].state.stencil.enabled);
     EXPECT_NE(draws[0].textures[0], draws[1].textures[0]);  // white vs the picture
     EXPECT_EQ(draws[1].state.scissor, (IntRect{5, 6, 7, 8}));
@@ -62,6 +64,70 @@ TEST_F(UiRendererTest, CommandsBecomeDrawCallsWithTheirClipStencilAndTexture) {
 
     EXPECT_EQ(draws[4].state.stencil.ref, 1);
     EXPECT_EQ(draws[4].state.stencil.pass, StencilOp::Decrement);
+    EXPECT_EQ(renderer.RejectedDraws(), 0u);
+}
+
+// The slot each vertex of a recorded draw carries (the vertex layout's fifth and sixth bytes
+// after position, uv and colour).
+std::vector<uint16_t> Slots(const NullRenderer::RecordedDraw& draw) {
+    std::vector<uint16_t> slots;
+    for (size_t at = 20; at + 2 <= draw.vertices.size(); at += 24) {
+        uint16_t slot = 0;
+        std::memcpy(&slot, &draw.vertices[at], 2);
+        slots.push_back(slot);
+    }
+    return slots;
+}
+
+TEST_F(UiRendererTest, RunsOfCommandsShareOneDrawWithATextureSlotPerVertex) {
+    std::vector<TexturePtr> pictures;
+    for (int i = 0; i < 10; ++i) {
+        pictures.push_back(std::make_shared<Texture>(4, 4));
+    }
+    auto atlas = std::make_shared<Texture>(8, 8, PixelFormat::Alpha8);
+    // white, picture 0, glyphs, picture 0 again, white: three textures, one draw.
+    Quad(list, 0, 0, 10, nullptr);
+    Quad(list, 10, 0, 10, pictures[0]);
+    Quad(list, 20, 0, 10, atlas, std::nullopt, 0, true);
+    Quad(list, 30, 0, 10, pictures[0]);
+    Quad(list, 40, 0, 10, nullptr);
+    // Ten pictures, nine of them new: five fill the eight texture units, four go to a second
+    // draw.
+    for (int i = 0; i < 10; ++i) {
+        Quad(list, 10.0f * i, 20, 10, pictures[i]);
+    }
+    // A different clip always starts a new draw.
+    Quad(list, 0, 40, 10, nullptr, ScissorRect{0, 0, 50, 50});
+
+    renderer.BeginFrame(200, 100);
+    ui.Draw(list);
+    const auto& draws = renderer.Draws();
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_EQ(draws[0].indexCount, 6u * 11);  // 5 quads + 6 of the 10
+    EXPECT_EQ(draws[0].textures.size(), 8u);
+    EXPECT_EQ(draws[1].indexCount, 6u * 4);
+    EXPECT_EQ(draws[1].textures.size(), 4u);
+    EXPECT_EQ(draws[2].indexCount, 6u);
+    EXPECT_TRUE(draws[2].state.scissor.has_value());
+
+    // Every quad's four vertices name the slot of its own texture in its draw.
+    const std::vector<uint16_t> slots = Slots(draws[0]);  // the buffer may hold more
+    ASSERT_GE(slots.size(), list.vertices.size());
+    auto slotOf = [&](int quad) { return slots[quad * 4]; };
+    for (int q = 0; q < 16; ++q) {
+        for (int corner = 1; corner < 4; ++corner) {
+            EXPECT_EQ(slots[q * 4 + corner], slotOf(q)) << q;
+        }
+    }
+    EXPECT_EQ(slotOf(0), slotOf(4));  // white twice
+    EXPECT_EQ(slotOf(1), slotOf(3));  // picture 0 twice
+    EXPECT_EQ(slotOf(1), slotOf(5));  // picture 0 in the second row too
+    EXPECT_NE(slotOf(0), slotOf(1));
+    EXPECT_NE(slotOf(1), slotOf(2));
+    EXPECT_EQ(draws[0].textures[slotOf(2)], draws[0].textures[2]);  // glyphs: third texture
+    EXPECT_EQ(renderer.GetTextureDesc(draws[0].textures[slotOf(2)]).format, TextureFormat::Alpha8);
+    EXPECT_EQ(slotOf(11), 0);  // first quad of the second draw
+    EXPECT_EQ(slotOf(12), 1);
     EXPECT_EQ(renderer.RejectedDraws(), 0u);
 }
 

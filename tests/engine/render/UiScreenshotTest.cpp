@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "GlTestContext.h"
@@ -47,8 +48,8 @@ protected:
         r.SetRenderTarget({});
         r.DestroyRenderTarget(target);
         r.EndFrame();
-        SaveImage(*picture, testing::ArtifactPath("ui-probe-" + std::to_string(size.width) + "x" +
-                                                  std::to_string(size.height) + ".png"));
+        SaveImage(*picture, testing::ArtifactPath(
+                                fmt::format("ui-probe-{}x{}.png", size.width, size.height)));
         scale = size.height / 720.0f;
         canvasWidth = size.width / scale;
     }
@@ -170,8 +171,7 @@ TEST_P(UiScreenshotTest, TheScrollViewMaskCutsItsContent) {
 INSTANTIATE_TEST_SUITE_P(Screens, UiScreenshotTest,
                          ::testing::Values(ScreenSize{1280, 720}, ScreenSize{2400, 1080}),
                          [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
+                             return fmt::format("{}x{}", info.param.width, info.param.height);
                          });
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
@@ -125,7 +127,7 @@ ProbeScreen BuildProbeScreen(Scene& scene) {
 
     const SpritePtr button = MakeButtonSprite({255, 255, 255, 255}, {255, 140, 0, 255});
     for (int i = 0; i < 3; ++i) {
-        SceneObject* b = MakeRect(scene, "Button" + std::to_string(i), canvas, zero, zero,
+        SceneObject* b = MakeRect(scene, fmt::format("Button{}", i), canvas, zero, zero,
                                   {40, 40 + 120.0f * i}, {300, 100}, {0, 0});
         AddImage(b, glm::vec4(1.0f), button, Image::Type::Sliced);
     }
@@ -148,8 +150,8 @@ ProbeScreen BuildProbeScreen(Scene& scene) {
     SceneObject* content =
         MakeRect(scene, "Content", viewport, {0.5f, 1}, {0.5f, 1}, {0, 150}, {600, 900}, {0.5f, 1});
     for (int i = 0; i < 6; ++i) {
-        SceneObject* item = MakeRect(scene, "Item" + std::to_string(i), content, {0.5f, 1},
-                                     {0.5f, 1}, {0, -150.0f * i}, {600, 140}, {0.5f, 1});
+        SceneObject* item = MakeRect(scene, fmt::format("Item{}", i), content, {0.5f, 1}, {0.5f, 1},
+                                     {0, -150.0f * i}, {600, 140}, {0.5f, 1});
         AddImage(item, i % 2 == 0 ? Rgb(255, 0, 255) : Rgb(0, 255, 255));
     }
     return screen;
@@ -170,7 +172,7 @@ void BuildBusyScreen(Scene& scene, int widgets, int glyphs) {
     int label = 0;
     for (int i = 0; i < widgets; ++i) {
         const glm::vec2 position(cell.x * (i % columns), cell.y * (i / columns));
-        SceneObject* w = MakeRect(scene, "W" + std::to_string(i), canvas, zero, zero, position,
+        SceneObject* w = MakeRect(scene, fmt::format("W{}", i), canvas, zero, zero, position,
                                   cell - glm::vec2(2.0f), {0, 0});
         if (i % 4 == 0) {
             AddImage(w, glm::vec4(1.0f), button, Image::Type::Sliced);

@@ -11,6 +11,7 @@
 #include "engine/platform/GlWindow.h"
 #include "engine/render/BuiltinShaders.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/NullRenderer.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/testing/HeadlessHarness.h"
 #include "engine/ui/UiDraw.h"
@@ -48,7 +49,7 @@ void CountGlyphs(const DrawList& list, benchmark::State& state) {
     }
     state.counters["glyphs"] = static_cast<double>(glyphIndices / 6);
     state.counters["quads"] = static_cast<double>(list.indices.size() / 6);
-    state.counters["draw_calls"] = static_cast<double>(list.commands.size());
+    state.counters["commands"] = static_cast<double>(list.commands.size());
 }
 
 void BM_UiFrame(benchmark::State& state) {
@@ -61,7 +62,8 @@ void BM_UiFrame(benchmark::State& state) {
     config.screenWidth = 1280;
     config.screenHeight = 720;
     HeadlessHarness harness(config);
-    testing::BuildBusyScreen(harness.GetScene(), 500, 2000);
+    testing::BuildBusyScreen(harness.GetScene(), static_cast<int>(state.range(0)),
+                             static_cast<int>(state.range(1)));
     harness.Step();  // layout, glyphs rasterised into the atlas
     UiRenderer ui(*gl.renderer);
     DrawList list;
@@ -82,8 +84,41 @@ void BM_UiFrame(benchmark::State& state) {
         gl.renderer->Finish();
         gl.window->Swap();
     }
+    state.counters["gl_draws"] = static_cast<double>(gl.renderer->Stats().drawCalls);
 }
-BENCHMARK(BM_UiFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_UiFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Args({500, 2000})
+    ->Args({500, 0})
+    ->Args({50, 2000})
+    ->Args({50, 0});
+
+// Our side of the frame alone: the same list built and submitted to the null backend, which
+// records draw calls but runs no GL driver. The difference to BM_UiFrame is the driver's work
+// on this thread (with llvmpipe that includes vertex shading, triangle setup and binning, which
+// a GPU does in hardware).
+void BM_UiFrameNullBackend(benchmark::State& state) {
+    HarnessConfig config;
+    config.screenWidth = 1280;
+    config.screenHeight = 720;
+    HeadlessHarness harness(config);
+    testing::BuildBusyScreen(harness.GetScene(), 500, 2000);
+    harness.Step();
+    NullRenderer null;
+    LoadBuiltinShaders(null);
+    UiRenderer ui(null);
+    DrawList list;
+    for (auto _ : state) {
+        null.BeginFrame(1280, 720);
+        list.Clear();
+        BuildUiDrawList(harness.GetScene(), list, 1280, 720);
+        ui.Draw(list);
+        null.EndFrame();
+    }
+    state.counters["gl_draws"] = static_cast<double>(null.Stats().drawCalls);
+}
+BENCHMARK(BM_UiFrameNullBackend)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The whole frame with the canvas's layout pass (the UI's own cost) for comparison.
 void BM_UiFrameWithLayout(benchmark::State& state) {
