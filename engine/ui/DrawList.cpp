@@ -6,8 +6,11 @@
 namespace engine {
 
 UiColor32 ToColor32(const glm::vec4& color) {
+    // Rounds half up like lround does for these non-negative values, without a libm call per
+    // channel (this runs for every UI vertex of every frame). NaN becomes 0.
     auto c = [](float v) {
-        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+        const float clamped = v > 0.0f ? std::min(v, 1.0f) : 0.0f;
+        return static_cast<std::uint8_t>(clamped * 255.0f + 0.5f);
     };
     return {c(color.r), c(color.g), c(color.b), c(color.a)};
 }
