@@ -835,6 +835,9 @@ GltfParseResult ParseGlb(std::span<const std::uint8_t> bytes, std::string_view n
     if (detail::JsonNestingDepth(chunks.json) > MAX_GLTF_JSON_DEPTH) {
         return fail(fmt::format("JSON nested deeper than {}", MAX_GLTF_JSON_DEPTH));
     }
+    if (!detail::CheckImageViews(chunks.json, chunks.binary.size(), error)) {
+        return fail(error);
+    }
     tinygltf::TinyGLTF loader;
     loader.SetStoreOriginalJSONForExtrasAndExtensions(true);
     loader.SetImageLoader(&keepImageBytes, nullptr);

@@ -130,9 +130,14 @@ double ClipPlayback::Advance(double seconds, const FireFn& fire) {
 
     Sample();
     const double lastCycle = std::floor(to / len);
+    if (!std::isfinite(lastCycle) || lastCycle > 1e12) {
+        return -1.0;  // a clip too short to count its loops: its events cannot be timed
+    }
     const double firstCycle = std::max(std::floor(from / len), lastCycle - MAX_CYCLES_PER_STEP);
-    for (double k = firstCycle; k <= lastCycle; k += 1.0) {
-        const double cycleStart = k * len;
+    // Counted in integers: with huge cycle numbers k + 1 == k in floating point.
+    const auto cycles = static_cast<int>(lastCycle - firstCycle);
+    for (int i = 0; i <= cycles; ++i) {
+        const double cycleStart = (firstCycle + i) * len;
         const double a = std::max(from, cycleStart) - cycleStart;
         const double b = std::min(to, cycleStart + len) - cycleStart;
         if (b <= a) {

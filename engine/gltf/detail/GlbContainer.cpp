@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <nlohmann/json.hpp>
+
 namespace engine::detail {
 
 namespace {
@@ -81,6 +83,79 @@ int JsonNestingDepth(std::string_view json) {
         }
     }
     return deepest;
+}
+
+namespace {
+
+// Bytes a data: URI decodes to (base64), or 0 for anything else.
+std::uint64_t dataUriSize(const std::string& uri) {
+    const auto comma = uri.find(',');
+    if (uri.rfind("data:", 0) != 0 || comma == std::string::npos ||
+        uri.find(";base64", 0) == std::string::npos) {
+        return 0;
+    }
+    std::uint64_t chars = uri.size() - comma - 1;
+    std::uint64_t pad = 0;
+    for (std::size_t i = uri.size(); i > comma + 1 && uri[i - 1] == '=' && pad < 2; --i) {
+        ++pad;
+    }
+    return chars / 4 * 3 - std::min(pad, chars / 4 * 3);
+}
+
+std::uint64_t unsignedOr(const nlohmann::json& j, const char* key, std::uint64_t fallback) {
+    if (!j.contains(key)) {
+        return fallback;
+    }
+    const nlohmann::json& v = j[key];
+    return v.is_number_unsigned() ? v.get<std::uint64_t>() : ~std::uint64_t{0};
+}
+
+}  // namespace
+
+bool CheckImageViews(std::string_view json, std::size_t binarySize, std::string& error) {
+    const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        error = "the JSON chunk is not a JSON object";
+        return false;
+    }
+    if (!doc.contains("images") || !doc["images"].is_array()) {
+        return true;
+    }
+    const nlohmann::json empty = nlohmann::json::array();
+    const nlohmann::json& views = doc.contains("bufferViews") ? doc["bufferViews"] : empty;
+    const nlohmann::json& buffers = doc.contains("buffers") ? doc["buffers"] : empty;
+    for (const nlohmann::json& image : doc["images"]) {
+        if (!image.is_object() || !image.contains("bufferView")) {
+            continue;
+        }
+        const std::uint64_t v = unsignedOr(image, "bufferView", ~std::uint64_t{0});
+        if (!views.is_array() || v >= views.size() || !views[v].is_object()) {
+            error = "an image refers to a buffer view that does not exist";
+            return false;
+        }
+        const nlohmann::json& view = views[v];
+        const std::uint64_t b = unsignedOr(view, "buffer", ~std::uint64_t{0});
+        if (!buffers.is_array() || b >= buffers.size() || !buffers[b].is_object()) {
+            error = "an image's buffer view refers to a buffer that does not exist";
+            return false;
+        }
+        const nlohmann::json& buffer = buffers[b];
+        const std::uint64_t declared = unsignedOr(buffer, "byteLength", 0);
+        std::uint64_t present = 0;
+        if (buffer.contains("uri") && buffer["uri"].is_string()) {
+            present = dataUriSize(buffer["uri"].get<std::string>());
+        } else if (b == 0) {
+            present = binarySize;
+        }
+        const std::uint64_t available = std::min(declared, present);
+        const std::uint64_t offset = unsignedOr(view, "byteOffset", 0);
+        const std::uint64_t length = unsignedOr(view, "byteLength", ~std::uint64_t{0});
+        if (offset > available || length > available - offset) {
+            error = "an image lies outside its buffer";
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace engine::detail

@@ -19,5 +19,9 @@ struct GlbChunks {
 bool SplitGlb(std::span<const std::uint8_t> bytes, GlbChunks& out, std::string& error);
 // Deepest nesting of arrays and objects in JSON text (strings skipped).
 int JsonNestingDepth(std::string_view json);
+// Every image stored in a buffer view lies inside the data really present (the binary chunk for
+// buffer 0, the decoded length of a data: URI). tinygltf hands those bytes to the image callback
+// without checking, so this runs first.
+bool CheckImageViews(std::string_view json, std::size_t binarySize, std::string& error);
 
 }  // namespace engine::detail

@@ -159,6 +159,20 @@ TEST_F(AnimatorTest, LoopEventsFireOncePerCycleWhateverTheFrameLength) {
     }
 }
 
+TEST_F(AnimatorTest, DegenerateLoopLengthsFinishTheStep) {
+    // A broken file can give a looping clip an absurdly short length; a step must still end.
+    for (float length : {1e-30f, 1e-6f}) {
+        auto tiny =
+            std::make_shared<AnimationClip>(*MakeClip("idle", 1.0f, {{0.0f, "onIdle", ""}}));
+        tiny->length = length;
+        animator->AddState({"tiny", tiny, true, 1.0f});
+        animator->Play("tiny");
+        recorder->calls.clear();
+        animator->Advance(1000.0f);
+        EXPECT_LE(recorder->Count("onIdle"), 65);
+    }
+}
+
 TEST_F(AnimatorTest, AnEventMayPlayAnotherState) {
     // Like a content behaviour: the end of a1 plays "eat" at once.
     recorder->onCall = [this](std::string_view name) {

@@ -107,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                 j["buffers"] = json::array({{{"byteLength", 16}, {"uri", "../../../etc/passwd"}}});
             },
             true},
+        JsonCase{"ImageViewPastTheBuffer",
+                 [](json& j) { j["bufferViews"][7]["byteLength"] = 1 << 20; }, true},
         JsonCase{"DeeplyNestedExtras",
                  [](json& j) {
                      json deep = 1;
