@@ -90,12 +90,13 @@ TEST_F(ConfirmScreenshotTest, ChineseConfirmationOverAToast) {
 
     auto cream = [](Rgba8 c) { return c.r > 240 && c.g > 235 && c.b > 210; };
     auto brown = [](Rgba8 c) { return c.r < 140 && c.g < 110 && c.b < 90; };
-    auto orange = [](Rgba8 c) { return c.r > 230 && c.g > 130 && c.g < 180 && c.b < 60; };
+    auto orange = [](Rgba8 c) { return c.r > 180 && c.g > 100 && c.g < 180 && c.b < 60; };
     auto dimmed = [](Rgba8 c) { return c.r < 200 && c.b > c.r; };
     // The dialog's panel in the middle, the message in brown glyphs in its upper part.
     EXPECT_TRUE(cream(At(*picture, 640, 330)));
     EXPECT_GT(Count(*picture, 280, 150, 1000, 330, brown), 500);
-    // The orange sure button right of the centre, with white label glyphs.
+    // The orange sure button right of the centre (in touch mode drawn with its highlighted
+    // picture: a bright rim round a deeper fill), with white label glyphs.
     EXPECT_GT(Count(*picture, 680, 470, 920, 560, orange), 10000);
     EXPECT_GT(Count(*picture, 680, 470, 920, 560, [](Rgba8 c) { return c.b > 230 && c.g > 230; }),
               100);
