@@ -1,6 +1,7 @@
 #include "tools/demo-content/Canvas.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <vector>
@@ -8,6 +9,17 @@
 namespace orvella {
 namespace {
 constexpr const char* FONT = "WenQuanYi Micro Hei";
+
+// cairo and fontconfig keep their font caches for the whole process. Releasing them when the
+// process ends (after main, when no drawing thread is left) keeps leak checkers from reporting
+// memory that was never lost.
+struct FontCachesRelease {
+    ~FontCachesRelease() {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+} g_fontCachesRelease;
+
 void Source(cairo_t* cr, glm::vec4 c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 }  // namespace
 
