@@ -98,7 +98,7 @@ pids+=($!)
 wait_port "$nginx_port" health
 
 server_port=$(free_port)
-start_server "$server_port" 64
+start_server "$server_port" 256
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 # Median MB/s of $runs sequential downloads, and of $runs rounds of 8 parallel ones (their sum).
@@ -132,7 +132,7 @@ fi
 if [[ $phases == *" list "* ]]; then
 echo "== signed content/list, server on processors $server_cpus, clients on $client_cpus"
 list_port=$(free_port)
-start_server "$list_port" 80
+start_server "$list_port" 256
 taskset -c "$client_cpus" "$load_bin" --scenario list --clients 64 --seconds "${SECONDS_LIST:-20}" \
   --port "$list_port" --tls "$work/cert/server.crt"
 echo
@@ -141,7 +141,7 @@ fi
 if [[ $phases == *" session "* ]]; then
 echo "== session load: 200 clients, login -> course list -> save grade"
 session_port=$(free_port)
-start_server "$session_port" 232
+start_server "$session_port" 256
 "$load_bin" --scenario session --clients 200 --seconds "${SECONDS_SESSION:-60}" \
   --port "$session_port" --tls "$work/cert/server.crt"
 fi

@@ -245,7 +245,7 @@ void HttpServer::Routes() {
         return new httplib::ThreadPool(static_cast<size_t>(threads));
     };
     http.set_keep_alive_max_count(100000);
-    http.set_keep_alive_timeout(30);
+    http.set_keep_alive_timeout(_config.keepAliveSeconds);
     http.set_read_timeout(30);
     http.set_write_timeout(60);
     http.set_tcp_nodelay(true);

@@ -3,7 +3,7 @@
 // pictures under "/pages/", and "/health".
 //
 // Threads: Start runs the accept loop on its own thread; requests run on a pool of
-// `workerThreads` threads (a kept-alive connection holds one thread while it is open).
+// `workerThreads` threads (a kept-alive connection holds one until idle `keepAliveSeconds`).
 #pragma once
 
 #include <atomic>

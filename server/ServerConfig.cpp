@@ -158,7 +158,8 @@ std::optional<ServerConfig> ServerConfigFromJson(const nlohmann::json& json,
     r.Number("qrLifetimeSeconds", config.qrLifetimeSeconds, 30, 3600);
     r.Number("webSessionLifetimeDays", config.webSessionLifetimeDays, 1, 365);
     r.Number("maxBodyBytes", config.maxBodyBytes, 1024, 16 * 1024 * 1024);
-    r.Number("workerThreads", config.workerThreads, 1, 1024);
+    r.Number("workerThreads", config.workerThreads, 1, 4096);
+    r.Number("keepAliveSeconds", config.keepAliveSeconds, 1, 300);
     r.Number("avatarCount", config.avatarCount, 1, 1000);
     r.Number("maxAge", config.maxAge, 1, 150);
 

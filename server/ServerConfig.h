@@ -66,7 +66,10 @@ struct ServerConfig {
     std::int64_t webSessionLifetimeDays = 30;
 
     std::size_t maxBodyBytes = 64 * 1024;
-    int workerThreads = 64;
+    // A kept-alive connection holds a worker until it has been idle keepAliveSeconds, so the
+    // workers bound the connections served at once; the rest wait for a free worker.
+    int workerThreads = 256;
+    int keepAliveSeconds = 5;
     int avatarCount = 12;
     int maxAge = 18;
 
