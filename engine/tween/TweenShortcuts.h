@@ -61,9 +61,10 @@ Tween& DoNormalizedPos(ScrollRect& s, glm::vec2 end, float duration);
 Tween& DoHorizontalNormalizedPos(ScrollRect& s, float end, float duration);
 Tween& DoVerticalNormalizedPos(ScrollRect& s, float end, float duration);
 
-// A float property of any component through a getter and setter (the start is read at start).
-template <typename C, typename G, typename S>
-Tween& DoFloatProperty(C& c, G getter, S setter, float end, float duration) {
+// A float of any component read by get(C&) and written by set(C&, float) (the start is read
+// when the tween starts).
+template <typename C, typename Get, typename Set>
+Tween& DoFloat(C& c, Get get, Set set, float end, float duration) {
     struct State {
         float start = 0.0f;
         float end = 0.0f;
@@ -72,16 +73,32 @@ Tween& DoFloatProperty(C& c, G getter, S setter, float end, float duration) {
     st->end = end;
     Ref<C> ref(&c);
     Tween::Ops ops;
-    ops.captureStart = [st, ref, getter](bool relative) {
+    ops.captureStart = [st, ref, get](bool relative) {
         if (C* p = ref.Get()) {
-            st->start = (p->*getter)();
+            st->start = get(*p);
             if (relative) st->end += st->start;
         }
     };
-    ops.apply = [st, ref, setter](float e) {
-        if (C* p = ref.Get()) (p->*setter)(st->start + (st->end - st->start) * e);
+    ops.apply = [st, ref, set](float e) {
+        if (C* p = ref.Get()) set(*p, st->start + (st->end - st->start) * e);
     };
     return Tween::Create(std::move(ops), duration, &c);
+}
+
+// A float property of any component through a getter and setter.
+template <typename C, typename G, typename S>
+Tween& DoFloatProperty(C& c, G getter, S setter, float end, float duration) {
+    return DoFloat(
+        c, [getter](C& p) { return (p.*getter)(); }, [setter](C& p, float v) { (p.*setter)(v); },
+        end, duration);
+}
+
+// A public float field of any component.
+template <typename C>
+Tween& DoFloatField(C& c, float C::*field, float end, float duration) {
+    return DoFloat(
+        c, [field](C& p) { return p.*field; }, [field](C& p, float v) { p.*field = v; }, end,
+        duration);
 }
 
 template <typename Camera>
