@@ -148,34 +148,21 @@ Pcm SynthEffect(const std::string& name) {
 Pcm SynthMusic(const std::string& style, float seconds) {
     // A pentatonic melody over a soft bass, tempo and register by style; the pattern length
     // divides the loop so the end meets the start.
-    int base = 3, step = 4;
-    float beat = 0.5f;
-    std::uint32_t seed = 7;
-    if (style == "meadow") {
-        base = 5;
-        seed = 11;
-    }
-    if (style == "garden") {
-        base = 8;
-        beat = 0.4f;
-        seed = 13;
-    }
-    if (style == "jungle") {
-        base = -2;
-        beat = 0.5f;
-        seed = 17;
-        step = 3;
-    }
-    if (style == "space") {
-        base = 0;
-        beat = 1.0f;
-        seed = 19;
-    }
-    if (style == "ar") {
-        base = 10;
-        beat = 0.4f;
-        seed = 23;
-    }
+    struct Style {
+        const char* name;
+        int base, step;
+        float beat;
+        std::uint32_t seed;
+    };
+    static const Style styles[] = {{"menu", 3, 4, 0.5f, 7},    {"meadow", 5, 4, 0.5f, 11},
+                                   {"garden", 8, 4, 0.4f, 13}, {"jungle", -2, 3, 0.5f, 17},
+                                   {"space", 0, 4, 1.0f, 19},  {"ar", 10, 4, 0.4f, 23}};
+    Style st = styles[0];  // any other style plays the menu's loop
+    for (const Style& candidate : styles)
+        if (style == candidate.name) st = candidate;
+    const int base = st.base, step = st.step;
+    const float beat = st.beat;
+    const std::uint32_t seed = st.seed;
     Track t(seconds);
     const int scale[] = {0, 2, 4, 7, 9, 12, 14, 16};
     const int beats = static_cast<int>(seconds / beat);
