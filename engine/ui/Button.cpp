@@ -1,5 +1,6 @@
 #include "engine/ui/Button.h"
 
+#include "engine/core/CloneMap.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Graphic.h"
 
@@ -20,6 +21,12 @@ void Button::OnPointerClick(PointerEventData& e) {
 }
 
 void Button::OnSubmit(BaseEventData&) { Press(); }
+
+void Toggle::OnCloned(const CloneMap& map) {
+    Selectable::OnCloned(map);
+    graphic = map.Remap(graphic);
+    group = map.Remap(group);
+}
 
 void Toggle::Start() {
     if (!_bStarted) {

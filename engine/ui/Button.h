@@ -53,6 +53,7 @@ public:
 
 protected:
     void Start() override;
+    void OnCloned(const CloneMap& map) override;
 
 private:
     void set(bool on, bool notify);

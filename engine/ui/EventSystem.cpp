@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Application.h"
+#include "engine/core/CloneMap.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -26,6 +27,18 @@ bool inside(const std::optional<UiRect>& clip, glm::vec2 p) { return !clip || cl
 EventSystem* EventSystem::Current() {
     auto& s = enabledSystems();
     return s.empty() ? nullptr : s.back();
+}
+
+EventSystem::EventSystem(const EventSystem& other)
+    : Component(other),
+      firstSelectedGameObject(other.firstSelectedGameObject),
+      pixelDragThreshold(other.pixelDragThreshold),
+      sendNavigationEvents(other.sendNavigationEvents),
+      repeatDelay(other.repeatDelay),
+      repeatRate(other.repeatRate) {}
+
+void EventSystem::OnCloned(const CloneMap& map) {
+    firstSelectedGameObject = map.Remap(firstSelectedGameObject);
 }
 
 void EventSystem::OnEnable() {

@@ -36,6 +36,11 @@ class EventSystem : public Component {
     ORVELLA_COMPONENT(EventSystem)
 
 public:
+    EventSystem() = default;
+    // Copies the settings; pointer state, the selection and the frame hook stay with the
+    // original.
+    EventSystem(const EventSystem& other);
+
     static EventSystem* Current();
 
     Ref<SceneObject> firstSelectedGameObject;
@@ -62,6 +67,7 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    void OnCloned(const CloneMap& map) override;
 
 private:
     PointerEventData& pointerData(int id, bool& created);

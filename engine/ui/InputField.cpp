@@ -1,5 +1,6 @@
 #include "engine/ui/InputField.h"
 
+#include "engine/core/CloneMap.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Text.h"
@@ -192,6 +193,12 @@ void InputField::OnSelect(BaseEventData& e) {
 void InputField::OnDeselect(BaseEventData& e) {
     DeactivateInputField();
     Selectable::OnDeselect(e);
+}
+
+void InputField::OnCloned(const CloneMap& map) {
+    Selectable::OnCloned(map);
+    textComponent = map.Remap(textComponent);
+    placeholder = map.Remap(placeholder);
 }
 
 void InputField::OnDisable() {

@@ -75,6 +75,7 @@ public:
 protected:
     void Start() override;
     void OnDisable() override;
+    void OnCloned(const CloneMap& map) override;
 
 private:
     void refreshDisplay();

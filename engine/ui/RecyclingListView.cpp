@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/assets/Template.h"
+#include "engine/core/CloneMap.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/RectTransform.h"
@@ -18,6 +19,31 @@ constexpr int MAX_ITEMS_PER_FILL = 256;  // a zero-sized template must not loop 
 
 RectTransform* RecyclingListItem::CachedRectTransform() const {
     return dynamic_cast<RectTransform*>(&GetTransform());
+}
+
+RecyclingListView::RecyclingListView(const RecyclingListView& other)
+    : Component(other),
+      UiEventHandler(other),
+      arrangement(other.arrangement),
+      itemTemplates(other.itemTemplates),
+      container(other.container),
+      viewport(other.viewport),
+      itemSnapEnable(other.itemSnapEnable),
+      viewPortSnapPivot(other.viewPortSnapPivot),
+      itemSnapPivot(other.itemSnapPivot),
+      snapVecThreshold(other.snapVecThreshold),
+      snapMoveMaxSpeed(other.snapMoveMaxSpeed),
+      snapSmoothTime(other.snapSmoothTime),
+      snapFinishThreshold(other.snapFinishThreshold),
+      inertia(other.inertia),
+      decelerationRate(other.decelerationRate) {}
+
+void RecyclingListView::OnCloned(const CloneMap& map) {
+    container = map.Remap(container);
+    viewport = map.Remap(viewport);
+    for (ItemTemplate& t : itemTemplates) {
+        t.object = map.Remap(t.object);
+    }
 }
 
 RectTransform* RecyclingListView::ContainerTrans() const {

@@ -72,6 +72,11 @@ public:
 
     using ItemProvider = std::function<RecyclingListItem*(RecyclingListView&, int index)>;
 
+    RecyclingListView() = default;
+    // Copies the settings and templates; items, pool, provider and listeners belong to the
+    // original (a copy is started with InitListView of its own).
+    RecyclingListView(const RecyclingListView& other);
+
     Arrangement arrangement = Arrangement::LeftToRight;
     std::vector<ItemTemplate> itemTemplates;
     Ref<RectTransform> container;  // holds the items; empty: this object
@@ -133,6 +138,7 @@ public:
 
 protected:
     void LateUpdate() override;
+    void OnCloned(const CloneMap& map) override;
 
 private:
     float viewLength() const;

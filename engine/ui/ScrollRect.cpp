@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/CloneMap.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/RectTransform.h"
@@ -230,6 +231,11 @@ void ScrollRect::OnScroll(PointerEventData& e) {
         position += calculateOffset(position - c->AnchoredPosition());
     }
     setContentAnchoredPosition(position);
+}
+
+void ScrollRect::OnCloned(const CloneMap& map) {
+    content = map.Remap(content);
+    viewport = map.Remap(viewport);
 }
 
 void ScrollRect::OnDisable() {

@@ -67,6 +67,7 @@ public:
 protected:
     void LateUpdate() override;
     void OnDisable() override;
+    void OnCloned(const CloneMap& map) override;
 
 private:
     void setNormalized(int axis, float value);

@@ -5,6 +5,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/core/CloneMap.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
@@ -43,6 +44,14 @@ void Selectable::Awake() {
     if (!targetGraphic) {
         targetGraphic = GetComponent<Graphic>();
     }
+}
+
+void Selectable::OnCloned(const CloneMap& map) {
+    targetGraphic = map.Remap(targetGraphic);
+    navigation.selectOnUp = map.Remap(navigation.selectOnUp);
+    navigation.selectOnDown = map.Remap(navigation.selectOnDown);
+    navigation.selectOnLeft = map.Remap(navigation.selectOnLeft);
+    navigation.selectOnRight = map.Remap(navigation.selectOnRight);
 }
 
 void Selectable::OnEnable() {

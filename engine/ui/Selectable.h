@@ -106,6 +106,8 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    // A copy's references point into the copy (its own target graphic, its own neighbours).
+    void OnCloned(const CloneMap& map) override;
     virtual void DoStateTransition(SelectionState state);
 
 private:

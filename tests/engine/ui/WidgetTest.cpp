@@ -14,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
@@ -198,6 +199,46 @@ TEST(Canvas, DrawOrderAndGroupAlpha) {
     inner->SetActive(false);
     h.Step();
     EXPECT_EQ(canvas->GetComponent<Canvas>()->DrawItems().size(), 2u);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(Widgets, CopiesReferTheirOwnParts) {
+    HeadlessHarness h;
+    Scene& scene = h.GetScene();
+    SceneObject* canvas = MakeCanvas(scene, "canvas");
+    SceneObject* card = MakeBox(scene, "card", canvas, {0, 0}, {100, 100});
+    auto* button = card->AddComponent<Button>();
+    button->targetGraphic = AddImage(card);
+    SceneObject* check = MakeBox(scene, "check", card, {0, 0}, {10, 10});
+    auto* toggle = check->AddComponent<Toggle>();
+    toggle->graphic = AddImage(check);
+    toggle->navigation.mode = Selectable::Navigation::Mode::Explicit;
+    toggle->navigation.selectOnUp = button;
+    SceneObject* view = MakeBox(scene, "view", card, {0, 0}, {50, 50});
+    auto* scroll = view->AddComponent<ScrollRect>();
+    scroll->content = static_cast<RectTransform*>(
+        &MakeBox(scene, "content", view, {0, 0}, {80, 80})->GetTransform());
+    auto* field = MakeBox(scene, "field", card, {0, 0}, {50, 20})->AddComponent<InputField>();
+    field->textComponent = uitest::AddText(&field->GetSceneObject(), "", 12);
+
+    SceneObject* copy = scene.Instantiate(*card, canvas);
+    ASSERT_NE(copy, nullptr);
+    auto* copyButton = copy->GetComponent<Button>();
+    EXPECT_EQ(copyButton->targetGraphic.Get(), copy->GetComponent<Image>());
+    auto* copyToggle = copy->Find("check")->GetComponent<Toggle>();
+    EXPECT_EQ(copyToggle->graphic.Get(), copy->Find("check")->GetComponent<Image>());
+    EXPECT_EQ(copyToggle->navigation.selectOnUp.Get(), copyButton);
+    auto* copyScroll = copy->Find("view")->GetComponent<ScrollRect>();
+    EXPECT_EQ(&copyScroll->content->GetSceneObject(), copy->Find("view/content"));
+    auto* copyField = copy->Find("field")->GetComponent<InputField>();
+    EXPECT_EQ(copyField->textComponent.Get(), copy->Find("field")->GetComponent<Text>());
+    // The original still has its own.
+    EXPECT_EQ(button->targetGraphic.Get(), card->GetComponent<Image>());
 }
 
 }  // namespace
