@@ -463,7 +463,42 @@ void PlanMain(Planner& p) {
 // The built-in resources under the folder r ("resources/" in the full set, "" when they are
 // written straight into the build's resources folder). The pinyin table "config/SpellData" is
 // not generated: the source tree's resources/ holds it.
+// The short particle effects the model screen plays: sparkles where a food appears, and a
+// fountain of confetti when the size figure steps in (templates, see docs/templates.md).
+std::string EffectTemplate(const std::string& name) {
+    const bool food = name == "food";
+    nlohmann::json ps = {{"type", "ParticleSystem"},
+                         {"duration", 1.0},
+                         {"looping", false},
+                         {"playOnAwake", true},
+                         {"rateOverTime", 0},
+                         {"bursts", {{{"time", 0.0}, {"count", food ? 24 : 40}}}},
+                         {"maxParticles", 64},
+                         {"startLifetime", food ? 0.8 : 1.2},
+                         {"startSpeed", food ? 0.6 : 1.4},
+                         {"startSize", food ? 0.06 : 0.09},
+                         {"startColor", food ? "#FFE57FFF" : "#80D8FFFF"},
+                         {"colorOverLifetimeStart", "#FFFFFFFF"},
+                         {"colorOverLifetimeEnd", "#FFFFFF00"},
+                         {"sizeOverLifetimeStart", 1.0},
+                         {"sizeOverLifetimeEnd", 0.2},
+                         {"gravityModifier", food ? -0.02 : 0.15},
+                         {"shape", food ? "Sphere" : "Cone"},
+                         {"shapeAngle", 35},
+                         {"shapeRadius", food ? 0.05 : 0.2},
+                         {"simulateInWorldSpace", false},
+                         {"additive", true},
+                         {"randomSeed", food ? 11 : 29}};
+    nlohmann::json t = {
+        {"name", name},
+        {"transform", {{"rotation", food ? nlohmann::json{0, 0, 0} : nlohmann::json{-90, 0, 0}}}},
+        {"components", {ps}}};
+    return t.dump(2) + "\n";
+}
+
 void PlanBuiltins(Planner& p, const std::string& r) {
+    for (const char* effect : {"food", "size"})
+        p.Text(r + "prefabs/particle/" + effect + ".json", EffectTemplate(effect));
     for (const auto& n : BuiltinPictureNames()) {
         p.Png(r + "atlas/" + n + ".png", [n] { return BuiltinPicture(n); });
         const glm::vec4 b = BuiltinPictureBorder(n);

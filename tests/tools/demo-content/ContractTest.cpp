@@ -5,8 +5,11 @@
 #include "engine/assets/Resources.h"
 #ifdef ORVELLA_HAS_GLTF
 #include "engine/anim/Animator.h"
+#include "engine/assets/Template.h"
 #include "engine/gltf/GltfImport.h"
 #include "engine/scene3d/MeshRenderer.h"
+#include "engine/scene3d/ParticleSystem.h"
+#include "engine/scene3d/Scene3dRegistration.h"
 #include "engine/testing/HeadlessHarness.h"
 #endif
 #include "engine/assets/Sprite.h"
@@ -284,6 +287,30 @@ TEST_F(ContractTest, EveryGeneratedModelImportsWithTheEngine) {
     EXPECT_GT(models, 50);
     // The colouring pages' models carry the painting material.
     EXPECT_GT(paintable, 0);
+}
+#endif
+
+#ifdef ORVELLA_HAS_GLTF
+// The effect templates the feeding and the size comparison instantiate build a particle system
+// that bursts once.
+TEST_F(ContractTest, EffectTemplatesBuildOneShotParticleSystems) {
+    engine::Resources::SetRoots({_out + "/resources"});
+    engine::ComponentRegistry registry;
+    engine::RegisterScene3dComponents(registry);
+    for (const char* path : {"prefabs/particle/food", "prefabs/particle/size"}) {
+        const auto t = engine::Template::Load(path);
+        ASSERT_NE(nullptr, t) << path;
+        const auto tree = t->Instantiate(registry);
+        ASSERT_NE(nullptr, tree) << path;
+        const auto* ps = tree->GetComponent<engine::ParticleSystem>();
+        ASSERT_NE(nullptr, ps) << path;
+        EXPECT_FALSE(ps->bLooping) << path;
+        ASSERT_EQ(1u, ps->bursts.size()) << path;
+        EXPECT_GT(ps->bursts[0].count, 0) << path;
+        // Gone well within the 2 s after which the app destroys the effect.
+        EXPECT_LE(ps->startLifetime, 2.0f) << path;
+    }
+    engine::Resources::SetRoots({});
 }
 #endif
 
