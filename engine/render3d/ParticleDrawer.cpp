@@ -8,6 +8,15 @@
 
 namespace engine {
 
+VertexLayout ParticleDrawer::Layout() {
+    VertexLayout layout;
+    layout.stride = sizeof(Vertex);
+    layout.attributes[0] = {VertexSemantic::Position, VertexAttribType::Float, 3, 0};
+    layout.attributes[1] = {VertexSemantic::TexCoord0, VertexAttribType::Float, 2, 12};
+    layout.attributes[2] = {VertexSemantic::Color, VertexAttribType::UByteNormalized, 4, 20};
+    return layout;
+}
+
 size_t ParticleDrawer::Draw(const ParticleSystem& system, const ParticleView& view,
                             BindContext& context) {
     const std::span<const Particle> particles = system.Particles();
@@ -64,10 +73,7 @@ size_t ParticleDrawer::Draw(const ParticleSystem& system, const ParticleView& vi
     _binding.uniforms.push_back(UniformValue::Of("u_viewProj", view.viewProjection));
     DrawCall call;
     call.shader = ProgramName(Surface::Particle, false);
-    call.layout.stride = sizeof(Vertex);
-    call.layout.attributes[0] = {VertexSemantic::Position, VertexAttribType::Float, 3, 0};
-    call.layout.attributes[1] = {VertexSemantic::TexCoord0, VertexAttribType::Float, 2, 12};
-    call.layout.attributes[2] = {VertexSemantic::Color, VertexAttribType::UByteNormalized, 4, 20};
+    call.layout = Layout();
     call.vertices = std::as_bytes(std::span(_vertices));
     call.indices32 = _indices;
     call.uniforms = _binding.uniforms;

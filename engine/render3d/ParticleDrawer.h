@@ -31,12 +31,15 @@ public:
     // Returns the number of particles drawn.
     size_t Draw(const ParticleSystem& system, const ParticleView& view, BindContext& context);
 
-private:
+    // The particle program's vertex (also used for flat quads in clip space).
     struct Vertex {
         glm::vec3 position;
         glm::vec2 uv;
         uint8_t colour[4];
     };
+    static VertexLayout Layout();
+
+private:
     Renderer& _renderer;
     std::vector<Vertex> _vertices;
     std::vector<uint32_t> _indices;

@@ -270,6 +270,7 @@ void SceneRenderer::Render(const Scene& scene) {
         DrawCamera(*camera, {screen.width, screen.height});
         camera->ClearRenderRequest();
     }
+    ReadBack();
     _renderer.SetRenderTarget({});
     _meshes.CollectGarbage();
     _textures.CollectGarbage();
@@ -369,45 +370,7 @@ void SceneRenderer::DrawCamera(Camera& camera, const glm::ivec2& screen) {
             _renderer.Clear({clearColour, clearDepth ? std::optional<float>(1.0f) : std::nullopt,
                              std::nullopt});
         } else {
-            // Clear() takes the whole target; a camera's rectangle is cleared by a quad at the
-            // far plane instead.
-            struct V {
-                glm::vec3 p;
-                glm::vec2 uv;
-                uint8_t c[4];
-            };
-            const glm::vec4 c =
-                glm::clamp(clearColour.value_or(glm::vec4(0.0f)), 0.0f, 1.0f) * 255.0f;
-            const uint8_t rgba[4] = {static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g),
-                                     static_cast<uint8_t>(c.b), static_cast<uint8_t>(c.a)};
-            V quad[4] = {{{-1, -1, 1}, {0, 0}, {}},
-                         {{1, -1, 1}, {1, 0}, {}},
-                         {{1, 1, 1}, {1, 1}, {}},
-                         {{-1, 1, 1}, {0, 1}, {}}};
-            for (V& v : quad) {
-                std::copy(rgba, rgba + 4, v.c);
-            }
-            const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-            const UniformValue uniforms[2] = {UniformValue::Of("u_viewProj", glm::mat4(1.0f)),
-                                              UniformValue::Of("_TintColor", glm::vec4(1.0f))};
-            const TextureBinding white{"_MainTex", _fallbacks.Get(FallbackTexture::White)};
-            DrawCall call;
-            call.shader = ProgramName(Surface::Particle, false);
-            call.layout.stride = sizeof(V);
-            call.layout.attributes[0] = {VertexSemantic::Position, VertexAttribType::Float, 3, 0};
-            call.layout.attributes[1] = {VertexSemantic::TexCoord0, VertexAttribType::Float, 2, 12};
-            call.layout.attributes[2] = {VertexSemantic::Color, VertexAttribType::UByteNormalized,
-                                         4, 20};
-            call.vertices = std::as_bytes(std::span(quad));
-            call.indices = indices;
-            call.uniforms = uniforms;
-            call.textures = std::span(&white, 1);
-            call.state.blend = BlendMode::Opaque;
-            call.state.colorWrite = clearColour.has_value();
-            call.state.depthTest = clearDepth;
-            call.state.depthWrite = clearDepth;
-            call.state.depthFunc = CompareFunc::Always;
-            _renderer.Draw(call);
+            ClearRect(clearColour, clearDepth);
         }
     }
 
@@ -430,12 +393,57 @@ void SceneRenderer::DrawCamera(Camera& camera, const glm::ivec2& screen) {
 
     if (camera.targetTexture) {
         _targets.SetLastViewProjection(*camera.targetTexture, viewProjection);
-        if (camera.targetTexture->ReadBackRequested()) {
-            TexturePtr pixels = _renderer.ReadPixels({0, 0, targetSize.x, targetSize.y});
-            camera.targetTexture->StoreReadBack(std::move(*pixels));
-            ++_stats.readBacks;
+        if (std::find(_drawnTextures.begin(), _drawnTextures.end(), camera.targetTexture) ==
+            _drawnTextures.end()) {
+            _drawnTextures.push_back(camera.targetTexture);
         }
     }
+}
+
+void SceneRenderer::ReadBack() {
+    // After every camera: several cameras may draw into one texture (side by side).
+    for (const RenderTexturePtr& texture : _drawnTextures) {
+        if (!texture->ReadBackRequested()) {
+            continue;
+        }
+        _renderer.SetRenderTarget(_targets.Resolve(*texture));
+        TexturePtr pixels = _renderer.ReadPixels({0, 0, texture->Width(), texture->Height()});
+        texture->StoreReadBack(std::move(*pixels));
+        ++_stats.readBacks;
+    }
+    _drawnTextures.clear();
+}
+
+void SceneRenderer::ClearRect(const std::optional<glm::vec4>& colour, bool depth) {
+    // Clear() takes the whole target; a camera's rectangle is cleared by a quad at the far
+    // plane instead, drawn with the particle program in clip space.
+    const glm::vec4 c = glm::clamp(colour.value_or(glm::vec4(0.0f)), 0.0f, 1.0f) * 255.0f + 0.5f;
+    ParticleDrawer::Vertex quad[4] = {{{-1, -1, 1}, {0, 0}, {}},
+                                      {{1, -1, 1}, {1, 0}, {}},
+                                      {{1, 1, 1}, {1, 1}, {}},
+                                      {{-1, 1, 1}, {0, 1}, {}}};
+    for (ParticleDrawer::Vertex& v : quad) {
+        for (int k = 0; k < 4; ++k) {
+            v.colour[k] = static_cast<uint8_t>(c[k]);
+        }
+    }
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    const UniformValue uniforms[2] = {UniformValue::Of("u_viewProj", glm::mat4(1.0f)),
+                                      UniformValue::Of("_TintColor", glm::vec4(1.0f))};
+    const TextureBinding white{"_MainTex", _fallbacks.Get(FallbackTexture::White)};
+    DrawCall call;
+    call.shader = ProgramName(Surface::Particle, false);
+    call.layout = ParticleDrawer::Layout();
+    call.vertices = std::as_bytes(std::span(quad));
+    call.indices = indices;
+    call.uniforms = uniforms;
+    call.textures = std::span(&white, 1);
+    call.state.blend = BlendMode::Opaque;
+    call.state.colorWrite = colour.has_value();
+    call.state.depthTest = depth;
+    call.state.depthWrite = depth;
+    call.state.depthFunc = CompareFunc::Always;
+    _renderer.Draw(call);
 }
 
 void SceneRenderer::DrawMesh(const DrawItem& draw, const Camera& camera,

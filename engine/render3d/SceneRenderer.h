@@ -11,7 +11,8 @@
 //        transparent surfaces and particles back to front (by render queue first);
 //      only objects whose layer is in the camera's culling mask and whose bounds touch its
 //      view are drawn;
-//   3. reads back render textures that asked for it after a camera drew into them;
+//   3. reads back render textures that asked for it and were drawn into this frame (after the
+//      last camera, as several may share one texture);
 //   4. frees GPU copies of meshes, textures and render textures that went away.
 //
 // Culling: front faces are counter-clockwise on screen; RenderSettings::InvertCulling() swaps
@@ -25,6 +26,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -84,6 +86,8 @@ private:
     void PrepareLights();
     const LightSet& LightsFor(int layer);
     void DrawCamera(Camera& camera, const glm::ivec2& screen);
+    void ClearRect(const std::optional<glm::vec4>& colour, bool depth);
+    void ReadBack();
     void DrawMesh(const DrawItem& item, const Camera& camera, const glm::mat4& viewProjection,
                   BindContext& context);
 
@@ -99,6 +103,7 @@ private:
     std::vector<Light*> _lights;
     std::vector<LightSet> _lightSets;  // per layer, built on first use each frame
     std::vector<bool> _lightSetReady;
+    std::vector<RenderTexturePtr> _drawnTextures;  // this frame's, for read-back
     std::vector<DrawItem> _opaque;
     std::vector<DrawItem> _transparent;
     MaterialBinding _binding;

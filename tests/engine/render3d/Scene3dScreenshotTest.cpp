@@ -360,5 +360,34 @@ TEST_F(Scene3dScreenshotTest, DemoLionWalksInTheMiddleOfItsClip) {
     EXPECT_GE(scenes->Stats().meshDraws, static_cast<uint32_t>(renderers));
 }
 
+TEST_F(Scene3dScreenshotTest, SideBySideCamerasClearOnlyTheirHalves) {
+    Scene& scene = harness.GetScene();
+    auto target = std::make_shared<RenderTexture>(WIDTH, HEIGHT);
+    Camera* left = testing::AddCamera(scene, {0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 0.0f});
+    left->rect = {0.0f, 0.0f, 0.5f, 1.0f};
+    left->clearFlags = CameraClearFlags::SolidColor;
+    left->backgroundColor = {1.0f, 0.0f, 0.0f, 1.0f};
+    left->targetTexture = target;
+    Camera* right = testing::AddCamera(scene, {0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 0.0f});
+    right->rect = {0.5f, 0.0f, 0.5f, 1.0f};
+    right->clearFlags = CameraClearFlags::SolidColor;
+    right->backgroundColor = {0.0f, 0.0f, 1.0f, 1.0f};
+    right->targetTexture = target;
+    right->depth = 1.0f;
+    auto white = std::make_shared<Material>(std::string(SHADER_UNLIT));
+    scene.CreateObject("Ball")
+        ->AddComponent<MeshRenderer>(Mesh::CreateSphere())
+        ->SetSharedMaterial(white);
+
+    const Texture& picture = Shoot(*right, "scene3d-side-by-side.png");
+    EXPECT_TRUE(Near(GetPixel(picture, 20, 20), 255, 0, 0, 2));
+    EXPECT_TRUE(Near(GetPixel(picture, WIDTH - 20, 20), 0, 0, 255, 2));
+    // Each half shows the ball in its own middle (its own aspect: half as wide).
+    EXPECT_TRUE(Near(GetPixel(picture, WIDTH / 4, HEIGHT / 2), 255, 255, 255, 2));
+    EXPECT_TRUE(Near(GetPixel(picture, 3 * WIDTH / 4, HEIGHT / 2), 255, 255, 255, 2));
+    EXPECT_TRUE(Near(GetPixel(picture, WIDTH / 2, HEIGHT / 2), 255, 0, 0, 2) ||
+                Near(GetPixel(picture, WIDTH / 2, HEIGHT / 2), 0, 0, 255, 2));
+}
+
 }  // namespace
 }  // namespace engine
