@@ -70,17 +70,8 @@ protected:
         return Post(to, path, Sign(std::move(fields)));
     }
 
-    // The latest code written to the shared outbox for a number.
     std::string LastSmsCode(const std::string& phone) {
-        std::ifstream in(TestConfig(dir.path()).SmsOutbox());
-        std::string line, code;
-        while (std::getline(in, line)) {
-            auto j = nlohmann::json::parse(line);
-            if (j["phone"] != phone) continue;
-            const std::string text = j["text"];
-            code = text.substr(text.find("验证码是") + std::string("验证码是").size(), 4);
-        }
-        return code;
+        return LastSmsCodeIn(TestConfig(dir.path()).SmsOutbox(), phone);
     }
 
     static PostgresCluster* cluster;

@@ -464,6 +464,21 @@ TEST_F(ProtocolTest, DataSurvivesARestart) {
     EXPECT_EQ(Call("login/LoginByPhone", {{"secret", secret}}).code(), "1000");
 }
 
+TEST_F(ProtocolTest, AStorageFailureIsAnErrorAndWritesNothingHalfway) {
+    const std::string token = TouristToken();
+    // Break the second half of the grade write from outside.
+    {
+        auto db = OpenSqliteDatabase(config.SqliteFile().string(), 1, false);
+        auto c = db->Acquire();
+        c->Query("DROP TABLE latest_grades", {});
+    }
+    auto r = Call("content/saveGrade", {{"token", token}, {"appId", "3"}, {"grade", "90"}});
+    EXPECT_EQ(r.status, 500);
+    EXPECT_EQ(r.code(), reply::SERVER_ERROR);
+    EXPECT_FALSE(r.json.value("desc", "").empty());
+    EXPECT_TRUE(_server->GetStore().GradeHistory(1, "3").empty());  // the first half rolled back
+}
+
 TEST_F(ProtocolTest, ABurstOfNewConnectionsIsServed) {
     // Many devices connecting in the same instant must all get in (a short listen queue drops
     // some of them).

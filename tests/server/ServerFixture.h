@@ -39,6 +39,20 @@ private:
     std::filesystem::path _path;
 };
 
+// The latest code an outbox file holds for a number.
+inline std::string LastSmsCodeIn(const std::filesystem::path& outbox, const std::string& phone) {
+    std::ifstream in(outbox);
+    std::string line, code;
+    while (std::getline(in, line)) {
+        auto j = nlohmann::json::parse(line);
+        if (j["phone"] != phone) continue;
+        const std::string text = j["text"];
+        const auto at = text.find("验证码是");
+        code = text.substr(at + std::string("验证码是").size(), 4);
+    }
+    return code;
+}
+
 inline ServerConfig TestConfig(const std::filesystem::path& dir) {
     ServerConfig config;
     config.listenAddress = "127.0.0.1";
@@ -110,18 +124,8 @@ protected:
         return r.json.is_object() ? r.data().value("token", "") : "";
     }
 
-    // The latest code written to the SMS outbox for a number.
     std::string LastSmsCode(const std::string& phone) {
-        std::ifstream in(config.SmsOutbox());
-        std::string line, code;
-        while (std::getline(in, line)) {
-            auto j = nlohmann::json::parse(line);
-            if (j["phone"] != phone) continue;
-            const std::string text = j["text"];
-            const auto at = text.find("验证码是");
-            code = text.substr(at + std::string("验证码是").size(), 4);
-        }
-        return code;
+        return LastSmsCodeIn(config.SmsOutbox(), phone);
     }
 
     // Sends a code and logs the phone in; the login reply's data.
