@@ -389,5 +389,29 @@ TEST_F(Scene3dScreenshotTest, SideBySideCamerasClearOnlyTheirHalves) {
                 Near(GetPixel(picture, WIDTH / 2, HEIGHT / 2), 0, 0, 255, 2));
 }
 
+TEST_F(Scene3dScreenshotTest, ModelWithMoreJointsThanOneDrawTakesBendsAllOfThem) {
+    Scene& scene = harness.GetScene();
+    Camera* camera = testing::AddCamera(scene, {0.0f, 1.2f, -5.0f}, {0.0f, 1.2f, 0.0f});
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    auto green = std::make_shared<Material>(std::string(SHADER_UNLIT));
+    green->SetColor(glm::vec4(0.1f, 0.9f, 0.2f, 1.0f));
+    // 100 bones of 0.025: the mesh needs two palettes or more.
+    testing::Tail tail =
+        testing::AddTail(scene, {0.0f, 0.0f, 0.0f}, 100, 0.025f, 0.12f, 200, 12, green);
+    const glm::vec3 straightTip = tail.Tip();
+    tail.Bend(1.2f);  // 120° over the length: the tip hangs far to the -X side
+    const glm::vec3 bentTip = tail.Tip();
+    ASSERT_LT(bentTip.x, straightTip.x - 1.0f);
+
+    const Texture& picture = Shoot(*camera, "scene3d-many-joints.png");
+    EXPECT_GT(scenes->Stats().meshDraws, 1u);  // one draw per palette
+    const glm::vec3 nearTip = tail.bones.back()->GetTransform().TransformPoint({0.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(Near(At(picture, *camera, nearTip), 25, 230, 51, 30));
+    const glm::vec3 middle = tail.bones[50]->GetTransform().Position();
+    EXPECT_TRUE(Near(At(picture, *camera, middle), 25, 230, 51, 30));
+    EXPECT_TRUE(Near(At(picture, *camera, straightTip - glm::vec3(0.0f, 0.05f, 0.0f)), 0, 0, 0, 2));
+}
+
 }  // namespace
 }  // namespace engine
