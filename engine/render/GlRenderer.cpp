@@ -456,6 +456,18 @@ void GlRenderer::EndFrame() {
     _gl.BindBuffer(GL_ARRAY_BUFFER, 0);
     _boundArrayBuffer = 0;
     _layoutKnown = false;
+    // Every call checks its input, so an error here means the driver is in trouble (out of
+    // memory, a lost context). Logged when it first appears, not every frame.
+    GLenum error = _gl.GetError();
+    if (error != GL_NO_ERROR && error != _lastError) {
+        Log::Error("RENDER: the GL driver reports error 0x{:x}{}", error,
+                   error == GL_OUT_OF_MEMORY ? " (out of memory)" : "");
+    }
+    _lastError = error;
+    // GL keeps a flag per error kind; read the rest so the next frame starts clean.
+    for (int i = 0; i < 8 && error != GL_NO_ERROR; ++i) {
+        error = _gl.GetError();
+    }
 }
 
 IntRect GlRenderer::TargetRect() const {
@@ -793,7 +805,8 @@ TexturePtr GlRenderer::ReadPixels(IntRect rect) {
     for (int y = 0; y < r.height; ++y) {
         std::memcpy(&pixels[y * stride], &rows[(r.height - 1 - y) * stride], stride);
     }
-    return std::make_shared<engine::Texture>(r.width, r.height, PixelFormat::Rgba8, std::move(pixels));
+    return std::make_shared<engine::Texture>(r.width, r.height, PixelFormat::Rgba8,
+                                             std::move(pixels));
 }
 
 bool GlRenderer::CopyToTexture(IntRect rect, TextureId texture) {

@@ -125,6 +125,7 @@ private:
     int _screenHeight = 0;
     IntRect _viewport;
     RenderStats _stats;
+    GLenum _lastError = GL_NO_ERROR;
 };
 
 }  // namespace engine

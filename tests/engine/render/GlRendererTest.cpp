@@ -7,6 +7,7 @@
 #include "engine/render/BuiltinShaders.h"
 #include "engine/render/GpuTextureCache.h"
 #include "engine/render/Pixels.h"
+#include "engine/testing/LogCapture.h"
 
 namespace engine {
 namespace {
@@ -228,6 +229,26 @@ TEST_F(GlRendererTest, PersistentBuffersDrawRanges) {
     r->DestroyBuffer(ib);
     r->Draw(call);  // dead buffers: refused, no crash
     EXPECT_EQ(r->Stats().drawCalls, 1u);
+}
+
+TEST_F(GlRendererTest, DriverErrorsAreLoggedOnceAndClearedAtTheEndOfTheFrame) {
+    using EnableFn = void (*)(GLenum);
+    auto enable = reinterpret_cast<EnableFn>(GlWindow::GetProcAddress("glEnable"));
+    ASSERT_NE(enable, nullptr);
+    LogCapture log;
+    for (int frame = 0; frame < 3; ++frame) {
+        r->BeginFrame(64, 64);
+        enable(0x1234);  // not a capability: GL_INVALID_ENUM, as a failing driver call would
+        r->EndFrame();
+    }
+    EXPECT_EQ(log.Count("RENDER: the GL driver reports error 0x500"), 1u);
+    r->BeginFrame(64, 64);
+    r->EndFrame();
+    log.Clear();
+    r->BeginFrame(64, 64);
+    enable(0x1234);
+    r->EndFrame();
+    EXPECT_EQ(log.Count("0x500"), 1u);  // back after a clean frame: logged again
 }
 
 }  // namespace
