@@ -84,7 +84,7 @@ std::vector<std::uint8_t> EncodePng(const Image& image) {
         return {};
     }
     png_set_write_fn(png, &out, WriteToVector, NoFlush);
-    png_set_compression_level(png, 9);
+    png_set_compression_level(png, 6);
     // Pictures without transparency are written as RGB: a third smaller.
     bool opaque = true;
     for (size_t i = 3; i < image.rgba.size(); i += 4)
