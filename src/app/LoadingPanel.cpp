@@ -5,11 +5,12 @@
 #include "engine/ui/UiUtils.h"
 #include "src/app/AudioManager.h"
 #include "src/app/GameManager.h"
+#include "src/app/Window.h"
 
 namespace orvella {
 
 void LoadingPanel::Start() {
-    engine::SceneObject* back = GetSceneObject().FindInDescendants("back", false);
+    engine::SceneObject* back = Window::FindBack(GetSceneObject());
     if (back == nullptr) {
         return;
     }

@@ -11,9 +11,17 @@
 
 namespace orvella {
 
+engine::SceneObject* Window::FindBack(engine::SceneObject& root) {
+    // A direct child "back" first, else the first one deeper down ("bg/back").
+    if (engine::SceneObject* back = root.Find("back")) {
+        return back;
+    }
+    return root.FindInDescendants("back", false);
+}
+
 void Window::Init() {
     AnalysisManager::Instance().RecordPage(std::string(TypeName()), true);
-    engine::SceneObject* back = GetSceneObject().FindInDescendants("back", false);
+    engine::SceneObject* back = FindBack(GetSceneObject());
     if (back == nullptr) {
         return;
     }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
 
 namespace orvella {
 
@@ -36,6 +37,9 @@ public:
     // Prepares the window after it was made: page start to analytics, wires the "back" child
     // (hidden in remote-control mode) to Back() with the click sound.
     virtual void Init();
+
+    // The back button of a window or screen: the child "back", else the first deeper one.
+    static engine::SceneObject* FindBack(engine::SceneObject& root);
 
     // Back() has run.
     bool IsClosed() const { return _bClosed; }
