@@ -124,7 +124,7 @@ void Canvas::OnDisable() {
 
 void Canvas::UpdateLayout(int screenWidth, int screenHeight) {
     SceneObject& obj = GetSceneObject();
-    auto* rt = dynamic_cast<RectTransform*>(&obj.GetTransform());
+    auto* rt = AsRectTransform(obj.GetTransform());
     const glm::vec2 screen(static_cast<float>(std::max(screenWidth, 1)),
                            static_cast<float>(std::max(screenHeight, 1)));
     if (const CanvasScaler* scaler = obj.GetComponent<CanvasScaler>();
@@ -214,7 +214,7 @@ void Canvas::collect(SceneObject& obj, std::optional<ScissorRect> clip, std::opt
             graphic = dynamic_cast<Graphic*>(c);
         }
     }
-    auto* rt = dynamic_cast<RectTransform*>(&obj.GetTransform());
+    auto* rt = AsRectTransform(obj.GetTransform());
     if (graphic != nullptr && !graphic->Enabled()) {
         graphic = nullptr;
     }
@@ -225,7 +225,7 @@ void Canvas::collect(SceneObject& obj, std::optional<ScissorRect> clip, std::opt
         item.graphic = graphic;
         item.clip = clip;
         item.hitClip = hit;
-        if (rt != nullptr) {
+        if (rt != nullptr && graphic->raycastTarget && blocks) {
             item.bounds = rt->WorldRect();
         }
         item.stencil = stencil;

@@ -56,9 +56,9 @@ public:
         std::optional<ScissorRect> clip;
         // Screen-pixel bounds pointers must be inside to reach this graphic (masks above it).
         std::optional<UiRect> hitClip;
-        // The graphic's screen-pixel bounds at layout: ray casts skip graphics whose bounds do
-        // not hold the point before asking the graphic itself.
-        UiRect bounds;
+        // A ray-cast target's screen-pixel bounds at layout: ray casts skip graphics whose
+        // bounds do not hold the point before asking the graphic itself.
+        std::optional<UiRect> bounds;
         int stencil = 0;
         float alpha = 1.0f;
         bool bBlocksRaycasts = true;

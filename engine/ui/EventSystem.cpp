@@ -112,7 +112,7 @@ std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 p) const {
             if (it->kind != Canvas::DrawItem::Kind::Graphic || !it->bBlocksRaycasts) {
                 continue;
             }
-            if (!it->bounds.Contains(p) || !inside(it->hitClip, p)) {
+            if (!inside(it->bounds, p) || !inside(it->hitClip, p)) {
                 continue;
             }
             Graphic* g = it->graphic.Get();

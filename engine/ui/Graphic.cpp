@@ -21,9 +21,7 @@ void UiMeshPart::AddQuad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec
 Graphic::Graphic(const Graphic& other)
     : Component(other), color(other.color), raycastTarget(other.raycastTarget), tint(other.tint) {}
 
-RectTransform* Graphic::GetRectTransform() const {
-    return dynamic_cast<RectTransform*>(&GetTransform());
-}
+RectTransform* Graphic::GetRectTransform() const { return AsRectTransform(GetTransform()); }
 
 Canvas* Graphic::GetCanvas() const { return GetSceneObject().GetComponentInParent<Canvas>(); }
 

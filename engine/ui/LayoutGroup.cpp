@@ -198,7 +198,7 @@ std::vector<RectTransform*> LayoutGroup::layoutChildren() const {
         if (!c->ActiveSelf()) {
             continue;
         }
-        auto* rt = dynamic_cast<RectTransform*>(&c->GetTransform());
+        auto* rt = AsRectTransform(c->GetTransform());
         if (rt == nullptr) {
             continue;
         }
@@ -248,7 +248,7 @@ float HorizontalOrVerticalLayoutGroup::PreferredSize(int axis) {
 }
 
 void HorizontalOrVerticalLayoutGroup::SetLayout() {
-    auto* rt = dynamic_cast<RectTransform*>(&GetTransform());
+    auto* rt = AsRectTransform(GetTransform());
     if (rt == nullptr) {
         return;
     }
@@ -294,7 +294,7 @@ float GridLayoutGroup::PreferredSize(int axis) {
     } else if (axis == 0) {
         count = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
     } else {
-        auto* rt = dynamic_cast<RectTransform*>(&GetTransform());
+        auto* rt = AsRectTransform(GetTransform());
         const float width = rt != nullptr ? rt->Rect().width : 0.0f;
         const float step = cellSize.x + spacing.x;
         const int cols =
@@ -310,7 +310,7 @@ float GridLayoutGroup::PreferredSize(int axis) {
 }
 
 void GridLayoutGroup::SetLayout() {
-    auto* rt = dynamic_cast<RectTransform*>(&GetTransform());
+    auto* rt = AsRectTransform(GetTransform());
     if (rt == nullptr) {
         return;
     }
@@ -336,9 +336,19 @@ void RunLayout(SceneObject& root) {
     if (!root.ActiveInHierarchy()) {
         return;
     }
-    if (auto* rt = dynamic_cast<RectTransform*>(&root.GetTransform())) {
-        if (auto* fitter = root.GetComponent<ContentSizeFitter>();
-            fitter != nullptr && fitter->Enabled()) {
+    if (auto* rt = AsRectTransform(root.GetTransform())) {
+        // One pass over the components (this runs for every UI object every frame); fitters
+        // are a final type, known by name.
+        ContentSizeFitter* fitter = nullptr;
+        LayoutGroup* group = nullptr;
+        for (Component* c : root.Components()) {
+            if (c->TypeName() == ContentSizeFitter::kTypeName) {
+                fitter = fitter != nullptr ? fitter : static_cast<ContentSizeFitter*>(c);
+            } else if (group == nullptr) {
+                group = dynamic_cast<LayoutGroup*>(c);
+            }
+        }
+        if (fitter != nullptr && fitter->Enabled()) {
             for (int axis = 0; axis < 2; ++axis) {
                 const FitMode mode = axis == 0 ? fitter->horizontalFit : fitter->verticalFit;
                 if (mode == FitMode::Unconstrained) {
@@ -349,7 +359,7 @@ void RunLayout(SceneObject& root) {
                                               mode == FitMode::MinSize ? s.min : s.preferred);
             }
         }
-        if (auto* group = root.GetComponent<LayoutGroup>(); group != nullptr && group->Enabled()) {
+        if (group != nullptr && group->Enabled()) {
             group->SetLayout();
         }
     }

@@ -9,7 +9,7 @@ namespace engine {
 
 RectTransform* RectTransform::ParentRectTransform() const {
     SceneObject* parent = GetSceneObject().Parent();
-    return parent != nullptr ? dynamic_cast<RectTransform*>(&parent->GetTransform()) : nullptr;
+    return parent != nullptr ? AsRectTransform(parent->GetTransform()) : nullptr;
 }
 
 UiRect RectTransform::ParentRect() const {
@@ -131,7 +131,7 @@ void RectTransform::ApplyPlacementTree() {
     ApplyPlacement();
     SceneObject& o = GetSceneObject();
     for (std::size_t i = 0; i < o.ChildCount(); ++i) {
-        if (auto* rt = dynamic_cast<RectTransform*>(&o.Child(i)->GetTransform())) {
+        if (auto* rt = AsRectTransform(o.Child(i)->GetTransform())) {
             rt->ApplyPlacementTree();
         }
     }

@@ -87,4 +87,16 @@ private:
     bool _bApplying = false;
 };
 
+// The transform as a RectTransform, or nullptr. Layout and ray casts ask this for every object
+// every frame; the type name answers the common case without a dynamic_cast.
+inline RectTransform* AsRectTransform(Transform& t) {
+    if (t.TypeName() == RectTransform::kTypeName) {
+        return static_cast<RectTransform*>(&t);
+    }
+    return dynamic_cast<RectTransform*>(&t);
+}
+inline const RectTransform* AsRectTransform(const Transform& t) {
+    return AsRectTransform(const_cast<Transform&>(t));
+}
+
 }  // namespace engine

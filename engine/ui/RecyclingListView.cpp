@@ -18,7 +18,7 @@ constexpr int MAX_ITEMS_PER_FILL = 256;  // a zero-sized template must not loop 
 }
 
 RectTransform* RecyclingListItem::CachedRectTransform() const {
-    return dynamic_cast<RectTransform*>(&GetTransform());
+    return AsRectTransform(GetTransform());
 }
 
 RecyclingListView::RecyclingListView(const RecyclingListView& other)
@@ -50,14 +50,14 @@ RectTransform* RecyclingListView::ContainerTrans() const {
     if (RectTransform* c = container.Get()) {
         return c;
     }
-    return dynamic_cast<RectTransform*>(&GetTransform());
+    return AsRectTransform(GetTransform());
 }
 
 RectTransform* RecyclingListView::ViewPortTrans() const {
     if (RectTransform* v = viewport.Get()) {
         return v;
     }
-    return dynamic_cast<RectTransform*>(&GetTransform());
+    return AsRectTransform(GetTransform());
 }
 
 float RecyclingListView::viewLength() const {

@@ -42,7 +42,7 @@ RectTransform* ScrollRect::ViewRect() const {
     if (RectTransform* v = viewport.Get()) {
         return v;
     }
-    return dynamic_cast<RectTransform*>(&GetTransform());
+    return AsRectTransform(GetTransform());
 }
 
 UiRect ScrollRect::ViewBounds() const {

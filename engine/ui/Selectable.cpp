@@ -209,7 +209,7 @@ void Selectable::OnDeselect(BaseEventData&) {
 }
 
 Selectable* Selectable::FindSelectable(glm::vec3 dir) const {
-    const auto* rt = dynamic_cast<const RectTransform*>(&GetTransform());
+    const auto* rt = AsRectTransform(GetTransform());
     if (glm::length(dir) <= 0.0f) {
         return nullptr;
     }
@@ -233,7 +233,7 @@ Selectable* Selectable::FindSelectable(glm::vec3 dir) const {
             !s->GetSceneObject().ActiveInHierarchy()) {
             continue;
         }
-        const auto* srt = dynamic_cast<const RectTransform*>(&s->GetTransform());
+        const auto* srt = AsRectTransform(s->GetTransform());
         const glm::vec3 center = srt != nullptr ? srt->WorldCenter() : s->GetTransform().Position();
         const glm::vec3 v = center - from;
         const float dot = glm::dot(dir, v);
