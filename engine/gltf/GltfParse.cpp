@@ -372,6 +372,17 @@ private:
         return true;
     }
 
+    // Appends a primitive's stream, or `n` defaults when the primitive lacks it.
+    template <typename T>
+    static void append(std::vector<T>& to, const std::vector<T>& from, std::size_t n,
+                       const T& fallback) {
+        if (from.empty()) {
+            to.insert(to.end(), n, fallback);
+        } else {
+            to.insert(to.end(), from.begin(), from.end());
+        }
+    }
+
     static void computeNormals(Primitive& p) {
         p.normals.assign(p.positions.size(), glm::vec3(0.0f));
         for (std::size_t i = 0; i + 2 < p.indices.size(); i += 3) {
@@ -414,60 +425,42 @@ private:
                 prims.push_back(std::move(prim));
             }
             auto mesh = std::make_shared<Mesh>(sanitizedName(gmesh.name, "Mesh", mi));
-            std::vector<glm::vec3> pos;
-            std::vector<glm::vec3> nrm;
-            std::vector<glm::vec2> uv;
-            std::vector<glm::vec4> col;
-            std::vector<glm::u16vec4> joints;
-            std::vector<glm::vec4> weights;
-            std::vector<std::uint32_t> idx;
+            // All primitives in one set of streams; each becomes a sub-mesh.
+            Primitive all;
             std::vector<SubMesh> subs;
-            pos.reserve(vertices);
-            nrm.reserve(vertices);
-            uv.reserve(vertices);
+            all.positions.reserve(vertices);
+            all.normals.reserve(vertices);
+            all.uv.reserve(vertices);
             for (Primitive& p : prims) {
-                const auto base = static_cast<std::uint32_t>(pos.size());
+                const auto base = static_cast<std::uint32_t>(all.positions.size());
                 const std::size_t n = p.positions.size();
-                pos.insert(pos.end(), p.positions.begin(), p.positions.end());
-                nrm.insert(nrm.end(), p.normals.begin(), p.normals.end());
-                if (p.uv.empty()) {
-                    uv.insert(uv.end(), n, glm::vec2(0.0f));
-                } else {
-                    uv.insert(uv.end(), p.uv.begin(), p.uv.end());
-                }
+                append(all.positions, p.positions, n, glm::vec3(0.0f));
+                append(all.normals, p.normals, n, glm::vec3(0, 1, 0));
+                append(all.uv, p.uv, n, glm::vec2(0.0f));
                 if (bColors) {
-                    if (p.colors.empty()) {
-                        col.insert(col.end(), n, glm::vec4(1.0f));
-                    } else {
-                        col.insert(col.end(), p.colors.begin(), p.colors.end());
-                    }
+                    append(all.colors, p.colors, n, glm::vec4(1.0f));
                 }
                 if (bSkin) {
-                    if (p.joints.empty()) {
-                        joints.insert(joints.end(), n, glm::u16vec4(0));
-                        weights.insert(weights.end(), n, glm::vec4(1, 0, 0, 0));
-                    } else {
-                        joints.insert(joints.end(), p.joints.begin(), p.joints.end());
-                        weights.insert(weights.end(), p.weights.begin(), p.weights.end());
-                    }
+                    append(all.joints, p.joints, n, glm::u16vec4(0));
+                    append(all.weights, p.weights, n, glm::vec4(1, 0, 0, 0));
                 }
-                subs.push_back(SubMesh{static_cast<std::uint32_t>(idx.size()),
+                subs.push_back(SubMesh{static_cast<std::uint32_t>(all.indices.size()),
                                        static_cast<std::uint32_t>(p.indices.size())});
                 for (std::uint32_t i : p.indices) {
-                    idx.push_back(base + i);
+                    all.indices.push_back(base + i);
                 }
             }
-            for (const glm::u16vec4& j : joints) {
+            for (const glm::u16vec4& j : all.joints) {
                 entry.maxJoint =
                     std::max({entry.maxJoint, static_cast<int>(j.x), static_cast<int>(j.y),
                               static_cast<int>(j.z), static_cast<int>(j.w)});
             }
-            mesh->SetPositions(std::move(pos));
-            mesh->SetNormals(std::move(nrm));
-            mesh->SetUv0(std::move(uv));
-            mesh->SetColors(std::move(col));
-            mesh->SetSkin(std::move(joints), std::move(weights));
-            mesh->SetIndices(std::move(idx), std::move(subs));
+            mesh->SetPositions(std::move(all.positions));
+            mesh->SetNormals(std::move(all.normals));
+            mesh->SetUv0(std::move(all.uv));
+            mesh->SetColors(std::move(all.colors));
+            mesh->SetSkin(std::move(all.joints), std::move(all.weights));
+            mesh->SetIndices(std::move(all.indices), std::move(subs));
             entry.mesh = std::move(mesh);
             _out.meshes.push_back(std::move(entry));
         }

@@ -41,6 +41,16 @@ bool readMask(std::uint32_t& out, const json& j) {
     return true;
 }
 
+template <typename T>
+auto maskReader(std::uint32_t T::*member) {
+    return [member](T& c, const json& j, TemplateReader&) { return readMask(c.*member, j); };
+}
+
+template <typename T>
+auto maskWriter(std::uint32_t T::*member) {
+    return [member](const T& c, TemplateWriter&) { return json(c.*member); };
+}
+
 }  // namespace
 
 void RegisterScene3dComponents(ComponentRegistry& registry) {
@@ -57,10 +67,7 @@ void RegisterScene3dComponents(ComponentRegistry& registry) {
                {"Nothing", CameraClearFlags::Nothing}})
         .Field("backgroundColor", &Camera::backgroundColor)
         .Field("depth", &Camera::depth)
-        .Custom(
-            "cullingMask",
-            [](Camera& c, const json& j, TemplateReader&) { return readMask(c.cullingMask, j); },
-            [](const Camera& c, TemplateWriter&) { return json(c.cullingMask); });
+        .Custom("cullingMask", maskReader(&Camera::cullingMask), maskWriter(&Camera::cullingMask));
 
     registry.Register<Light>()
         .Enum("lightType", &Light::type,
@@ -73,10 +80,7 @@ void RegisterScene3dComponents(ComponentRegistry& registry) {
             "cookie",
             [](Light& l, const json& j, TemplateReader&) { return readTexture(l.cookie, j); },
             [](const Light& l, TemplateWriter&) { return writeTexture(l.cookie); })
-        .Custom(
-            "cullingMask",
-            [](Light& l, const json& j, TemplateReader&) { return readMask(l.cullingMask, j); },
-            [](const Light& l, TemplateWriter&) { return json(l.cullingMask); });
+        .Custom("cullingMask", maskReader(&Light::cullingMask), maskWriter(&Light::cullingMask));
 
     registry.Register<ParticleSystem>()
         .Field("duration", &ParticleSystem::duration)
@@ -101,12 +105,8 @@ void RegisterScene3dComponents(ComponentRegistry& registry) {
         .Field("shapeRadius", &ParticleSystem::shapeRadius)
         .Field("simulateInWorldSpace", &ParticleSystem::bSimulateInWorldSpace)
         .Field("additive", &ParticleSystem::bAdditive)
-        .Custom(
-            "randomSeed",
-            [](ParticleSystem& p, const json& j, TemplateReader&) {
-                return readMask(p.randomSeed, j);
-            },
-            [](const ParticleSystem& p, TemplateWriter&) { return json(p.randomSeed); })
+        .Custom("randomSeed", maskReader(&ParticleSystem::randomSeed),
+                maskWriter(&ParticleSystem::randomSeed))
         .Custom(
             "bursts",
             [](ParticleSystem& p, const json& j, TemplateReader&) {

@@ -1,7 +1,10 @@
 #include "engine/gltf/detail/GltfAccessors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 #include <fmt/format.h>
 #include "engine/gltf/detail/TinyGltfConfig.h"
@@ -48,38 +51,33 @@ int componentCount(int type) {
     }
 }
 
+template <typename T>
+double readAs(const unsigned char* p, bool bNormalized) {
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    if constexpr (std::is_floating_point_v<T>) {
+        return v;
+    } else {
+        constexpr double MAX = static_cast<double>(std::numeric_limits<T>::max());
+        // Signed normalised values reach -1 at both the lowest and the next-lowest integer.
+        return bNormalized ? std::max(v / MAX, -1.0) : static_cast<double>(v);
+    }
+}
+
 double readComponent(const unsigned char* p, int componentType, bool bNormalized) {
     switch (componentType) {
-        case TINYGLTF_COMPONENT_TYPE_BYTE: {
-            std::int8_t v;
-            std::memcpy(&v, p, 1);
-            return bNormalized ? std::max(v / 127.0, -1.0) : v;
-        }
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: {
-            std::uint8_t v;
-            std::memcpy(&v, p, 1);
-            return bNormalized ? v / 255.0 : v;
-        }
-        case TINYGLTF_COMPONENT_TYPE_SHORT: {
-            std::int16_t v;
-            std::memcpy(&v, p, 2);
-            return bNormalized ? std::max(v / 32767.0, -1.0) : v;
-        }
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
-            std::uint16_t v;
-            std::memcpy(&v, p, 2);
-            return bNormalized ? v / 65535.0 : v;
-        }
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
-            std::uint32_t v;
-            std::memcpy(&v, p, 4);
-            return bNormalized ? v / 4294967295.0 : v;
-        }
-        case TINYGLTF_COMPONENT_TYPE_FLOAT: {
-            float v;
-            std::memcpy(&v, p, 4);
-            return v;
-        }
+        case TINYGLTF_COMPONENT_TYPE_BYTE:
+            return readAs<std::int8_t>(p, bNormalized);
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            return readAs<std::uint8_t>(p, bNormalized);
+        case TINYGLTF_COMPONENT_TYPE_SHORT:
+            return readAs<std::int16_t>(p, bNormalized);
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+            return readAs<std::uint16_t>(p, bNormalized);
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+            return readAs<std::uint32_t>(p, bNormalized);
+        case TINYGLTF_COMPONENT_TYPE_FLOAT:
+            return readAs<float>(p, bNormalized);
         default:
             return 0.0;
     }

@@ -121,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GltfHostileBytesTest, ContainerDamageIsRefused) {
+    HeadlessHarness h;  // keeps the warnings off the console
     const std::vector<std::uint8_t> good = testing::MakeCritter().Bytes();
     ASSERT_TRUE(ParseGlb(good));
     auto with = [&](const std::function<void(std::vector<std::uint8_t>&)>& change) {
