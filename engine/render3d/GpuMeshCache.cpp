@@ -122,7 +122,7 @@ void GpuMeshCache::Upload(const Mesh& mesh, Entry& entry) {
     } else {
         Release(entry);
         // A mesh that changes after its first upload will likely change again.
-        const bool dynamic = _uploads > 0 && entry.vertexBytes != 0;
+        const bool dynamic = entry.vertexBytes != 0;
         gpu.vertices = _renderer.CreateBuffer(BufferKind::Vertex, vertexBytes, dynamic);
         gpu.indices = _renderer.CreateBuffer(BufferKind::Index, indexBytes, dynamic);
         entry.vertexBytes = vertexBytes.size();
