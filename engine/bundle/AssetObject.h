@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/bundle/BundleFormat.h"
@@ -28,10 +29,32 @@ private:
     AssetKind _kind;
 };
 
+// A byte buffer that skips std::vector's zero fill on resize: asset buffers are written whole
+// right after they are sized, and a model bundle holds megabytes of them.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using AssetBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
+
 // The stored bytes of an asset, available for every kind.
 class RawAsset : public AssetObject {
 public:
-    RawAsset(std::string name, AssetKind kind, std::vector<uint8_t> bytes)
+    RawAsset(std::string name, AssetKind kind, AssetBytes bytes)
         : AssetObject(std::move(name), kind), _bytes(std::move(bytes)) {}
     std::span<const uint8_t> Bytes() const { return _bytes; }
     std::string_view Text() const {
@@ -39,7 +62,7 @@ public:
     }
 
 private:
-    std::vector<uint8_t> _bytes;
+    AssetBytes _bytes;
 };
 
 // A text asset (tables, JSON): the bytes read as UTF-8 text.

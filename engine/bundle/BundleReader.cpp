@@ -19,7 +19,7 @@ std::shared_ptr<AssetBundle> ReadBundle(std::shared_ptr<const std::vector<uint8_
     std::string err;
     std::unique_ptr<detail::ZipArchive> zip = detail::ZipArchive::Open(std::move(bytes), &err);
     if (!zip) return fail(err);
-    std::vector<uint8_t> indexBytes;
+    AssetBytes indexBytes;
     if (!zip->Read(BUNDLE_INDEX_ENTRY, indexBytes, &err)) return fail(err);
     BundleIndex index;
     std::string_view indexText(reinterpret_cast<const char*>(indexBytes.data()), indexBytes.size());
@@ -28,7 +28,7 @@ std::shared_ptr<AssetBundle> ReadBundle(std::shared_ptr<const std::vector<uint8_
     std::map<std::string, AssetBundle::Slot, std::less<>> slots;
     uint64_t total = 0;
     for (auto& [name, entry] : index.assets) {
-        std::vector<uint8_t> data;
+        AssetBytes data;
         if (!zip->Read(entry.file, data, &err)) return fail(err);
         total += data.size();
         if (total > MAX_BUNDLE_CONTENT) return fail("bundle content too large");
@@ -36,6 +36,9 @@ std::shared_ptr<AssetBundle> ReadBundle(std::shared_ptr<const std::vector<uint8_
         slot.raw = std::make_shared<RawAsset>(name, entry.kind, std::move(data));
         slots.emplace(name, std::move(slot));
     }
+    // The archive's bytes go before decoding: decoders allocate as much again, and a bundle
+    // open should not hold the file, its entries and their decoded forms all at once.
+    zip.reset();
     if (decoders) {
         for (auto& [name, slot] : slots) {
             AssetDecoderRegistry::Entry dec = decoders->Find(slot.raw->Kind());

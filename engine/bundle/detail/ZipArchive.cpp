@@ -41,7 +41,7 @@ bool ZipArchive::Contains(std::string_view entry) const {
     return zip_name_locate(_zip, std::string(entry).c_str(), 0) >= 0;
 }
 
-bool ZipArchive::Read(std::string_view entry, std::vector<uint8_t>& out, std::string* error) const {
+bool ZipArchive::Read(std::string_view entry, AssetBytes& out, std::string* error) const {
     auto fail = [&](std::string msg) {
         if (error) *error = std::string(entry) + ": " + msg;
         return false;
@@ -58,7 +58,7 @@ bool ZipArchive::Read(std::string_view entry, std::vector<uint8_t>& out, std::st
     if (st.size > MAX_ENTRY_SIZE) return fail("entry too large");
     zip_file_t* file = zip_fopen_index(_zip, static_cast<zip_uint64_t>(index), 0);
     if (!file) return fail(zip_strerror(_zip));
-    out.assign(static_cast<size_t>(st.size), 0);
+    out.resize(static_cast<size_t>(st.size));
     zip_uint64_t done = 0;
     bool ok = true;
     while (done < st.size) {

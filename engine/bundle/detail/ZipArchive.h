@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/bundle/AssetObject.h"
+
 struct zip;
 
 namespace engine::detail {
@@ -26,7 +28,7 @@ public:
 
     bool Contains(std::string_view entry) const;
     // Inflates one entry and checks its size and CRC.
-    bool Read(std::string_view entry, std::vector<uint8_t>& out, std::string* error) const;
+    bool Read(std::string_view entry, AssetBytes& out, std::string* error) const;
 
 private:
     ZipArchive() = default;

@@ -1,17 +1,18 @@
 // Opening a 5 MB model bundle and taking its model and two textures, against reading and decoding
-// the same three files directly. The model is parsed with tinygltf and the textures decoded with
-// libpng in both paths, by decoders registered the way the 3D and UI modules register theirs.
+// the same three files directly. Both paths use the engine's decoders: engine::ParseGlb (glTF
+// import, data part) and engine::DecodeImage, registered as the app registers them.
 #include <benchmark/benchmark.h>
 #include <png.h>
-#include <tiny_gltf.h>
 
 #include <filesystem>
 #include <random>
 #include <thread>
 
+#include "engine/assets/ImageDecode.h"
 #include "engine/bundle/BundleLoader.h"
 #include "engine/bundle/BundleReader.h"
 #include "engine/core/Log.h"
+#include "engine/gltf/GltfImport.h"
 #include "tools/bundle-writer/BundleWriter.h"
 
 using namespace engine;
@@ -19,40 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Pixels : AssetObject {
-    Pixels(std::string name, std::vector<uint8_t> rgba, int w, int h)
-        : AssetObject(std::move(name), AssetKind::Texture),
-          data(std::move(rgba)),
-          width(w),
-          height(h) {}
-    std::vector<uint8_t> data;
-    int width, height;
-};
+TexturePtr DecodePng(std::span<const uint8_t> bytes) { return DecodeImage(bytes); }
 
-struct Model : AssetObject {
-    explicit Model(std::string name) : AssetObject(std::move(name), AssetKind::Model) {}
-    tinygltf::Model gltf;
-};
-
-std::shared_ptr<Pixels> DecodePng(std::string name, std::span<const uint8_t> bytes) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return nullptr;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return nullptr;
-    return std::make_shared<Pixels>(std::move(name), std::move(rgba), image.width, image.height);
-}
-
-std::shared_ptr<Model> DecodeGlb(std::string name, std::span<const uint8_t> bytes) {
-    auto model = std::make_shared<Model>(std::move(name));
-    tinygltf::TinyGLTF loader;
-    std::string err, warn;
-    if (!loader.LoadBinaryFromMemory(&model->gltf, &err, &warn, bytes.data(),
-                                     static_cast<unsigned>(bytes.size()))) {
-        return nullptr;
-    }
-    return model;
+std::shared_ptr<const GltfModel> DecodeGlb(std::span<const uint8_t> bytes) {
+    return ParseGlb(bytes).model;
 }
 
 std::vector<uint8_t> MakePng(int size, uint32_t seed) {
@@ -139,13 +110,19 @@ struct Fixture {
         decoders.Register(
             AssetKind::Texture,
             [](const AssetDecodeInput& in, std::string*) -> std::shared_ptr<AssetObject> {
-                return DecodePng(std::string(in.assetName), in.bytes);
+                TexturePtr texture = DecodePng(in.bytes);
+                if (!texture) return nullptr;
+                return std::make_shared<DecodedAsset<Texture>>(std::string(in.assetName), in.kind,
+                                                               texture);
             },
             true);
         decoders.Register(
             AssetKind::Model,
             [](const AssetDecodeInput& in, std::string*) -> std::shared_ptr<AssetObject> {
-                return DecodeGlb(std::string(in.assetName), in.bytes);
+                auto model = DecodeGlb(in.bytes);
+                if (!model) return nullptr;
+                return std::make_shared<DecodedAsset<const GltfModel>>(std::string(in.assetName),
+                                                                       in.kind, model);
             },
             true);
     }
@@ -163,9 +140,9 @@ void BM_DirectFiles(benchmark::State& state) {
         ReadFileBytes((f.dir / "1.glb").string(), glb);
         ReadFileBytes((f.dir / "skin.png").string(), skin);
         ReadFileBytes((f.dir / "eyes.png").string(), eyes);
-        auto m = DecodeGlb("1", glb);
-        auto a = DecodePng("skin", skin);
-        auto b = DecodePng("eyes", eyes);
+        auto m = DecodeGlb(glb);
+        auto a = DecodePng(skin);
+        auto b = DecodePng(eyes);
         if (!m || !a || !b) state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(m);
     }
@@ -176,9 +153,9 @@ void BM_BundleOpen(benchmark::State& state) {
     Fixture& f = Get();
     for (auto _ : state) {
         auto bundle = OpenBundleFile((f.dir / "1.assetbundle").string(), "models/1", &f.decoders);
-        auto m = bundle->LoadAsset<Model>("1");
-        auto a = bundle->LoadAsset<Pixels>("skin");
-        auto b = bundle->LoadAsset<Pixels>("eyes");
+        auto m = bundle->LoadAsset<const GltfModel>("1");
+        auto a = bundle->LoadAsset<Texture>("skin");
+        auto b = bundle->LoadAsset<Texture>("eyes");
         if (!m || !a || !b) state.SkipWithError("bundle asset missing");
         benchmark::DoNotOptimize(m.Get());
         bundle->Unload();
@@ -197,8 +174,8 @@ void BM_BundleLoadAsync(benchmark::State& state) {
             loader.Pump();
             std::this_thread::yield();
         }
-        if (!got->LoadAsset<Model>("1") || !got->LoadAsset<Pixels>("skin") ||
-            !got->LoadAsset<Pixels>("eyes")) {
+        if (!got->LoadAsset<const GltfModel>("1") || !got->LoadAsset<Texture>("skin") ||
+            !got->LoadAsset<Texture>("eyes")) {
             state.SkipWithError("bundle asset missing");
         }
         got->Unload();
