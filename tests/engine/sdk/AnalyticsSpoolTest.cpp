@@ -45,6 +45,7 @@ TEST(AnalyticsSpool, OneLinePerRecordAndTornLinesAreSkipped) {
 
 TEST(Analytics, RecordsOnlyWhileStartedAndNothingPersonal) {
     HeadlessHarness harness;
+    harness.DataDir();  // the spool goes into the test's own data folder
     Analytics& analytics = Analytics::Get();
     analytics.Event("OPEN_APP", "");  // not started: dropped
     EXPECT_FALSE(analytics.Start("", "tarv"));
