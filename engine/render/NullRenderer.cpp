@@ -54,7 +54,11 @@ TextureDesc NullRenderer::GetTextureDesc(TextureId texture) const {
 
 BufferId NullRenderer::CreateBuffer(BufferKind, std::span<const std::byte> data, bool) {
     const uint32_t id = _nextId++;
-    _buffers[id].assign(data.begin(), data.end());
+    Buffer& buffer = _buffers[id];
+    buffer.size = data.size();
+    if (_keepBufferContents) {
+        buffer.contents.assign(data.begin(), data.end());
+    }
     return BufferId{id};
 }
 
@@ -64,11 +68,14 @@ void NullRenderer::UpdateBuffer(BufferId buffer, size_t offset, std::span<const 
         Log::Error("RENDER: update of unknown buffer {}", buffer.value);
         return;
     }
-    if (offset + data.size() > it->second.size()) {
+    if (offset + data.size() > it->second.size) {
         Log::Error("RENDER: buffer update outside buffer {}", buffer.value);
         return;
     }
-    std::copy(data.begin(), data.end(), it->second.begin() + static_cast<std::ptrdiff_t>(offset));
+    std::vector<std::byte>& contents = it->second.contents;
+    if (_keepBufferContents && contents.size() == it->second.size) {
+        std::copy(data.begin(), data.end(), contents.begin() + static_cast<std::ptrdiff_t>(offset));
+    }
 }
 
 void NullRenderer::DestroyBuffer(BufferId buffer) { _buffers.erase(buffer.value); }
@@ -162,7 +169,7 @@ void NullRenderer::Draw(const DrawCall& call) {
     if (!call.vertices.empty()) {
         draw.vertices.assign(call.vertices.begin(), call.vertices.end());
     } else if (auto buffer = _buffers.find(call.vertexBuffer.value); buffer != _buffers.end()) {
-        draw.vertices = buffer->second;
+        draw.vertices = buffer->second.contents;
     }
     ++_stats.drawCalls;
     _stats.vertices += draw.vertexCount;

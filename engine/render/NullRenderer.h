@@ -21,7 +21,8 @@ public:
         uint32_t vertexCount = 0;
         uint32_t indexCount = 0;
         std::vector<TextureId> textures;
-        // The inline vertices, or the vertex buffer's contents at the time of the draw.
+        // The inline vertices, or the vertex buffer's contents at the time of the draw when
+        // KeepBufferContents is on (else empty).
         std::vector<std::byte> vertices;
     };
 
@@ -65,6 +66,9 @@ public:
     // When false, draws with unknown shaders are accepted (tests of code that does not load
     // shaders). Default true, like the GL backend.
     void SetRequireShaders(bool require) { _requireShaders = require; }
+    // Keep what buffers made from now on hold, so recorded draws show their vertices. Off by
+    // default: copying every mesh on every draw would distort benchmarks.
+    void KeepBufferContents(bool keep) { _keepBufferContents = keep; }
 
 private:
     struct Target {
@@ -76,7 +80,11 @@ private:
     uint32_t _nextId = 1;
     std::map<std::string, int, std::less<>> _shaders;
     std::map<uint32_t, TextureDesc> _textures;
-    std::map<uint32_t, std::vector<std::byte>> _buffers;
+    struct Buffer {
+        size_t size = 0;
+        std::vector<std::byte> contents;  // with KeepBufferContents only
+    };
+    std::map<uint32_t, Buffer> _buffers;
     std::map<uint32_t, Target> _targets;
     RenderTargetId _target;
     int _screenWidth = 0;
@@ -86,6 +94,7 @@ private:
     std::vector<RecordedDraw> _draws;
     uint32_t _rejected = 0;
     bool _requireShaders = true;
+    bool _keepBufferContents = false;
 };
 
 }  // namespace engine

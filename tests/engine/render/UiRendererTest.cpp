@@ -20,6 +20,7 @@ void Quad(DrawList& list, float x, float y, float size, const TexturePtr& textur
 class UiRendererTest : public ::testing::Test {
 protected:
     UiRendererTest() : ui(renderer) {
+        renderer.KeepBufferContents(true);
         list.screenWidth = 200;
         list.screenHeight = 100;
     }
