@@ -2,6 +2,8 @@
 // mid-animation with a sky box and sparks at 1280×720; an orthographic sphere; the painting and the
 // night-side surfaces. Pictures are saved under the build's artifacts folder for people to look
 // at; the probes check what a person would.
+#include <tuple>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -411,6 +413,40 @@ TEST_F(Scene3dScreenshotTest, ModelWithMoreJointsThanOneDrawTakesBendsAllOfThem)
     const glm::vec3 middle = tail.bones[50]->GetTransform().Position();
     EXPECT_TRUE(Near(At(picture, *camera, middle), 25, 230, 51, 30));
     EXPECT_TRUE(Near(At(picture, *camera, straightTip - glm::vec3(0.0f, 0.05f, 0.0f)), 0, 0, 0, 2));
+}
+
+TEST_F(Scene3dScreenshotTest, LightsShineOnlyOnTheLayersOfTheirMask) {
+    Scene& scene = harness.GetScene();
+    Camera* camera = testing::AddCamera(scene, {0.0f, 0.0f, -4.0f}, {0.0f, 0.0f, 0.0f});
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    SceneObject* sun = scene.CreateObject("Sun");
+    auto* light = sun->AddComponent<Light>();  // shining along +Z, at the spheres
+    light->cullingMask = ~(1u << 4);
+    light->intensity = 0.5f;  // room for the lamp's blue
+    SceneObject* point = scene.CreateObject("Lamp");
+    point->GetTransform().SetPosition({-1.0f, 0.0f, -1.5f});
+    auto* lamp = point->AddComponent<Light>();
+    lamp->type = LightType::Point;
+    lamp->color = {0.0f, 0.0f, 1.0f, 1.0f};
+    lamp->intensity = 3.0f;
+    lamp->range = 1.5f;  // reaches the left sphere only
+    RenderSettings::SetAmbientLight(glm::vec4(0.1f));
+    auto white = std::make_shared<Material>();
+    for (auto [name, x, layer] : {std::tuple{"Left", -1.0f, 0}, {"Right", 1.0f, 4}}) {
+        SceneObject* ball = scene.CreateObject(name);
+        ball->SetLayer(layer);
+        ball->GetTransform().SetPosition({x, 0.0f, 0.0f});
+        ball->AddComponent<MeshRenderer>(Mesh::CreateSphere())->SetSharedMaterial(white);
+    }
+
+    const Texture& picture = Shoot(*camera, "scene3d-light-layers.png");
+    const Rgba8 lit = At(picture, *camera, {-1.0f, 0.0f, -0.5f});
+    const Rgba8 unlit = At(picture, *camera, {1.0f, 0.0f, -0.5f});
+    EXPECT_GT(lit.r, 80) << Text(lit);
+    EXPECT_GT(lit.b, lit.r + 10) << Text(lit);  // plus the blue lamp nearby
+    EXPECT_LT(unlit.r, 40) << Text(unlit);      // ambient only
+    EXPECT_GT(unlit.r, 10) << Text(unlit);
 }
 
 }  // namespace
