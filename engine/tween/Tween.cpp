@@ -189,6 +189,19 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
     _added.clear();
 }
 
+bool TweenManager::targets(const Tween& t, const Object* target) {
+    if (t.Target() == target) {
+        return true;
+    }
+    // A scene object stands for the components on it: tweens animate components.
+    const auto* object = dynamic_cast<const SceneObject*>(target);
+    if (object == nullptr || t.Target() == nullptr || !t.targetAlive()) {
+        return false;
+    }
+    const auto* component = dynamic_cast<const Component*>(t.Target());
+    return component != nullptr && &component->GetSceneObject() == object;
+}
+
 int TweenManager::Kill(const Object* target, bool complete) {
     if (target == nullptr) {
         return 0;
@@ -197,7 +210,7 @@ int TweenManager::Kill(const Object* target, bool complete) {
     for (auto* list : {&_tweens, &_added}) {
         const auto copy = *list;
         for (const auto& t : copy) {
-            if (t->IsActive() && t->Target() == target) {
+            if (t->IsActive() && targets(*t, target)) {
                 t->Kill(complete);
                 ++n;
             }
@@ -232,7 +245,7 @@ void TweenManager::KillAll() {
 bool TweenManager::IsTweening(const Object* target) const {
     for (const auto* list : {&_tweens, &_added}) {
         for (const auto& t : *list) {
-            if (t->IsActive() && t->Target() == target) return true;
+            if (t->IsActive() && targets(*t, target)) return true;
         }
     }
     return false;

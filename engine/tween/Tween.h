@@ -11,7 +11,8 @@
 //   from the start value each time or Yoyo back and forth. OnComplete runs once, after the last
 //   loop's final value was applied; killed tweens never complete unless killed with complete.
 // - Target: the object a tween animates. A destroyed target's tweens die with it (silently); Kill
-//   (target) stops all tweens of a target. Tweens made from a Ref'd target watch it each step.
+//   (target) stops all tweens of a target — given a scene object, those of its components.
+//   Tweens made from a Ref'd target watch it each step.
 // - Game time (scaled) unless SetUpdate(true) selects unscaled time.
 //
 // The functions return a Tween& for chaining; it stays valid until the tween ends. Hold a
@@ -141,7 +142,7 @@ public:
     // Advances every tween (the tweens phase calls this).
     void Update(float scaledDt, float unscaledDt);
 
-    // Kills the tweens of a target; answers how many.
+    // Kills the tweens of a target (a scene object: of any component on it); answers how many.
     int Kill(const Object* target, bool complete = false);
     int KillById(const std::string& id, bool complete = false);
     void KillAll();
@@ -152,6 +153,7 @@ public:
     void EnsureHooked(Scene* scene);
 
 private:
+    static bool targets(const Tween& t, const Object* target);
     std::vector<std::shared_ptr<Tween>> _tweens;
     std::vector<std::shared_ptr<Tween>> _added;
     bool _bUpdating = false;

@@ -169,6 +169,13 @@ TEST_F(TweenTest, KillByTargetLeavesOtherTargetsRunning) {
     KillTweens(&a->GetTransform(), true);
     EXPECT_TRUE(aKilledComplete);
     EXPECT_FLOAT_EQ(a->GetTransform().Position().x, 20.0f);
+    // The object stands for its components.
+    DoMoveX(b->GetTransform(), 30.0f, 1.0f);
+    auto* group = b->AddComponent<CanvasGroup>();
+    DoFade(*group, 0.0f, 1.0f);
+    EXPECT_TRUE(TweenManager::Instance().IsTweening(b));
+    EXPECT_EQ(KillTweens(b), 2);
+    EXPECT_FALSE(TweenManager::Instance().IsTweening(b));
 }
 
 TEST_F(TweenTest, DestroyedTargetsTweensDieWithIt) {
