@@ -146,6 +146,17 @@ TEST_P(UiScreenshotTest, ChineseRichTextDrawsItsColoursAndEveryLine) {
     EXPECT_GE(linesWithText, std::min(lines, static_cast<int>(300.0f / lineHeight)) - 1);
 }
 
+TEST_P(UiScreenshotTest, CanvasGroupAlphaBlendsTheGroupOverTheBackground) {
+    const float centre = canvasWidth / 2;
+    // Half of white over (20, 30, 60).
+    const Rgba8 c = At(centre, 100);
+    EXPECT_NEAR(c.r, 138, 1);
+    EXPECT_NEAR(c.g, 143, 1);
+    EXPECT_NEAR(c.b, 158, 1);
+    EXPECT_EQ(At(centre + 110, 100), BACKGROUND);
+    EXPECT_EQ(At(centre, 145), BACKGROUND);
+}
+
 TEST_P(UiScreenshotTest, TheScrollViewMaskCutsItsContent) {
     // Viewport: 360 × 300, right edge 40 from the canvas's right, centred (210..510 up).
     const float left = canvasWidth - 400, right = canvasWidth - 40;

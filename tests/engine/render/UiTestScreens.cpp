@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
@@ -140,6 +141,12 @@ ProbeScreen BuildProbeScreen(Scene& scene) {
     screen.story =
         MakeRect(scene, "Story", canvas, {0.5f, 1}, {0.5f, 1}, {0, -130}, {460, 300}, {0.5f, 1});
     AddText(screen.story, ChineseText(260), 24, Rgb(255, 255, 255));
+
+    // A white panel at half alpha through its group, centred 100 units above the bottom.
+    SceneObject* faded =
+        MakeRect(scene, "Faded", canvas, {0.5f, 0}, {0.5f, 0}, {0, 100}, {200, 80}, {0.5f, 0.5f});
+    faded->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+    AddImage(MakeRect(scene, "Panel", faded, zero, one, zero, zero), glm::vec4(1.0f));
 
     SceneObject* view = MakeRect(scene, "ScrollView", canvas, {1, 0.5f}, {1, 0.5f}, {-40, 0},
                                  {360, 300}, {1, 0.5f});

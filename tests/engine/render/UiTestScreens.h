@@ -35,6 +35,8 @@ SpritePtr MakeButtonSprite(glm::u8vec4 frame, glm::u8vec4 fill);
 //   title        rich text "<size=56>恐龙</size>的<color=#FF0000>世界</color>" centred at the top
 //   story        a long Chinese paragraph (several hundred distinct glyphs) wrapped in 460 × 300
 //                below the title, white
+//   faded panel  a white 200 × 80 panel under a canvas group of alpha 0.5, centred 100 units
+//                above the canvas's bottom
 //   scroll view  a 360 × 300 viewport (grey, Mask) whose right edge is 40 units from the canvas's
 //                right, centred vertically; its content is scrolled 150 units and holds rows of
 //                magenta and cyan 600-unit-wide items that overflow the viewport on every side
