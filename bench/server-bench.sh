@@ -12,7 +12,7 @@
 # 3. The session load: 200 clients doing tourist login -> course list -> save grade for
 #    SECONDS_SESSION (default 60), SQLite with full synchronous commits.
 # Environment: SERVER_CPUS (default 0-3), CLIENT_CPUS (default 4-11), RUNS (default 7),
-# PHASES (default "download list session": the parts to run).
+# PHASES (default "download list session": the parts to run), LIST_CLIENTS (default 32).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build/release}
@@ -133,7 +133,8 @@ if [[ $phases == *" list "* ]]; then
 echo "== signed content/list, server on processors $server_cpus, clients on $client_cpus"
 list_port=$(free_port)
 start_server "$list_port" 256
-taskset -c "$client_cpus" "$load_bin" --scenario list --clients 64 --seconds "${SECONDS_LIST:-20}" \
+taskset -c "$client_cpus" "$load_bin" --scenario list --clients "${LIST_CLIENTS:-32}" \
+  --seconds "${SECONDS_LIST:-20}" \
   --port "$list_port" --tls "$work/cert/server.crt"
 echo
 fi

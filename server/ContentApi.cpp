@@ -126,15 +126,34 @@ ApiResult ContentApi::Handle(std::string_view path, std::string_view formBody,
     }
 }
 
-std::optional<UserRecord> ContentApi::RequireUser(const Call& call, ApiResult& refusal) {
+std::optional<std::int64_t> ContentApi::RequireUserId(const Call& call, ApiResult& refusal) {
     const std::string* token = Field(call.fields, "token");
     if (token && IsLowerHex(*token, 64)) {
-        if (auto found = _store.FindToken(Sha256Hex(*token)); found && found->second > call.now) {
-            if (auto user = _store.FindUser(found->first)) return user;
+        const std::string hash = Sha256Hex(*token);
+        if (auto cached = _tokens.Find(hash, call.now)) return cached;
+        if (auto found = _store.FindToken(hash); found && found->second > call.now) {
+            _tokens.Remember(hash, found->first, found->second);
+            return found->first;
         }
     }
     refusal = Reply(reply::TOKEN_INVALID, "登录已过期，请重新登录");
     return std::nullopt;
+}
+
+std::optional<UserRecord> ContentApi::RequireUser(const Call& call, ApiResult& refusal) {
+    const auto id = RequireUserId(call, refusal);
+    if (!id) return std::nullopt;
+    if (auto user = _store.FindUser(*id)) return user;
+    refusal = Reply(reply::TOKEN_INVALID, "登录已过期，请重新登录");
+    return std::nullopt;
+}
+
+nlohmann::json ContentApi::GradeList(std::int64_t userId) {
+    nlohmann::json grades = nlohmann::json::array();
+    for (const auto& g : _store.LatestGrades(userId)) {
+        grades.push_back({{"id", g.courseId}, {"grade", std::to_string(g.grade)}});
+    }
+    return grades;
 }
 
 std::string ContentApi::IssueToken(std::int64_t userId) {
@@ -144,17 +163,13 @@ std::string ContentApi::IssueToken(std::int64_t userId) {
 }
 
 nlohmann::json ContentApi::UserData(const UserRecord& user) {
-    nlohmann::json grades = nlohmann::json::array();
-    for (const auto& g : _store.LatestGrades(user.id)) {
-        grades.push_back({{"id", g.courseId}, {"grade", std::to_string(g.grade)}});
-    }
     return {{"userName", user.userName},
             {"sex", std::to_string(user.sex)},
             {"age", user.age},
             {"faceImgType", user.faceImgType},
             {"phoneNum", user.phone},
             {"appList", _config.appList},
-            {"gradeList", std::move(grades)}};
+            {"gradeList", GradeList(user.id)}};
 }
 
 nlohmann::json ContentApi::LoginData(const UserRecord& user, bool withSecret) {
@@ -403,7 +418,7 @@ std::int64_t ContentApi::VersionCode() { return CurrentVersionCode(_store, _conf
 
 ApiResult ContentApi::GetModule(const Call& call) {
     ApiResult refusal;
-    if (!RequireUser(call, refusal)) return refusal;
+    if (!RequireUserId(call, refusal)) return refusal;
     nlohmann::json data = _config.module;
     data["resUrl"] = _config.ResUrl();
     data["versionCode"] = std::to_string(VersionCode());
@@ -412,11 +427,10 @@ ApiResult ContentApi::GetModule(const Call& call) {
 
 ApiResult ContentApi::GetCourseList(const Call& call) {
     ApiResult refusal;
-    const auto user = RequireUser(call, refusal);
-    if (!user) return refusal;
-    nlohmann::json data = UserData(*user);
+    const auto userId = RequireUserId(call, refusal);
+    if (!userId) return refusal;
     return Reply(reply::SUCCESS, "成功",
-                 {{"appList", data["appList"]}, {"gradeList", data["gradeList"]}});
+                 {{"appList", _config.appList}, {"gradeList", GradeList(*userId)}});
 }
 
 ApiResult ContentApi::GetUserInfo(const Call& call) {
@@ -466,7 +480,7 @@ ApiResult ContentApi::SaveGrade(const Call& call) {
 
 ApiResult ContentApi::GetActivity(const Call& call) {
     ApiResult refusal;
-    if (!RequireUser(call, refusal)) return refusal;
+    if (!RequireUserId(call, refusal)) return refusal;
     const auto& a = _config.activity;
     if (!a.is_object()) return Reply(reply::NO_ACTIVITY, "暂无活动");
     const auto start = a.value("start", std::int64_t{0});
@@ -481,7 +495,7 @@ ApiResult ContentApi::GetActivity(const Call& call) {
 
 ApiResult ContentApi::SaveAnalytics(const Call& call) {
     ApiResult refusal;
-    if (!RequireUser(call, refusal)) return refusal;
+    if (!RequireUserId(call, refusal)) return refusal;
     const std::string* value = Field(call.fields, "value");
     if (!value) return Missing("value");
     const auto json = nlohmann::json::parse(*value, nullptr, false);

@@ -19,6 +19,7 @@
 #include "server/ServerConfig.h"
 #include "server/SmsSender.h"
 #include "server/Store.h"
+#include "server/detail/TokenCache.h"
 #include "src/signing/RequestEncryption.h"
 
 namespace orvella {
@@ -93,6 +94,9 @@ private:
 
     // The token's user, or the "1003" reply in `refusal`.
     std::optional<UserRecord> RequireUser(const Call& call, ApiResult& refusal);
+    // The same when only the user's id is needed (no user query).
+    std::optional<std::int64_t> RequireUserId(const Call& call, ApiResult& refusal);
+    nlohmann::json GradeList(std::int64_t userId);
     nlohmann::json LoginData(const UserRecord& user, bool withSecret);
     bool ShouldSuggestRegistration(const UserRecord& user, std::int64_t now);
 
@@ -103,6 +107,7 @@ private:
     Clock _clock;
     RequestEncryption _encryption;
     std::unordered_map<std::string, Handler> _handlers;
+    detail::TokenCache _tokens;
 };
 
 }  // namespace orvella
