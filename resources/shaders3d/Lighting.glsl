@@ -41,8 +41,10 @@ vec3 Shade(vec3 albedo, float metallic, float smoothness, float occlusion, vec3 
             vec3 toLight = position.xyz - worldPos;
             float range = max(u_lightColor[i].a, 0.0001);
             float x = length(toLight) / range;
-            float fade = clamp(1.0 - x * x, 0.0, 1.0);
-            attenuation = fade * fade / (1.0 + 25.0 * x * x);
+            // The usual 1 / (1 + 25 x²) fall-off, taken smoothly to zero over the last part of
+            // the range so the light ends where its range says.
+            float fade = clamp((1.0 - x * x) * 4.0, 0.0, 1.0);
+            attenuation = fade / (1.0 + 25.0 * x * x);
             l = normalize(toLight);
         }
         if (i == u_cookieLight) {
