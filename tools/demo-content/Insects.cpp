@@ -48,12 +48,12 @@ struct Bug {
         }
     }
     int Wing(int parent, int side, glm::vec3 at, const std::function<float(float)>& outline,
-             float scale, int mat, float sweepDeg, float liftDeg = 8.0f) {
+             float scale, int mat, float sweepDeg, float liftDeg = 8.0f, float tiltDeg = 0.0f) {
         const int w = m.AddNode(parent,
                                 std::string(side < 0 ? "wing_l" : "wing_r") +
                                     std::to_string(rig.wingsLeft.size() + rig.wingsRight.size()),
                                 glm::vec3(at.x * side, at.y, at.z),
-                                glm::vec3(0, sweepDeg * side, liftDeg * side));
+                                glm::vec3(tiltDeg * side, sweepDeg * side, liftDeg * side));
         // Outline in the XZ plane pointing to +x; mirror for the left side.
         Mesh shape = FlatShape(outline, 48, 0.004f)
                          .Transformed(Trs(glm::vec3(0), glm::vec3(0), glm::vec3(scale)));
@@ -192,9 +192,9 @@ Model Cicada(const std::string& root) {
     b.Antennae(b.rig.head, glm::vec3(0.03f, 0.03f, 0.04f), 0.06f, body, false);
     b.Legs(b.rig.body, 0.12f, 0.012f, body);
     for (int s = -1; s <= 1; s += 2) {
-        // Clear wings held like a roof over the abdomen.
-        const int w = b.Wing(b.rig.body, s, glm::vec3(0.06f, 0.07f, 0.05f),
-                             Lobe(0.55f, 0.2f, 0.95f), 1.0f, wing, -150.0f, 20.0f);
+        // Clear wings folded back like a roof over the abdomen, reaching past its tip.
+        const int w = b.Wing(b.rig.body, s, glm::vec3(0.02f, 0.075f, 0.06f),
+                             Lobe(0.55f, 0.2f, 0.95f), 0.78f, wing, 76.0f, 0.0f, 35.0f);
         m.AddMesh(w,
                   FlatShape(Lobe(0.5f, 0.02f, 0.95f), 24, 0.006f)
                       .Transformed(glm::scale(glm::mat4(1.0f), glm::vec3(float(s), 1, 1))),
