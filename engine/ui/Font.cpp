@@ -104,8 +104,28 @@ bool Font::setSize(int px) {
 
 static int clampSize(int px) { return std::clamp(px, 1, Font::MAX_PIXEL_SIZE); }
 
+// Layout metrics past the largest raster size grow linearly from it, so big text still lays out
+// at its size (its glyphs are drawn from the largest raster, scaled up).
+static float overScale(int wanted) {
+    return wanted > Font::MAX_PIXEL_SIZE
+               ? static_cast<float>(wanted) / static_cast<float>(Font::MAX_PIXEL_SIZE)
+               : 1.0f;
+}
+
 GlyphMetrics Font::Metrics(char32_t code, int pixelSize) {
-    pixelSize = clampSize(pixelSize);
+    const float over = overScale(pixelSize);
+    GlyphMetrics m = metricsAt(code, clampSize(pixelSize));
+    if (over != 1.0f) {
+        m.advance *= over;
+        m.bearingX *= over;
+        m.bearingY *= over;
+        m.width *= over;
+        m.height *= over;
+    }
+    return m;
+}
+
+GlyphMetrics Font::metricsAt(char32_t code, int pixelSize) {
     const std::uint64_t k = key(code, pixelSize);
     if (auto it = _metrics.find(k); it != _metrics.end()) {
         return it->second;
@@ -124,8 +144,13 @@ GlyphMetrics Font::Metrics(char32_t code, int pixelSize) {
     return m;
 }
 
-float Font::LineHeight(int pixelSize) {
-    pixelSize = clampSize(pixelSize);
+float Font::LineHeight(int pixelSize) { return lineMetricsAt(pixelSize).first; }
+
+float Font::Ascender(int pixelSize) { return lineMetricsAt(pixelSize).second; }
+
+std::pair<float, float> Font::lineMetricsAt(int wanted) {
+    const float over = overScale(wanted);
+    const int pixelSize = clampSize(wanted);
     auto it = _lineMetrics.find(pixelSize);
     if (it == _lineMetrics.end()) {
         std::pair<float, float> v{static_cast<float>(pixelSize), static_cast<float>(pixelSize)};
@@ -135,12 +160,7 @@ float Font::LineHeight(int pixelSize) {
         }
         it = _lineMetrics.emplace(pixelSize, v).first;
     }
-    return it->second.first;
-}
-
-float Font::Ascender(int pixelSize) {
-    LineHeight(pixelSize);
-    return _lineMetrics[clampSize(pixelSize)].second;
+    return {it->second.first * over, it->second.second * over};
 }
 
 const RasterGlyph& Font::Glyph(char32_t code, int pixelSize) {

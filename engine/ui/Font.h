@@ -1,8 +1,9 @@
 // Font: a FreeType face with cached glyph metrics and rasterised glyphs in a GlyphAtlas.
 //
-// Sizes are whole pixels (1..MAX_PIXEL_SIZE; others are clamped). Layout asks for metrics at the
-// text's size in canvas units; drawing asks for bitmaps at that size times the canvas scale, so
-// text stays sharp on large screens. Characters the face lacks use its missing-glyph box.
+// Sizes are whole pixels. Rasters are 1..MAX_PIXEL_SIZE (others are clamped); layout metrics
+// past MAX_PIXEL_SIZE grow linearly from it. Layout asks for metrics at the text's size in canvas
+// units; drawing asks for bitmaps at that size times the canvas scale, so text stays sharp on
+// large screens. Characters the face lacks use its missing-glyph box.
 //
 // The default font is the built-in resource "fonts/default" (the bundled CJK face). A font that
 // cannot be read logs "FONT: …" and answers empty metrics, so texts show nothing but work.
@@ -67,6 +68,8 @@ private:
     struct Impl;
     Font();
     bool setSize(int pixelSize);
+    GlyphMetrics metricsAt(char32_t code, int pixelSize);
+    std::pair<float, float> lineMetricsAt(int pixelSize);
     static std::uint64_t key(char32_t code, int size) {
         return (static_cast<std::uint64_t>(code) << 16) | static_cast<std::uint64_t>(size);
     }

@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ui/Canvas.h"
@@ -87,7 +88,9 @@ void Text::PopulateMesh(std::vector<UiMeshPart>& parts) {
         if (g.code == U' ' || g.code == U'\n' || g.code == U'\t' || g.code == 0x3000) {
             continue;
         }
-        const int px = static_cast<int>(std::lround(g.style.size * scale));
+        // The font clamps raster sizes; scale the quad by the size it really rasterised at.
+        const int px = std::clamp(static_cast<int>(std::lround(g.style.size * scale)), 1,
+                                  Font::MAX_PIXEL_SIZE);
         const RasterGlyph& rg = f->Glyph(g.code, px);
         if (rg.slot.page < 0) {
             continue;

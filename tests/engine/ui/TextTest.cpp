@@ -139,6 +139,15 @@ TEST_F(TextLayoutTest, ChineseWrapsBetweenAnyTwoCharactersWithLineRecords) {
     }
 }
 
+TEST_F(TextLayoutTest, BigTextLaysOutAtItsSize) {
+    // Past the largest raster size, metrics keep growing with the size.
+    const float big = _font->Metrics(U'字', 2 * Font::MAX_PIXEL_SIZE).advance;
+    EXPECT_NEAR(big, 2.0f * _font->Metrics(U'字', Font::MAX_PIXEL_SIZE).advance, 0.5f);
+    EXPECT_NEAR(_font->LineHeight(2 * Font::MAX_PIXEL_SIZE),
+                2.0f * _font->LineHeight(Font::MAX_PIXEL_SIZE), 0.5f);
+    EXPECT_GT(_font->Ascender(20), 0.0f);
+}
+
 TEST_F(TextLayoutTest, LatinBreaksAtSpacesAndCutsLongWords) {
     const float space = _font->Metrics(U' ', 20).advance;
     const float a = _font->Metrics(U'a', 20).advance;
