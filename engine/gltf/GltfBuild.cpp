@@ -1,6 +1,7 @@
 // GltfModel → scene objects (main thread).
 #include <fmt/format.h>
 
+#include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -42,15 +43,7 @@ public:
             }
         }
         reader.RunDeferred();
-        if (!_model.clips.empty()) {
-            auto* animator = root->GetComponent<Animator>();
-            if (animator == nullptr) {
-                animator = root->AddComponent<Animator>();
-            }
-            for (const AnimationClipPtr& clip : _model.clips) {
-                animator->AddClip(clip);
-            }
-        }
+        addAnimations(*root);
         // Inactive objects last, so that nothing above sees a half-made tree.
         for (std::size_t i = 0; i < _objects.size(); ++i) {
             if (_objects[i] != nullptr && !_model.nodes[i].bActive) {
@@ -81,6 +74,37 @@ private:
             SceneObject& child = obj.AddChild(
                 SceneObject::CreateDetached(_model.nodes[static_cast<std::size_t>(c)].name));
             place(child, static_cast<std::size_t>(c));
+        }
+    }
+
+    // Every clip goes to its owner: the root's Animator, a marked node's Animator, or a marked
+    // node's legacy Animation.
+    void addAnimations(SceneObject& root) {
+        for (std::size_t i = 0; i < _model.clips.size(); ++i) {
+            const int owner = i < _model.clipOwners.size() ? _model.clipOwners[i] : -1;
+            SceneObject* o = owner >= 0 ? _objects[static_cast<std::size_t>(owner)] : &root;
+            if (o == nullptr) {
+                continue;
+            }
+            const AnimationClipPtr& clip = _model.clips[i];
+            if (owner >= 0 && _model.nodes[static_cast<std::size_t>(owner)].bLegacyAnimation) {
+                auto* legacy = o->GetComponent<Animation>();
+                if (legacy == nullptr) {
+                    legacy = o->AddComponent<Animation>();
+                    legacy->bPlayAutomatically =
+                        _model.nodes[static_cast<std::size_t>(owner)].bLegacyPlayAutomatically;
+                }
+                if (!legacy->clip) {
+                    legacy->clip = clip;
+                }
+                legacy->clips.push_back(clip);
+                continue;
+            }
+            auto* animator = o->GetComponent<Animator>();
+            if (animator == nullptr) {
+                animator = o->AddComponent<Animator>();
+            }
+            animator->AddClip(clip);
         }
     }
 

@@ -20,7 +20,9 @@
 //     child object "<name> Light" carrying the light);
 //   - an Animator on the root with one state per animation (see engine/anim/Animator.h), events
 //     from each animation's extras {"events": [{"time": s, "function": "name",
-//     "parameter": "text"}]};
+//     "parameter": "text"}]}; a node whose extras say {"animator": true} gets its own Animator
+//     with the animations that move only its subtree ({"legacyAnimation": {"loop": true,
+//     "playAutomatically": true}} a legacy Animation instead), curve paths then start there;
 //   - from each node's extras: "tag", "layer", "active", "collider" (see GltfCollider) and
 //     "components": [{"type": "TypeName", "fields": {…}}] made through the ComponentRegistry with
 //     the same field JSON as templates.

@@ -59,6 +59,13 @@ struct GltfNode {
     bool bActive = true;
     std::optional<GltfCollider> collider;
     nlohmann::json components;  // array of {"type": …, "fields": {…}} (or the fields inline)
+    // {"animator": true}: this node carries an Animator for the animations that move only its
+    // own subtree. {"legacyAnimation": {"loop": true, "playAutomatically": true}} (or true):
+    // a legacy Animation component instead.
+    bool bAnimator = false;
+    bool bLegacyAnimation = false;
+    bool bLegacyLoop = false;
+    bool bLegacyPlayAutomatically = true;
 };
 
 struct GltfMesh {
@@ -85,6 +92,9 @@ struct GltfModel {
     std::vector<GltfSkin> skins;
     std::vector<GltfLight> lights;
     std::vector<AnimationClipPtr> clips;
+    // Per clip: the node whose object plays it (curve paths are relative to it), or -1 for the
+    // root object.
+    std::vector<int> clipOwners;
     // The scene's extras as they stand (for example {"background": [r, g, b]}).
     nlohmann::json sceneExtras;
     // What was skipped or repaired, for logs and tests.

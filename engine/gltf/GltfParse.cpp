@@ -615,6 +615,18 @@ private:
         if (extras.contains("components") && extras["components"].is_array()) {
             out.components = extras["components"];
         }
+        out.bAnimator = extras.value("animator", false) == true;
+        if (extras.contains("legacyAnimation")) {
+            const json& legacy = extras["legacyAnimation"];
+            if (legacy.is_object()) {
+                out.bLegacyAnimation = true;
+                out.bLegacyLoop = legacy.value("loop", false) == true;
+                out.bLegacyPlayAutomatically = legacy.value("playAutomatically", true) == true;
+            } else if (legacy == true) {
+                out.bLegacyAnimation = true;
+            }
+            out.bAnimator = out.bAnimator && !out.bLegacyAnimation;
+        }
     }
 
     void convertNodes() {
@@ -622,6 +634,7 @@ private:
         _paths.assign(_gm.nodes.size(), std::string());
         _reached.assign(_gm.nodes.size(), false);
         _lightFlip.assign(_gm.nodes.size(), false);
+        _parents.assign(_gm.nodes.size(), -1);
         for (std::size_t i = 0; i < _gm.nodes.size(); ++i) {
             convertNode(i, _out.nodes[i]);
         }
@@ -683,6 +696,7 @@ private:
                 break;
             }
             _reached[static_cast<std::size_t>(c)] = true;
+            _parents[static_cast<std::size_t>(c)] = static_cast<int>(index);
             node.children.push_back(c);
             const std::string& name = _out.nodes[static_cast<std::size_t>(c)].name;
             walk(static_cast<std::size_t>(c), path.empty() ? name : path + "/" + name, depth + 1);
@@ -694,6 +708,7 @@ private:
         for (std::size_t ai = 0; ai < _gm.animations.size(); ++ai) {
             const tinygltf::Animation& a = _gm.animations[ai];
             auto clip = std::make_shared<AnimationClip>(sanitizedName(a.name, "Animation", ai));
+            std::vector<int> targets;
             for (const tinygltf::AnimationChannel& ch : a.channels) {
                 AnimationCurve curve;
                 if (!valid(_gm.nodes, ch.target_node) ||
@@ -749,6 +764,7 @@ private:
                     }
                 }
                 curve.path = _paths[node];
+                targets.push_back(ch.target_node);
                 if (!curve.IsValid()) {
                     warn(fmt::format("animation {}: a channel with bad keys skipped", clip->name));
                     continue;
@@ -758,8 +774,56 @@ private:
             readEvents(*clip, parseExtras(a.extras_json_string));
             clip->SortEvents();
             clip->RecalculateLength();
+            const int owner = ownerOf(targets);
+            if (owner >= 0) {
+                const GltfNode& o = _out.nodes[static_cast<std::size_t>(owner)];
+                const std::string& base = _paths[static_cast<std::size_t>(owner)];
+                for (AnimationCurve& c : clip->curves) {
+                    c.path = c.path == base ? std::string() : c.path.substr(base.size() + 1);
+                }
+                clip->bLoop = o.bLegacyAnimation && o.bLegacyLoop;
+            }
             _out.clips.push_back(std::move(clip));
+            _out.clipOwners.push_back(owner);
         }
+    }
+
+    // The deepest node marked to carry an animator (or a legacy animation) whose subtree holds
+    // every target; -1 (the root object) when there is none.
+    int ownerOf(const std::vector<int>& targets) const {
+        int best = -1;
+        std::size_t bestDepth = 0;
+        for (std::size_t i = 0; i < _out.nodes.size(); ++i) {
+            const GltfNode& n = _out.nodes[i];
+            if (!(n.bAnimator || n.bLegacyAnimation) || !_reached[i] || targets.empty()) {
+                continue;
+            }
+            const bool bHoldsAll =
+                std::all_of(targets.begin(), targets.end(), [&](int t) { return isWithin(t, i); });
+            std::size_t depth = 0;
+            for (int p = _parents[i]; p >= 0; p = _parents[static_cast<std::size_t>(p)]) {
+                ++depth;
+            }
+            if (bHoldsAll && (best < 0 || depth > bestDepth)) {
+                best = static_cast<int>(i);
+                bestDepth = depth;
+            }
+        }
+        // The root object itself is the single top node: no separate owner needed.
+        if (best >= 0 && _out.roots.size() == 1 && best == _out.roots.front() &&
+            !_out.nodes[static_cast<std::size_t>(best)].bLegacyAnimation) {
+            return -1;
+        }
+        return best;
+    }
+
+    bool isWithin(int node, std::size_t ancestor) const {
+        for (int n = node; n >= 0; n = _parents[static_cast<std::size_t>(n)]) {
+            if (static_cast<std::size_t>(n) == ancestor) {
+                return true;
+            }
+        }
+        return false;
     }
 
     void readEvents(AnimationClip& clip, const json& extras) {
@@ -798,6 +862,7 @@ private:
     std::vector<std::string> _paths;
     std::vector<bool> _reached;
     std::vector<bool> _lightFlip;
+    std::vector<int> _parents;  // in the placed tree; -1 for top nodes and unplaced ones
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <glm/gtc/epsilon.hpp>
 
+#include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -213,6 +214,51 @@ TEST_F(GltfImportTest, TwoCopiesShareDataButNotObjects) {
     EXPECT_EQ(rb->bones[0].Get(), b.Find("Bone0"));
     ra->GetMaterial()->SetFloat("_Metallic", 0.4f);
     EXPECT_FLOAT_EQ(rb->GetSharedMaterial()->GetFloat("_Metallic"), 0.25f);
+}
+
+// A scene with two animated parts: animations that move only a marked node's subtree go to that
+// node's own animator or legacy animation; one that moves both stays on the root.
+TEST_F(GltfImportTest, MarkedNodesCarryTheAnimationsOfTheirSubtree) {
+    TestGlb g;
+    g.AddNode({{"name", "Ocean"}, {"children", {1, 3}}});
+    g.AddNode({{"name", "Fish"}, {"children", {2}}, {"extras", {{"animator", true}}}});
+    g.AddNode({{"name", "Tail"}});
+    g.AddNode(
+        {{"name", "Boat"}, {"children", {4}}, {"extras", {{"legacyAnimation", {{"loop", true}}}}}});
+    g.AddNode({{"name", "Hull"}});
+    g.gltf["scenes"] = json::array({{{"nodes", {0}}}});
+    const int t = g.AddFloats({0, 1}, "SCALAR", 1);
+    const int v = g.AddFloats({0, 0, 0, 1, 0, 0}, "VEC3", 3);
+    auto anim = [&](const char* name, std::vector<int> nodes) {
+        json channels = json::array();
+        for (int n : nodes) {
+            channels.push_back(
+                {{"sampler", 0}, {"target", {{"node", n}, {"path", "translation"}}}});
+        }
+        g.gltf["animations"].push_back({{"name", name},
+                                        {"samplers", {{{"input", t}, {"output", v}}}},
+                                        {"channels", channels}});
+    };
+    anim("daiji", {2});
+    anim("bob", {4});
+    anim("wave", {2, 4});
+    SceneObject* root = Import(g, "ocean");
+    ASSERT_NE(root, nullptr);
+
+    auto* fish = root->Find("Fish")->GetComponent<Animator>();
+    ASSERT_NE(fish, nullptr);
+    EXPECT_TRUE(fish->IsInState("daiji"));
+    EXPECT_EQ(fish->States().front().clip->curves.front().path, "Tail");
+    auto* boat = root->Find("Boat")->GetComponent<Animation>();
+    ASSERT_NE(boat, nullptr);
+    EXPECT_TRUE(boat->IsPlaying("bob"));
+    h.StepSeconds(1.5);
+    EXPECT_TRUE(boat->IsPlaying("bob"));  // it loops
+    auto* whole = root->GetComponent<Animator>();
+    ASSERT_NE(whole, nullptr);
+    EXPECT_TRUE(whole->HasState("wave"));
+    EXPECT_FALSE(whole->HasState("daiji"));
+    EXPECT_EQ(Animator::FindInHierarchy(*root), whole);
 }
 
 TEST_F(GltfImportTest, SeveralTopNodesGetACommonRoot) {
