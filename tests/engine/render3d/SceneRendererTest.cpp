@@ -9,6 +9,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/NullRenderer.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render3d/Scene3dPass.h"
 #include "engine/render3d/SceneRenderer.h"
 #include "engine/scene3d/MeshRenderer.h"
 #include "engine/scene3d/RenderSettings.h"
@@ -267,6 +269,25 @@ TEST_F(SceneRendererTest, SkyLayoutsFollowTheMaterialsPictures) {
         }
         EXPECT_EQ(skyDraws, c.draws) << c.what;
     }
+}
+
+TEST(Scene3dPassTest, DrawsTheActiveSceneBeforeTheUiAndLeavesWithItsPass) {
+    RenderPipeline::Reset();
+    HeadlessHarness harness;
+    NullRenderer renderer;
+    testing::AddCamera(harness.GetScene(), {0, 0, -5}, {0, 0, 0});
+    harness.CreateObject("Ball")->AddComponent<MeshRenderer>(Mesh::CreateSphere());
+    size_t drawsBeforeUi = 0;
+    RenderPipeline::AddPass(RenderPipeline::UI_ORDER,
+                            [&](Renderer& r) { drawsBeforeUi = r.Stats().drawCalls; });
+    {
+        Scene3dPass pass(renderer);
+        RenderPipeline::RenderFrame(renderer, 1280, 720);
+        EXPECT_EQ(drawsBeforeUi, 1u);
+    }
+    RenderPipeline::RenderFrame(renderer, 1280, 720);
+    EXPECT_EQ(drawsBeforeUi, 0u);
+    RenderPipeline::Reset();
 }
 
 }  // namespace
