@@ -11,9 +11,9 @@
 // destructor withdraws them.
 //
 // The app hands in what belongs to other layers: the user prompts (dialogs, toasts, sounds,
-// quitting), the host device (free space, folder size, app download; none skips the space check)
-// and the content tables. AttachDrivers puts the per-frame drivers on an object kept for the
-// whole run; the services must outlive that object.
+// quitting), the host device (free space and folder size; by default the app's host bridge) and
+// the content tables (ConfigCatalog). AttachDrivers puts the per-frame drivers on an object kept
+// for the whole run; the services must outlive that object.
 //
 // At the end of the app the frame loop no longer drives requests: the destructor gives requests
 // still in flight (the end-of-app statistics upload) up to END_OF_APP_BUDGET to reach the server,
@@ -59,7 +59,7 @@ public:
         std::filesystem::path dataFolder;
         SignalType signal = SignalType::tarv;
         UserPrompts* prompts = nullptr;  // required
-        UpdateHost* host = nullptr;
+        UpdateHost* host = nullptr;      // none: the app's host bridge (HostUpdateBridge)
         const ContentCatalog* catalog = nullptr;
     };
 
@@ -96,6 +96,7 @@ private:
     static inline NetServices* _instance = nullptr;
 
     std::unique_ptr<EndingPrompts> _prompts;
+    std::unique_ptr<UpdateHost> _host;  // when none was handed in
     std::unique_ptr<engine::SettingsStore> _settings;
     std::unique_ptr<engine::SecretStore> _secrets;
     std::unique_ptr<HttpClient> _client;

@@ -1,10 +1,8 @@
-// What the resource update needs from the host device (the Android bridge on devices, the
-// desktop or test backend elsewhere). Main thread only.
+// What the resource update needs from the host device: the app answers it on its host bridge
+// (HostUpdateBridge), tests with a double. Main thread only.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <string>
 
 namespace orvella {
 
@@ -17,9 +15,6 @@ public:
     virtual int64_t GetAvailableSpace() = 0;
     // Size of the persistent data folder and its content, kilobytes.
     virtual double GetLocalResSize() = 0;
-    // Downloads and installs the app package; progress arrives as number texts.
-    virtual void DownloadNewVersionApp(const std::string& url,
-                                       std::function<void(const std::string& progress)> report) = 0;
 };
 
 }  // namespace orvella

@@ -2,25 +2,43 @@
 
 #include <charconv>
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Log.h"
-#include "src/net/UserPrompts.h"
-#include "src/update/UpdateHost.h"
+#include "engine/ui/RectTransform.h"
+#include "src/app/AudioManager.h"
+#include "src/app/RemoteController.h"
+#include "src/net/UserInfoManager.h"
+#include "src/platform/AndroidManager.h"
 
 namespace orvella {
 
-UpdatePanel::UpdatePanel(UpdatePanelView& view, UpdateHost& host, UserPrompts& prompts)
-    : _view(view), _host(host), _prompts(prompts) {}
+void RegisterUpdateComponents(engine::ComponentRegistry& registry) {
+    registry.Register<UpdatePanel>();
+}
 
-void UpdatePanel::Init(const std::string& appDownloadUrl) {
-    _iProgress_length = _view.BackgroundWidth();
-    _host.DownloadNewVersionApp(appDownloadUrl,
-                                [this](const std::string& text) { OnHostProgress(text); });
+void UpdatePanel::Init() {
+    Window::Init();
+    engine::SceneObject& root = GetSceneObject();
+    if (engine::SceneObject* bg = root.Find("bg/progress/bg")) {
+        if (const engine::RectTransform* rect = engine::AsRectTransform(bg->GetTransform())) {
+            _iProgress_length = rect->Rect().width;
+        }
+    }
+    _progress_go = root.Find("bg/progress/bg/go");
+    _progress = root.Find("bg/progress");
+    if (!_progress_go || !_progress) {
+        engine::Log::Warn("UPDATE: the update window has no progress bar");
+    }
+    UserInfoManager* user = UserInfoManager::Instance();
+    std::string url = user != nullptr ? user->AppDownloadUrl : std::string();
+    engine::Ref<UpdatePanel> self(this);
+    AndroidManager::Instance().DownloadNewVersionApp(url, [self](std::string text) {
+        if (UpdatePanel* panel = self.Get()) panel->OnHostProgress(text);
+    });
 }
 
 void UpdatePanel::OnHostProgress(const std::string& text) {
-    if (text.empty()) {
-        return;
-    }
+    if (text.empty()) return;
     double value = 0;
     auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (result.ec != std::errc{} || value != value) {
@@ -32,13 +50,19 @@ void UpdatePanel::OnHostProgress(const std::string& text) {
 }
 
 void UpdatePanel::goProgress(int percent) {
-    if (!_view.IsContainerShown()) {
-        _prompts.PlaySound("sounds/menu/downloading");
-        _view.ClearFocus();
-        _view.ShowContainer();
+    engine::SceneObject* container = _progress.Get();
+    engine::SceneObject* bar = _progress_go.Get();
+    if (container == nullptr || bar == nullptr) return;
+    if (!container->ActiveSelf()) {
+        AudioManager::Instance().PlaySound(SOUND_DOWNLOADING);
+        RemoteController::Instance().ResetFirstTarget();
+        container->SetActive(true);
     }
     float shown = percent < 2 ? 1.0f : static_cast<float>(percent);
-    _view.SetBarWidth((_iProgress_length - 5.0f) / 100.0f * shown);
+    if (engine::RectTransform* rect = engine::AsRectTransform(bar->GetTransform())) {
+        glm::vec2 size = rect->SizeDelta();
+        rect->SetSizeDelta({(_iProgress_length - 5.0f) / 100.0f * shown, size.y});
+    }
 }
 
 }  // namespace orvella

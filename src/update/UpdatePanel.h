@@ -1,42 +1,49 @@
 // UpdatePanel: the window that downloads and installs a new app package through the host and
-// shows its progress bar. The window's widgets are reached through UpdatePanelView so that the
-// logic runs (and is tested) without the UI layer; the app's window binds the view to
-// "bg/progress" (container), "bg/progress/bg" (background) and "bg/progress/bg/go" (bar).
+// shows its progress bar. Opened by class (WindowManager::Show<UpdatePanel>) from the template
+// "prefabs/windows/UpdatePanel", which holds "bg/progress" (the bar's container, hidden until the
+// first report), "bg/progress/bg" (its background, whose width is the full bar) and
+// "bg/progress/bg/go" (the bar).
+//
+// Init() reads the bar, then asks the host (AndroidManager) to download and install the package
+// at UserInfoManager's AppDownloadUrl; every progress text of the host that reads as a number
+// moves the bar. Main thread only.
 #pragma once
 
-#include <functional>
 #include <string>
+
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+#include "src/app/Window.h"
+
+namespace engine {
+class ComponentRegistry;
+}
 
 namespace orvella {
 
-class UpdateHost;
-class UserPrompts;
+// Registers UpdatePanel so that its template carries it; call once at start-up with the app's
+// other components.
+void RegisterUpdateComponents(engine::ComponentRegistry& registry);
 
-class UpdatePanelView {
+class UpdatePanel : public Window {
+    ORVELLA_COMPONENT(UpdatePanel)
+
 public:
-    virtual ~UpdatePanelView() = default;
-    virtual float BackgroundWidth() const = 0;
-    virtual bool IsContainerShown() const = 0;
-    virtual void ShowContainer() = 0;
-    virtual void SetBarWidth(float width) = 0;  // the height stays
-    virtual void ClearFocus() = 0;              // remote-control focus
-};
+    static constexpr const char* SOUND_DOWNLOADING = "sounds/menu/downloading";
 
-class UpdatePanel {
-public:
-    UpdatePanel(UpdatePanelView& view, UpdateHost& host, UserPrompts& prompts);
-
-    // Reads the bar's full width, then asks the host to download the package at url.
-    void Init(const std::string& appDownloadUrl);
+    void Init() override;
+    // Shows the container on the first report (with the downloading sound and the remote-control
+    // focus reset), then sets the bar to (full width - 5) / 100 * percent, below 2 % drawn as 1 %.
     void goProgress(int percent);
-    // One progress report of the host: a number text; empty or non-numeric texts are ignored.
+    // One progress text of the host: empty or non-numeric texts are ignored.
     void OnHostProgress(const std::string& text);
 
+    float ProgressLength() const { return _iProgress_length; }
+
 private:
-    UpdatePanelView& _view;
-    UpdateHost& _host;
-    UserPrompts& _prompts;
     float _iProgress_length = 0.0f;
+    engine::Ref<engine::SceneObject> _progress_go;  // the bar
+    engine::Ref<engine::SceneObject> _progress;     // its container
 };
 
 }  // namespace orvella

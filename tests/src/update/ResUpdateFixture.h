@@ -24,16 +24,9 @@ public:
     bool IsAndroid() const override { return bAndroid; }
     int64_t GetAvailableSpace() override { return freeKB; }
     double GetLocalResSize() override { return localKB; }
-    void DownloadNewVersionApp(const std::string& url,
-                               std::function<void(const std::string&)> report) override {
-        appUrl = url;
-        reporter = std::move(report);
-    }
     bool bAndroid = false;
     int64_t freeKB = 10'000'000;
     double localKB = 0;
-    std::string appUrl;
-    std::function<void(const std::string&)> reporter;
 };
 
 class ResUpdateFixture : public NetFixture {
