@@ -1,12 +1,16 @@
 #include "engine/platform/DesktopPlatform.h"
 
+#include <algorithm>
+
 #include <SDL2/SDL.h>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/render/BuiltinShaders.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -80,8 +84,14 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::Create(Engine& engine, Desktop
     // SDL starts text input with the video subsystem on a desktop; it belongs to input fields.
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_StopTextInput();
-    InputField::SetTextInputHandler(
-        [](bool active) { active ? SDL_StartTextInput() : SDL_StopTextInput(); });
+    InputField::SetTextInputHandler([self](bool active) {
+        if (active) {
+            self->PlaceTextInput();
+            SDL_StartTextInput();
+        } else {
+            SDL_StopTextInput();
+        }
+    });
     engine.SetPlatform(self);
     return platform;
 }
@@ -110,6 +120,29 @@ void DesktopPlatform::SyncSizes() {
     Screen::SetSize(dw, dh);
     _reportedOrientation = _orientation.Reported({dw, dh});
     Screen::SetOrientation(_reportedOrientation);
+}
+
+void DesktopPlatform::PlaceTextInput() {
+    // The IME puts its candidate window by this rectangle: the selected field's, for canvases
+    // that overlay the screen (their world units are drawable pixels from the bottom-left).
+    EventSystem* events = EventSystem::Current();
+    SceneObject* selected = events != nullptr ? events->CurrentSelectedGameObject() : nullptr;
+    const RectTransform* rect =
+        selected != nullptr ? AsRectTransform(selected->GetTransform()) : nullptr;
+    if (rect == nullptr) {
+        return;
+    }
+    const UiRect r = rect->WorldRect();
+    const float drawableHeight = static_cast<float>(std::max(_window->DrawableHeight(), 1));
+    const float sx = static_cast<float>(_window->Width()) /
+                     static_cast<float>(std::max(_window->DrawableWidth(), 1));
+    const float sy = static_cast<float>(_window->Height()) / drawableHeight;
+    SDL_Rect area;
+    area.x = static_cast<int>(r.x * sx);
+    area.y = static_cast<int>((drawableHeight - r.y - r.height) * sy);
+    area.w = std::max(static_cast<int>(r.width * sx), 1);
+    area.h = std::max(static_cast<int>(r.height * sy), 1);
+    SDL_SetTextInputRect(&area);
 }
 
 void DesktopPlatform::ApplyOrientationRequest() {

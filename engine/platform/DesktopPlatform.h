@@ -16,7 +16,7 @@
 //
 // Text input: the platform's text input (and so the IME, or a phone's on-screen keyboard) is on
 // only while an InputField edits, so keys elsewhere stay keys; the IME shows its own
-// composition window.
+// composition and candidate window by the edited field.
 //
 // While minimised or in the background no frame is drawn; Run() then waits for events up to
 // HIDDEN_FRAME_WAIT_MS between frames instead of spinning. Losing the sound device moves sound
@@ -88,6 +88,7 @@ private:
     explicit DesktopPlatform(Engine& engine) : _engine(engine) {}
     void SyncSizes();
     void ApplyOrientationRequest();
+    void PlaceTextInput();
     void Rotate();
     void OnAudioDevice(bool added);
 
