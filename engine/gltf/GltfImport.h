@@ -12,9 +12,9 @@
 //     placement;
 //   - MeshRenderer / SkinnedMeshRenderer (joints are the node objects of the skin) with the
 //     model's shared materials: shader "Standard" with "_Color", "_MainTex", "_Metallic",
-//     "_Glossiness" (1 − roughness), "_EmissionColor", "_Cull" 0 for double-sided; "Transparent"
-//     for blended materials; "Unlit" for KHR_materials_unlit; a material's extras {"shader": n}
-//     names the shader outright;
+//     "_Glossiness" (1 − roughness), "_EmissionColor", "_Cull" 0 for double-sided, "_Mode" 3
+//     for blended and 1 (with "_Cutoff") for masked materials; "Unlit" for KHR_materials_unlit
+//     ("Transparent" when also blended); a material's extras {"shader": n} names the shader;
 //   - Light components from KHR_lights_punctual (they shine along the node's -Z as glTF says: a
 //     light-only node is turned half round so its Forward() is that direction; other nodes get a
 //     child object "<name> Light" carrying the light);

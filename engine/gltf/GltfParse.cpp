@@ -182,12 +182,12 @@ private:
         _out.defaultMaterial->SetColor("_Color", glm::vec4(1.0f));
         for (std::size_t i = 0; i < _gm.materials.size(); ++i) {
             const tinygltf::Material& m = _gm.materials[i];
+            // Blended materials stay lit: "Standard" in its transparent mode ("_Mode" 3);
+            // unlit blended ones use the plain transparent shader.
+            const bool bBlend = m.alphaMode == "BLEND";
             std::string shader(SHADER_STANDARD);
-            if (m.alphaMode == "BLEND") {
-                shader = SHADER_TRANSPARENT;
-            }
             if (m.extensions.count("KHR_materials_unlit") != 0) {
-                shader = SHADER_UNLIT;
+                shader = bBlend ? SHADER_TRANSPARENT : SHADER_UNLIT;
             }
             const json extras = parseExtras(m.extras_json_string);
             if (extras.is_object() && extras.contains("shader") && extras["shader"].is_string() &&
@@ -219,7 +219,10 @@ private:
                                                           m.emissiveFactor[2], 1.0));
             }
             if (m.alphaMode == "MASK") {
+                mat->SetFloat("_Mode", 1.0f);
                 mat->SetFloat("_Cutoff", unit(m.alphaCutoff, 0.5));
+            } else if (bBlend) {
+                mat->SetFloat("_Mode", 3.0f);
             }
             if (m.doubleSided) {
                 mat->SetFloat("_Cull", 0.0f);

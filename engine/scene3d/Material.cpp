@@ -13,8 +13,11 @@ int Material::RenderQueue() const {
     if (_renderQueue >= 0) {
         return _renderQueue;
     }
+    // "Standard" in its fade (2) or transparent (3) mode blends too.
     const bool bBlended = _shader == SHADER_TRANSPARENT || _shader == SHADER_PARTICLE ||
-                          _shader.starts_with("Transparent/") || _shader.starts_with("Particles/");
+                          _shader.starts_with("Transparent/") ||
+                          _shader.starts_with("Particles/") ||
+                          (_shader == SHADER_STANDARD && GetFloat("_Mode") >= 2.0f);
     return bBlended ? RENDER_QUEUE_TRANSPARENT : RENDER_QUEUE_OPAQUE;
 }
 

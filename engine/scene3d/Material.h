@@ -61,7 +61,8 @@ public:
     const std::string& Shader() const { return _shader; }
     void SetShader(std::string shader);
 
-    // RENDER_QUEUE_TRANSPARENT for the transparent and particle shaders, else opaque, unless set.
+    // RENDER_QUEUE_TRANSPARENT for the transparent and particle shaders and for "Standard" with
+    // "_Mode" 2 (fade) or 3 (transparent), else opaque, unless set.
     int RenderQueue() const;
     void SetRenderQueue(int queue);
 

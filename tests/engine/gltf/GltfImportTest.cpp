@@ -121,7 +121,11 @@ TEST_F(GltfImportTest, MaterialsMapOntoEngineShaders) {
     // Rows top down, as stored in the file: red first.
     EXPECT_EQ(tex->Pixels()[0], 255);
     EXPECT_EQ(tex->Pixels()[1], 0);
-    EXPECT_EQ(model->materials[1]->Shader(), "Transparent");
+    // Blended glTF materials stay lit, in Standard's transparent mode.
+    EXPECT_EQ(model->materials[1]->Shader(), "Standard");
+    EXPECT_FLOAT_EQ(model->materials[1]->GetFloat("_Mode"), 3.0f);
+    EXPECT_EQ(model->materials[1]->RenderQueue(), RENDER_QUEUE_TRANSPARENT);
+    EXPECT_EQ(fur.RenderQueue(), RENDER_QUEUE_OPAQUE);
     EXPECT_EQ(model->materials[2]->Shader(), "Sample/TextureSample");
 }
 

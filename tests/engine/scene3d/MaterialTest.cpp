@@ -40,6 +40,8 @@ TEST(MaterialTest, RenderQueueFollowsTheShaderUnlessSet) {
     EXPECT_EQ(Material("Transparent").RenderQueue(), RENDER_QUEUE_TRANSPARENT);
     EXPECT_EQ(Material("Particles/Additive").RenderQueue(), RENDER_QUEUE_TRANSPARENT);
     Material m("Standard");
+    m.SetFloat("_Mode", 3.0f);  // Standard's transparent mode
+    EXPECT_EQ(m.RenderQueue(), RENDER_QUEUE_TRANSPARENT);
     m.SetRenderQueue(2500);
     EXPECT_EQ(m.RenderQueue(), 2500);
 }
