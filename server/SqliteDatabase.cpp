@@ -1,9 +1,12 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "server/SqlDatabase.h"
@@ -73,6 +76,9 @@ public:
         // Full durability comes from the group flush, not from SQLite flushing every commit.
         Exec("PRAGMA synchronous=NORMAL");
         Exec("PRAGMA foreign_keys=ON");
+        // The database's checkpointer thread copies the log into the file; a writer never does
+        // it inside its commit (that stalled every writer behind it for the copy and two flushes).
+        Exec("PRAGMA wal_autocheckpoint=0");
     }
     ~SqliteConnection() override {
         for (auto& [sql, stmt] : _statements) sqlite3_finalize(stmt);
@@ -187,6 +193,47 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> _statements;
 };
 
+// Copies the log into the database file in the background (a passive checkpoint never blocks
+// readers or writers), every half second.
+class Checkpointer {
+public:
+    explicit Checkpointer(const std::string& file) {
+        if (sqlite3_open_v2(file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            sqlite3_close(_db);
+            throw StorageError("cannot open the database for checkpoints");
+        }
+        sqlite3_busy_timeout(_db, 1000);
+        _thread = std::thread([this] { Run(); });
+    }
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_all();
+        _thread.join();
+        sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        sqlite3_close(_db);
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(_mutex);
+        while (!_wake.wait_for(lock, std::chrono::milliseconds(500), [this] { return _stop; })) {
+            lock.unlock();
+            sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+    }
+
+    sqlite3* _db = nullptr;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _stop = false;
+    std::thread _thread;
+};
+
 class SqliteDatabase : public detail::PooledDatabase {
 public:
     SqliteDatabase(const std::string& file, int connections, bool synchronousFull) {
@@ -195,8 +242,13 @@ public:
         for (int i = 0; i < connections; ++i) {
             Add(std::make_unique<SqliteConnection>(file, writers));
         }
+        // After the first connection: it has created the file and switched it to WAL.
+        _checkpointer = std::make_unique<Checkpointer>(file);
     }
     SqlDialect Dialect() const override { return SqlDialect::Sqlite; }
+
+private:
+    std::unique_ptr<Checkpointer> _checkpointer;
 };
 
 }  // namespace
