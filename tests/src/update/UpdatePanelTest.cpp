@@ -1,5 +1,5 @@
-// The app-update window on the app's shell: opened from its template, it asks the host for the
-// package and moves its bar with the host's progress texts.
+// The app-update window on the app's shell: opened from its built-in template, it asks the host
+// for the package and moves its bar with the host's progress texts.
 #include "src/update/UpdatePanel.h"
 
 #include <gtest/gtest.h>
@@ -27,14 +27,6 @@ protected:
         ShellFixture::SetUp();
         user.AppDownloadUrl = "https://127.0.0.1/orvella.apk";
         UserInfoManager::SetInstance(&user);
-        // The bar's background is 405 wide; the bar keeps its height of 20.
-        WriteResource("prefabs/windows/UpdatePanel.json", R"({
-            "name": "UpdatePanel", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1]},
-            "components": [{"type": "UpdatePanel"}],
-            "children": [{"name": "bg", "rect": {"sizeDelta": [600, 400]}, "children": [
-                {"name": "progress", "active": false, "rect": {"sizeDelta": [405, 30]},
-                 "children": [{"name": "bg", "rect": {"sizeDelta": [405, 30]}, "children": [
-                     {"name": "go", "rect": {"sizeDelta": [0, 20]}}]}]}]}]})");
     }
     void TearDown() override {
         UserInfoManager::SetInstance(nullptr);
@@ -54,7 +46,10 @@ protected:
 TEST_F(UpdatePanelTest, HostProgressTextsMoveTheBar) {
     UpdatePanel* panel = WindowManager::Instance().Show<UpdatePanel>();
     ASSERT_NE(panel, nullptr);
-    EXPECT_FLOAT_EQ(panel->ProgressLength(), 405.0f);
+    const float full = panel->ProgressLength();
+    ASSERT_GT(full, 5.0f);  // the width of "bg/progress/bg"
+    const float height = Bar().y;
+    const float onePercent = (full - 5.0f) / 100.0f;
     auto calls = host.CallsTo("cn.tarv.bridgeutils.Util", "downApkInstall");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(engine::HostValueText(calls[0].args.at(0)), "https://127.0.0.1/orvella.apk");
@@ -63,13 +58,13 @@ TEST_F(UpdatePanelTest, HostProgressTextsMoveTheBar) {
     // "0" and "1" draw at 1 %; empty and non-numeric texts change nothing.
     struct Case {
         const char* text;
-        float width;
+        float percent;
     };
-    for (Case c : {Case{"", 0.0f}, Case{"0", 4.0f}, Case{"abc", 4.0f}, Case{"1", 4.0f},
-                   Case{"50", 200.0f}, Case{"100", 400.0f}}) {
+    for (Case c : {Case{"", 0}, Case{"0", 1}, Case{"abc", 1}, Case{"1", 1}, Case{"50", 50},
+                   Case{"100", 100}}) {
         AndroidManager::Instance().downNewVersionAppCallback(c.text);
-        EXPECT_FLOAT_EQ(Bar().x, c.width) << "report '" << c.text << "'";
-        EXPECT_FLOAT_EQ(Bar().y, 20.0f);
+        EXPECT_FLOAT_EQ(Bar().x, onePercent * c.percent) << "report '" << c.text << "'";
+        EXPECT_FLOAT_EQ(Bar().y, height);
     }
     EXPECT_TRUE(Find("UpdatePanel/bg/progress")->ActiveSelf());
 
