@@ -60,7 +60,8 @@ engine::HostValue AndroidManager::call(const engine::HostCall& c) {
 
 std::string AndroidManager::GetDeviceMacID() {
     const std::string id = engine::HostValueText(call(hostcalls::GetUniqueId()));
-    engine::Log::Info("DeviceMacID:{}", id);
+    // The tourist login finds its account by this id alone, so the log keeps only its start.
+    engine::Log::Info("DeviceMacID:{}…({} characters)", id.substr(0, 4), id.size());
     return id;
 }
 

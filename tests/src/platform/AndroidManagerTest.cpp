@@ -33,11 +33,13 @@ protected:
 };
 
 TEST_F(AndroidManagerTest, UtilCallsAnswerWhatTheHostSays) {
-    bridge.SetResult(UTIL, "getUniqueId", std::string("abc123"));
+    bridge.SetResult(UTIL, "getUniqueId", std::string("abc123456789"));
     bridge.SetResult(UTIL, "getAvailSpace", std::int64_t{10 * 1024 + 1023});
     bridge.SetResult(UTIL, "getFolderSize", 12.5);
-    EXPECT_EQ(android().GetDeviceMacID(), "abc123");
-    EXPECT_TRUE(harness.Log().Contains("DeviceMacID:abc123"));
+    EXPECT_EQ(android().GetDeviceMacID(), "abc123456789");
+    // The id logs in a tourist account by itself: only its start reaches the log.
+    EXPECT_TRUE(harness.Log().Contains("DeviceMacID:abc1"));
+    EXPECT_FALSE(harness.Log().Contains("abc123456789"));
     EXPECT_EQ(android().GetAvailableSpace(), 10);  // kilobytes, rounded toward zero
     EXPECT_FLOAT_EQ(android().GetLocalResSize(), 12.5f);
 
