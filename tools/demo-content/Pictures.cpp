@@ -320,7 +320,36 @@ bool KeepsItsColour(const Material& m) {
 
 }  // namespace
 
-RenderView PageView(const Model& model) { return FramedView(model, DRAWING_W, DRAWING_H, 30, 12); }
+RenderView PageView(const Model& model) {
+    // Framed by what the drawing really covers, not by the bounding sphere: a big drawing is
+    // easier to colour in. A few rounds of centring and moving closer converge.
+    RenderView v = FramedView(model, DRAWING_W, DRAWING_H, 30, 12);
+    for (int round = 0; round < 3; ++round) {
+        glm::vec2 lo(1e9f), hi(-1e9f);
+        for (size_t n = 0; n < model.nodes.size(); ++n) {
+            const glm::mat4 world = model.WorldMatrix(static_cast<int>(n));
+            for (const auto& prim : model.nodes[n].primitives)
+                for (const auto& vert : prim.mesh.vertices) {
+                    const glm::vec2 p = Project(v, glm::vec3(world * glm::vec4(vert.position, 1)));
+                    lo = glm::min(lo, p);
+                    hi = glm::max(hi, p);
+                }
+        }
+        if (hi.x <= lo.x || hi.y <= lo.y) break;
+        const glm::vec3 forward = glm::normalize(v.target - v.eye);
+        const glm::vec3 right = glm::normalize(glm::cross(forward, glm::vec3(0, 1, 0)));
+        const glm::vec3 up = glm::cross(right, forward);
+        const float dist = glm::length(v.target - v.eye);
+        const float pixel = 2.0f * dist * std::tan(glm::radians(v.fovDeg * 0.5f)) / DRAWING_H;
+        const glm::vec2 off = ((lo + hi) * 0.5f - glm::vec2(DRAWING_W, DRAWING_H) * 0.5f) * pixel;
+        const glm::vec3 shift = right * off.x - up * off.y;  // pixel y runs down
+        v.target += shift;
+        v.eye += shift;
+        const float fill = std::max((hi.x - lo.x) / DRAWING_W, (hi.y - lo.y) / DRAWING_H);
+        v.eye = v.target + (v.eye - v.target) * (fill / 0.9f);
+    }
+    return v;
+}
 
 Model PaintableModel(const Model& model) {
     Model out = model;

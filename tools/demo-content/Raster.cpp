@@ -67,6 +67,8 @@ Image Render(const Model& model, const RenderView& view) {
     const int W = view.width * ss, H = view.height * ss;
     Image img(W, H, view.background);
     std::vector<float> depth(size_t(W) * H, std::numeric_limits<float>::max());
+    // The material seen at each pixel: where it changes, an ink drawing draws a line too.
+    std::vector<int> part(size_t(W) * H, -1);
     const glm::mat4 viewM = glm::lookAt(view.eye, view.target, glm::vec3(0, 1, 0));
     glm::vec3 mn, mx;
     ModelBounds(model, mn, mx);
@@ -132,6 +134,7 @@ Image Render(const Model& model, const RenderView& view) {
                         float& d = depth[size_t(y) * W + x];
                         if (z >= d) continue;
                         d = z;
+                        part[size_t(y) * W + x] = prim.material;
                         const float iw = w0 * a.invW + w1 * b.invW + w2 * c.invW;
                         const float light = (w0 * a.light + w1 * b.light + w2 * c.light) / iw;
                         const glm::vec2 uv = (w0 * a.uv + w1 * b.uv + w2 * c.uv) / iw;
@@ -170,6 +173,9 @@ Image Render(const Model& model, const RenderView& view) {
                         edge = true;
                     else if (inA && inB && std::abs(e - d) > 0.02f * (1.0f - d) + 0.0004f)
                         edge = e > d;
+                    else if (inA && inB && view.outlineInk &&
+                             part[size_t(y) * W + x] != part[size_t(ny) * W + nx])
+                        edge = true;  // eye patches, ears, legs: the parts a child colours in
                 }
                 if (edge) {
                     glm::vec4 c = img.At(x, y);

@@ -23,7 +23,8 @@ struct RenderView {
     int supersample = 3;
     bool outline = true;        // dark edges where depth jumps: a drawn, toy-like look
     float outlineWidth = 1.0f;  // in output pixels
-    bool outlineInk = false;    // pure black lines (colouring pages) instead of shading
+    bool outlineInk = false;    // pure black lines (colouring pages) instead of shading, also
+                                // where one material meets another
 };
 
 // Draws the model's nodes in their rest pose (animations are not applied).
