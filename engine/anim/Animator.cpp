@@ -9,8 +9,8 @@ namespace engine {
 Animator::Animator(const Animator& other)
     : Component(other), speed(other.speed), _states(other._states), _default(other._default) {}
 
-Animator* Animator::FindInHierarchy(const SceneObject& root) {
-    return root.GetComponentInChildren<Animator>(true);
+Animator* Animator::FindInHierarchy(const SceneObject& root, bool includeInactive) {
+    return root.GetComponentInChildren<Animator>(includeInactive);
 }
 
 void Animator::AddClip(AnimationClipPtr clip) {

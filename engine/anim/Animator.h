@@ -43,8 +43,9 @@ public:
     // A copy keeps the states and the default; it starts over in the default state.
     Animator(const Animator& other);
 
-    // The first animator on `root` or below it (depth first, inactive objects included).
-    static Animator* FindInHierarchy(const SceneObject& root);
+    // The first animator on `root` or below it (depth first; objects inactive in the hierarchy
+    // only with includeInactive).
+    static Animator* FindInHierarchy(const SceneObject& root, bool includeInactive = false);
 
     // --- States ----------------------------------------------------------------------------
     // A state named after the clip; idle clips loop and become the default.

@@ -201,8 +201,10 @@ TEST_F(AnimatorTest, FoundInTheHierarchyAndClonedIndependently) {
     auto wrapper = SceneObject::CreateDetached("Wrapper");
     SceneObject& w = h.GetScene().AddRoot(std::move(wrapper));
     model->SetParent(&w);
-    model->SetActive(false);
     EXPECT_EQ(Animator::FindInHierarchy(w), animator);
+    model->SetActive(false);
+    EXPECT_EQ(Animator::FindInHierarchy(w), nullptr);
+    EXPECT_EQ(Animator::FindInHierarchy(w, true), animator);
     model->SetActive(true);
 
     SceneObject* copy = h.GetScene().Instantiate(*model);
