@@ -1,8 +1,10 @@
 // .glb → GltfModel: container checks, tinygltf for the JSON, our own bounds-checked accessor
 // reads, and the conversion into the engine's conventions (see GltfModel.h).
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <future>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #define GLM_ENABLE_EXPERIMENTAL
@@ -38,6 +40,9 @@ glm::mat4 mirror(const glm::mat4& m) {
     const glm::mat4 s = glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f));
     return s * m * s;
 }
+
+// Threads besides the caller's that decode a model's pictures.
+constexpr std::size_t MAX_DECODE_HELPERS = 3;
 
 // Turns a light node so that its Forward() (+Z) is glTF's light direction (-Z).
 const glm::quat HALF_TURN_Y = glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0));
@@ -135,27 +140,39 @@ private:
 
     // ---- textures ---------------------------------------------------------------------------
     void convertTextures() {
-        // Decode every picture once, in parallel: they are the slow part of a big model.
-        std::vector<std::future<TexturePtr>> jobs;
-        jobs.reserve(_gm.images.size());
-        for (std::size_t i = 0; i < _gm.images.size(); ++i) {
-            const tinygltf::Image& img = _gm.images[i];
-            const std::string label = fmt::format("{} image {}", _name, i);
-            jobs.push_back(std::async(std::launch::async, [&img, label]() -> TexturePtr {
+        // Decode every picture once, a few at a time in parallel: they are the slow part of a
+        // big model.
+        std::vector<TexturePtr> images(_gm.images.size());
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t i = next++; i < images.size(); i = next++) {
+                const tinygltf::Image& img = _gm.images[i];
                 if (img.image.empty()) {
-                    return nullptr;
+                    continue;
                 }
-                TexturePtr t = DecodeImage(img.image, label);
-                if (t) {
-                    t->SetName(img.name.empty() ? label : img.name);
+                const std::string label = fmt::format("{} image {}", _name, i);
+                images[i] = DecodeImage(img.image, label);
+                if (images[i]) {
+                    images[i]->SetName(img.name.empty() ? label : img.name);
                 }
-                return t;
-            }));
+            }
+        };
+        const std::size_t helpers =
+            std::min<std::size_t>(images.size() > 0 ? images.size() - 1 : 0, MAX_DECODE_HELPERS);
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < helpers; ++i) {
+            try {
+                threads.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;  // no more threads to be had: this one decodes the rest
+            }
         }
-        std::vector<TexturePtr> images;
-        for (std::size_t i = 0; i < jobs.size(); ++i) {
-            images.push_back(jobs[i].get());
-            if (!images.back()) {
+        work();
+        for (std::thread& t : threads) {
+            t.join();
+        }
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            if (!images[i]) {
                 warn(fmt::format("image {} could not be decoded", i));
             }
         }
