@@ -108,6 +108,15 @@ TEST(EventSystem, RaycastRouting) {
     }
 }
 
+TEST(EventSystem, RotatedGraphicsAreHitOnTheirShape) {
+    RoutingScene r;
+    // "over" turned 45 degrees about its lower-left corner (200, 0): the point (390, 10) is in
+    // its bounding box but outside the turned square; (200, 200) is inside it.
+    r.over->GetTransform().SetLocalEulerAngles({0, 0, 45});
+    EXPECT_EQ(r.TopHit({390, 10}), "under");
+    EXPECT_EQ(r.TopHit({200, 200}), "over");
+}
+
 // A button with a relay that records what it saw, in order.
 struct ButtonScene {
     std::vector<std::string> seen;  // outlives the scene: deselects fire as it is torn down
