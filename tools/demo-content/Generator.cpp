@@ -656,12 +656,19 @@ bool RunJobs(const std::vector<Job>& jobs, const GeneratorOptions& options,
             }
             const fs::path path = fs::path(options.out) / jobs[i].path;
             std::error_code ec;
-            fs::create_directories(path.parent_path(), ec);
-            std::ofstream f(path, std::ios::binary | std::ios::trunc);
-            if (ok)
+            bool written = false;
+            if (ok) {
+                fs::create_directories(path.parent_path(), ec);
+                std::ofstream f(path, std::ios::binary | std::ios::trunc);
                 f.write(reinterpret_cast<const char*>(bytes.data()),
                         static_cast<std::streamsize>(bytes.size()));
-            if (!ok || !f) {
+                f.close();
+                written = static_cast<bool>(f);
+            }
+            if (!written) {
+                // No empty or cut-off file is left where a reader would take it for content
+                // (a previous run's file of that name goes too).
+                fs::remove(path, ec);
                 std::lock_guard<std::mutex> lock(m);
                 errors.push_back(jobs[i].path + ": could not be made");
             }

@@ -4,7 +4,12 @@
 #include "tools/demo-content/Image.h"
 #include "tools/demo-content/Narrator.h"
 
+#include "tools/demo-content/Generator.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <cstring>
 
@@ -95,6 +100,31 @@ TEST(Narrator, SpeaksChineseTheSameWayEveryTime) {
     // A text that looks like an option is still read as text.
     Pcm c;
     EXPECT_TRUE(Speak("--help", c));
+}
+
+// A file that cannot be made is reported and leaves nothing behind, not even the previous run's
+// copy; the other files are still written.
+TEST(Generator, FailedJobsAreReportedAndLeaveNoFile) {
+    namespace fs = std::filesystem;
+    const fs::path out = fs::current_path() / "demo-runjobs";
+    fs::remove_all(out);
+    fs::create_directories(out / "a");
+    std::ofstream(out / "a" / "bad.ogg") << "stale";
+    GeneratorOptions o;
+    o.out = out.string();
+    o.jobs = 2;
+    const std::vector<Job> jobs = {{"a/bad.ogg", [](Bytes&) { return false; }},
+                                   {"a/good.txt", [](Bytes& b) {
+                                        b = {'o', 'k'};
+                                        return true;
+                                    }}};
+    std::vector<std::string> errors;
+    EXPECT_FALSE(RunJobs(jobs, o, errors));
+    ASSERT_EQ(1u, errors.size());
+    EXPECT_NE(std::string::npos, errors[0].find("a/bad.ogg"));
+    EXPECT_FALSE(fs::exists(out / "a" / "bad.ogg"));
+    EXPECT_EQ(2u, fs::file_size(out / "a" / "good.txt"));
+    fs::remove_all(out);
 }
 
 }  // namespace
