@@ -12,8 +12,10 @@ void BM_SpoolAppend(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / "orvella-bench-spool";
     std::filesystem::remove_all(dir);
     engine::AnalyticsSpool spool(dir / "records.jsonl");
-    const nlohmann::json record = {{"kind", "event"}, {"id", "ENTER_COURSE"},
-                                   {"label", "恐龙世界"},  {"channel", "tarv"},
+    const nlohmann::json record = {{"kind", "event"},
+                                   {"id", "ENTER_COURSE"},
+                                   {"label", "恐龙世界"},
+                                   {"channel", "tarv"},
                                    {"time", 1700000000123}};
     for (auto _ : state) {
         benchmark::DoNotOptimize(spool.Append(record));
