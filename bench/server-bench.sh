@@ -5,10 +5,11 @@
 #                                           bench/orvella-bench-server-load, nginx, curl, taskset)
 #
 # 1. A 50 MB package zip fetched with curl from orvella-server and from nginx serving the same
-#    file, both over HTTPS with the demo certificate and pinned to the same 4 processors: the
-#    median MB/s of sequential downloads and of 8 parallel ones.
+#    file, both over HTTPS with the demo certificate and pinned to the same 4 processors: one
+#    download and 8 at once, RUNS rounds each alternating the two servers; medians and the
+#    median per-round ratio.
 # 2. Signed "content/list" requests per second with the server pinned to 4 processors and the
-#    load generator on others (SECONDS_LIST, default 20).
+#    load generator on others (SECONDS_LIST, default 20; LIST_CLIENTS connections, default 32).
 # 3. The session load: 200 clients doing tourist login -> course list -> save grade for
 #    SECONDS_SESSION (default 60), SQLite with full synchronous commits.
 # Environment: SERVER_CPUS (default 0-3), CLIENT_CPUS (default 4-11), RUNS (default 7),
@@ -101,31 +102,34 @@ server_port=$(free_port)
 start_server "$server_port" 256
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-# Median MB/s of $runs sequential downloads, and of $runs rounds of 8 parallel ones (their sum).
-download() {  # port
-  local url="https://127.0.0.1:$1/res/course/big/big.zip" one all
-  one=$(for _ in $(seq "$runs"); do
-    taskset -c "$client_cpus" curl -s --cacert "$work/cert/server.crt" -o /dev/null \
-      -w '%{speed_download}\n' "$url"
-  done | awk '{printf "%.1f\n", $1 / 1048576}' | median)
-  all=$(for _ in $(seq "$runs"); do
-    for _ in 1 2 3 4 5 6 7 8; do
-      taskset -c "$client_cpus" curl -s --cacert "$work/cert/server.crt" -o /dev/null \
-        -w '%{speed_download}\n' "$url" &
-    done | awk '{s += $1} END {printf "%.1f\n", s / 1048576}'
-    wait
-  done | median)
-  echo "$one $all"
+# MB/s of one download, and of 8 parallel ones (their sum).
+one_stream() {  # port
+  taskset -c "$client_cpus" curl -s --cacert "$work/cert/server.crt" -o /dev/null \
+    -w '%{speed_download}\n' "https://127.0.0.1:$1/res/course/big/big.zip" |
+    awk '{printf "%.1f\n", $1 / 1048576}'
+}
+eight_streams() {  # port
+  for _ in 1 2 3 4 5 6 7 8; do one_stream "$1" & done | awk '{s += $1} END {printf "%.1f\n", s}'
+  wait
+}
+# $runs rounds, each measuring orvella-server and then nginx, so that a drift of the machine's
+# speed moves both: the medians of each and the median of the per-round ratios.
+compare() {  # measure-function
+  local rounds
+  rounds=$(for _ in $(seq "$runs"); do
+    echo "$("$1" "$server_port") $("$1" "$nginx_port")"
+  done)
+  echo "$(cut -d' ' -f1 <<<"$rounds" | median) $(cut -d' ' -f2 <<<"$rounds" | median)" \
+    "$(awk '{printf "%.3f\n", $1 / $2}' <<<"$rounds" | median)"
 }
 
 if [[ $phases == *" download "* ]]; then
-echo "== 50 MB package over HTTPS, server and nginx on processors $server_cpus"
-read -r ours_one ours_all < <(download "$server_port")
-read -r nginx_one nginx_all < <(download "$nginx_port")
-printf '%-14s %14s %18s\n' "" "1 stream MB/s" "8 streams MB/s"
-printf '%-14s %14s %18s\n' orvella-server "$ours_one" "$ours_all" nginx "$nginx_one" "$nginx_all"
-awk -v a="$ours_one" -v b="$nginx_one" -v c="$ours_all" -v d="$nginx_all" \
-  'BEGIN {printf "%-14s %14.2f %18.2f\n", "ratio", a / b, c / d}'
+echo "== 50 MB package over HTTPS, server and nginx on processors $server_cpus ($runs rounds)"
+read -r ours_one nginx_one ratio_one < <(compare one_stream)
+read -r ours_all nginx_all ratio_all < <(compare eight_streams)
+printf '%-26s %14s %18s\n' "" "1 stream MB/s" "8 streams MB/s"
+printf '%-26s %14s %18s\n' orvella-server "$ours_one" "$ours_all" nginx "$nginx_one" "$nginx_all" \
+  "median per-round ratio" "$ratio_one" "$ratio_all"
 echo
 fi
 
