@@ -45,6 +45,8 @@ FallbackTextures::FallbackTextures(Renderer& renderer) : _renderer(renderer) {
     _ids[static_cast<int>(FallbackTexture::Black)] = Plain(renderer, 0, 0, 0);
     _ids[static_cast<int>(FallbackTexture::Grey)] = Plain(renderer, 128, 128, 128);
     _ids[static_cast<int>(FallbackTexture::SoftDot)] = SoftDot(renderer);
+    // 128 reads as 0.0039 after * 2 - 1: a tilt far below what a pixel shows.
+    _ids[static_cast<int>(FallbackTexture::FlatNormal)] = Plain(renderer, 128, 128, 255);
 }
 
 FallbackTextures::~FallbackTextures() {

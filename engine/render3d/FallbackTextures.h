@@ -1,5 +1,6 @@
 // The small textures a 3D draw binds where its material has none: white (a plain colour),
-// black (no night lights), grey (an empty sky face) and a soft round dot (particles).
+// black (no night lights), grey (an empty sky face), a soft round dot (particles) and a flat
+// normal map (the surface's own normal).
 #pragma once
 
 #include "engine/render/Renderer.h"
@@ -18,7 +19,7 @@ public:
 
 private:
     Renderer& _renderer;
-    TextureId _ids[4];
+    TextureId _ids[5];
 };
 
 }  // namespace engine

@@ -21,11 +21,10 @@ constexpr glm::vec4 WHITE{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr glm::vec4 HALF_GREY{0.5f, 0.5f, 0.5f, 0.5f};
 constexpr glm::vec4 TILING{1.0f, 1.0f, 0.0f, 0.0f};
 
-constexpr SamplerSlot LIT_SAMPLERS[] = {{"_MainTex", FallbackTexture::White},
-                                        {"_MetallicGlossMap", FallbackTexture::White},
-                                        {"_OcclusionMap", FallbackTexture::White},
-                                        {"_EmissionMap", FallbackTexture::White},
-                                        {"u_cookie", FallbackTexture::White}};
+constexpr SamplerSlot LIT_SAMPLERS[] = {
+    {"_MainTex", FallbackTexture::White},      {"_MetallicGlossMap", FallbackTexture::White},
+    {"_OcclusionMap", FallbackTexture::White}, {"_EmissionMap", FallbackTexture::White},
+    {"_BumpMap", FallbackTexture::FlatNormal}, {"u_cookie", FallbackTexture::White}};
 constexpr SamplerSlot MAIN_SAMPLER[] = {{"_MainTex", FallbackTexture::White}};
 constexpr SamplerSlot EARTH_SAMPLERS[] = {{"_MainTex", FallbackTexture::White},
                                           {"_NightTex", FallbackTexture::Black}};
@@ -41,6 +40,7 @@ struct Defaults {
         UniformValue::Of("_Cutoff", 0.0f),
         UniformValue::Of("_MainTex_ST", TILING),
         UniformValue::Of("_EmissionColor", glm::vec4(0.0f)),
+        UniformValue::Of("_BumpScale", 1.0f),
     };
     std::vector<UniformValue> unlit{
         UniformValue::Of("_Color", WHITE),

@@ -49,7 +49,7 @@ inline constexpr int MAX_GPU_JOINTS = 64;
 // Lights that shade one draw; the brightest ones are chosen when a scene has more.
 inline constexpr int MAX_LIGHTS = 8;
 
-enum class FallbackTexture : uint8_t { White, Black, Grey, SoftDot };
+enum class FallbackTexture : uint8_t { White, Black, Grey, SoftDot, FlatNormal };
 
 struct SamplerSlot {
     std::string_view name;

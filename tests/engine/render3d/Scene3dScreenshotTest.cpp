@@ -449,5 +449,42 @@ TEST_F(Scene3dScreenshotTest, LightsShineOnlyOnTheLayersOfTheirMask) {
     EXPECT_GT(unlit.r, 10) << Text(unlit);
 }
 
+TEST_F(Scene3dScreenshotTest, NormalMapsTiltTheSurfaceAlongUAndV) {
+    Scene& scene = harness.GetScene();
+    Camera* camera = testing::AddCamera(scene, {0.0f, 0.0f, -2.0f}, {0.0f, 0.0f, 0.0f});
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    auto* light = scene.CreateObject("Sun")->AddComponent<Light>();
+    RenderSettings::SetAmbientLight(glm::vec4(0.1f));
+    auto material = std::make_shared<Material>();
+    material->SetFloat("_Glossiness", 0.0f);
+    scene.CreateObject("Wall")
+        ->AddComponent<MeshRenderer>(Mesh::CreateQuad())
+        ->SetSharedMaterial(material);
+    struct Case {
+        glm::u8vec4 normal;  // tangent space: +X along u (world +X here), +Y along v (world +Y)
+        glm::vec3 lightEuler;
+        bool lit;
+    };
+    const Case cases[] = {
+        {{217, 128, 217, 255}, {0.0f, -90.0f, 0.0f}, true},   // light from +X
+        {{217, 128, 217, 255}, {0.0f, 90.0f, 0.0f}, false},   // light from -X
+        {{128, 217, 217, 255}, {90.0f, 0.0f, 0.0f}, true},    // light from +Y
+        {{128, 217, 217, 255}, {-90.0f, 0.0f, 0.0f}, false},  // light from -Y
+    };
+    for (const Case& c : cases) {
+        material->SetTexture("_BumpMap",
+                             testing::MakeTexture(4, 4, [&](int, int) { return c.normal; }));
+        light->GetTransform().SetEulerAngles(c.lightEuler);
+        const Texture& picture = Shoot(*camera, "scene3d-normal-map.png");
+        const Rgba8 centre = GetPixel(picture, WIDTH / 2, HEIGHT / 2);
+        if (c.lit) {
+            EXPECT_GT(centre.r, 120) << Text(centre);
+        } else {
+            EXPECT_LT(centre.r, 40) << Text(centre);  // ambient only
+        }
+    }
+}
+
 }  // namespace
 }  // namespace engine
