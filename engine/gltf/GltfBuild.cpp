@@ -231,8 +231,9 @@ private:
             if (field == nullptr) {
                 Log::Warn("GLTF: {}: {} has no field \"{}\"", obj.Path(), type, it.key());
             } else if (!field->read(*c, it.value(), reader)) {
-                Log::Warn("GLTF: {}: bad value for {}.{}: {}", obj.Path(), type, it.key(),
-                          it.value().dump());
+                Log::Warn(
+                    "GLTF: {}: bad value for {}.{}: {}", obj.Path(), type, it.key(),
+                    it.value().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
             }
         }
     }

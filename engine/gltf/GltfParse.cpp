@@ -59,6 +59,18 @@ json parseExtras(const std::string& text) {
     return j.is_discarded() ? json() : j;
 }
 
+// Lookups that answer the fallback for a missing key or a value of another type (json::value
+// would throw for the latter).
+bool boolOr(const json& j, const char* key, bool fallback) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_boolean() ? it->get<bool>() : fallback;
+}
+
+std::string stringOr(const json& j, const char* key, const char* fallback) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
+}
+
 bool readVec3(const json& j, glm::vec3& out) {
     if (!j.is_array() || j.size() != 3) {
         return false;
@@ -610,7 +622,7 @@ private:
         if (extras.contains("collider") && extras["collider"].is_object()) {
             const json& c = extras["collider"];
             GltfCollider collider;
-            const std::string type = c.value("type", std::string("box"));
+            const std::string type = stringOr(c, "type", "box");
             if (type == "sphere") {
                 collider.type = GltfColliderType::Sphere;
             } else if (type == "mesh") {
@@ -629,19 +641,19 @@ private:
                 const float r = c["radius"].get<float>();
                 collider.radius = std::isfinite(r) ? std::abs(r) : collider.radius;
             }
-            collider.bTrigger = c.value("isTrigger", false);
+            collider.bTrigger = boolOr(c, "isTrigger", false);
             out.collider = collider;
         }
         if (extras.contains("components") && extras["components"].is_array()) {
             out.components = extras["components"];
         }
-        out.bAnimator = extras.value("animator", false) == true;
+        out.bAnimator = boolOr(extras, "animator", false);
         if (extras.contains("legacyAnimation")) {
             const json& legacy = extras["legacyAnimation"];
             if (legacy.is_object()) {
                 out.bLegacyAnimation = true;
-                out.bLegacyLoop = legacy.value("loop", false) == true;
-                out.bLegacyPlayAutomatically = legacy.value("playAutomatically", true) == true;
+                out.bLegacyLoop = boolOr(legacy, "loop", false);
+                out.bLegacyPlayAutomatically = boolOr(legacy, "playAutomatically", true);
             } else if (legacy == true) {
                 out.bLegacyAnimation = true;
             }
@@ -869,7 +881,9 @@ private:
                     continue;
                 }
                 const json& p = e[key];
-                ev.parameter = p.is_string() ? p.get<std::string>() : p.dump();
+                ev.parameter = p.is_string()
+                                   ? p.get<std::string>()
+                                   : p.dump(-1, ' ', false, json::error_handler_t::replace);
                 break;
             }
             clip.events.push_back(std::move(ev));

@@ -92,6 +92,18 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false},
         JsonCase{"ImageNotAPicture", [](json& j) { j["images"][0]["bufferView"] = 0; }, false},
+        JsonCase{"ExtrasOfTheWrongTypes",
+                 [](json& j) {
+                     j["nodes"][1]["extras"]["collider"] = {
+                         {"type", 7}, {"isTrigger", "yes"}, {"center", "middle"}, {"radius", "r"}};
+                     j["nodes"][2]["extras"] = {
+                         {"animator", "yes"}, {"legacyAnimation", 3}, {"tag", 5}, {"active", "no"}};
+                     j["nodes"][4]["extras"] = {{"legacyAnimation", {{"loop", "x"}}}};
+                     j["animations"][0]["extras"]["events"][0]["parameter"] = {{"a", 1}};
+                     // Plus something that warns, so the case says it was noticed.
+                     j["nodes"][3]["extras"]["layer"] = -1;
+                 },
+                 false},
         JsonCase{"LayerOutOfRange", [](json& j) { j["nodes"][1]["extras"]["layer"] = 99; }, false},
         JsonCase{"SparseIndexOutOfRange",
                  [](json& j) {
