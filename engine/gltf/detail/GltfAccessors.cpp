@@ -15,6 +15,8 @@ namespace engine::detail {
 
 namespace {
 
+constexpr std::uint64_t SPARSE_ONLY_LIMIT = std::uint64_t{1} << 22;
+
 int componentSize(int componentType) {
     switch (componentType) {
         case TINYGLTF_COMPONENT_TYPE_BYTE:
@@ -151,13 +153,20 @@ bool readAccessor(const tinygltf::Model& model, int index, std::initializer_list
     const std::uint64_t count = a.count;
     const std::uint64_t elementSize = static_cast<std::uint64_t>(csize) * ccount;
     gotComponents = ccount;
-    out.assign(static_cast<std::size_t>(count * ccount), 0.0);
+    // Memory is taken only for data that is really there: a buffer view must hold every element;
+    // an accessor made of sparse values alone may not claim more than SPARSE_ONLY_LIMIT values.
+    Span span;
     if (a.bufferView >= 0) {
-        Span span;
         if (!viewSpan(model, a.bufferView, a.byteOffset, count, elementSize, elementSize, span,
                       error)) {
             return false;
         }
+    } else if (count * static_cast<std::uint64_t>(ccount) > SPARSE_ONLY_LIMIT) {
+        error = fmt::format("accessor {} claims too many values without data", index);
+        return false;
+    }
+    out.assign(static_cast<std::size_t>(count * ccount), 0.0);
+    if (a.bufferView >= 0) {
         for (std::size_t i = 0; i < count; ++i) {
             const unsigned char* e = span.data + i * span.stride;
             for (int c = 0; c < ccount; ++c) {

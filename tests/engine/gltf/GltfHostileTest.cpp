@@ -52,6 +52,16 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         JsonCase{"AccessorCountHuge", [](json& j) { j["accessors"][0]["count"] = 2147483647; },
                  false},
+        JsonCase{"SparseOnlyAccessorClaimingMillions",
+                 [](json& j) {
+                     j["accessors"][0].erase("bufferView");
+                     j["accessors"][0]["count"] = 16000000;
+                     j["accessors"][0]["sparse"] = {
+                         {"count", 1},
+                         {"indices", {{"bufferView", 6}, {"componentType", 5125}}},
+                         {"values", {{"bufferView", 0}}}};
+                 },
+                 false},
         JsonCase{"ViewPastTheBuffer", [](json& j) { j["bufferViews"][0]["byteOffset"] = 1 << 30; },
                  false},
         JsonCase{"StrideSmallerThanElement", [](json& j) { j["bufferViews"][0]["byteStride"] = 4; },
