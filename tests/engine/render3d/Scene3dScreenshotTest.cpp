@@ -62,6 +62,14 @@ protected:
         return picture;
     }
 
+    // A camera of the test's scene clearing to black.
+    Camera* BlackCamera(const glm::vec3& position, const glm::vec3& lookAt) {
+        Camera* camera = testing::AddCamera(harness.GetScene(), position, lookAt);
+        camera->clearFlags = CameraClearFlags::SolidColor;
+        camera->backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+        return camera;
+    }
+
     // The colour where `world` lands in the camera's picture.
     static Rgba8 At(const Texture& picture, const Camera& camera, const glm::vec3& world) {
         const glm::vec3 s = camera.WorldToScreenPoint(world);
@@ -276,9 +284,7 @@ TEST_F(Scene3dScreenshotTest, PaintingSurfaceTakesItsColoursFromThePageInThePict
 
 TEST_F(Scene3dScreenshotTest, NightEarthShowsCityLightsOnItsDarkSide) {
     Scene& scene = harness.GetScene();
-    Camera* camera = testing::AddCamera(scene, {0.0f, 0.0f, -3.0f}, {0.0f, 0.0f, 0.0f});
-    camera->clearFlags = CameraClearFlags::SolidColor;
-    camera->backgroundColor = {0, 0, 0, 1};
+    Camera* camera = BlackCamera({0.0f, 0.0f, -3.0f}, {0.0f, 0.0f, 0.0f});
     auto earth = std::make_shared<Material>("Custom/NightEarth");
     earth->SetMainTexture(
         testing::MakeTexture(8, 8, [](int, int) { return glm::u8vec4(60, 120, 255, 255); }));
@@ -300,9 +306,7 @@ TEST_F(Scene3dScreenshotTest, NightEarthShowsCityLightsOnItsDarkSide) {
 
 TEST_F(Scene3dScreenshotTest, DirectionalCookieMasksTheLight) {
     Scene& scene = harness.GetScene();
-    Camera* camera = testing::AddCamera(scene, {0.0f, 4.0f, -0.01f}, {0.0f, 0.0f, 0.0f});
-    camera->clearFlags = CameraClearFlags::SolidColor;
-    camera->backgroundColor = {0, 0, 0, 1};
+    Camera* camera = BlackCamera({0.0f, 4.0f, -0.01f}, {0.0f, 0.0f, 0.0f});
     SceneObject* sun = scene.CreateObject("Sun");
     sun->GetTransform().SetEulerAngles({90.0f, 0.0f, 0.0f});  // straight down
     auto* light = sun->AddComponent<Light>();
@@ -393,9 +397,7 @@ TEST_F(Scene3dScreenshotTest, SideBySideCamerasClearOnlyTheirHalves) {
 
 TEST_F(Scene3dScreenshotTest, ModelWithMoreJointsThanOneDrawTakesBendsAllOfThem) {
     Scene& scene = harness.GetScene();
-    Camera* camera = testing::AddCamera(scene, {0.0f, 1.2f, -5.0f}, {0.0f, 1.2f, 0.0f});
-    camera->clearFlags = CameraClearFlags::SolidColor;
-    camera->backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    Camera* camera = BlackCamera({0.0f, 1.2f, -5.0f}, {0.0f, 1.2f, 0.0f});
     auto green = std::make_shared<Material>(std::string(SHADER_UNLIT));
     green->SetColor(glm::vec4(0.1f, 0.9f, 0.2f, 1.0f));
     // 100 bones of 0.025: the mesh needs two palettes or more.
@@ -417,9 +419,7 @@ TEST_F(Scene3dScreenshotTest, ModelWithMoreJointsThanOneDrawTakesBendsAllOfThem)
 
 TEST_F(Scene3dScreenshotTest, LightsShineOnlyOnTheLayersOfTheirMask) {
     Scene& scene = harness.GetScene();
-    Camera* camera = testing::AddCamera(scene, {0.0f, 0.0f, -4.0f}, {0.0f, 0.0f, 0.0f});
-    camera->clearFlags = CameraClearFlags::SolidColor;
-    camera->backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    Camera* camera = BlackCamera({0.0f, 0.0f, -4.0f}, {0.0f, 0.0f, 0.0f});
     SceneObject* sun = scene.CreateObject("Sun");
     auto* light = sun->AddComponent<Light>();  // shining along +Z, at the spheres
     light->cullingMask = ~(1u << 4);
@@ -451,9 +451,7 @@ TEST_F(Scene3dScreenshotTest, LightsShineOnlyOnTheLayersOfTheirMask) {
 
 TEST_F(Scene3dScreenshotTest, NormalMapsTiltTheSurfaceAlongUAndV) {
     Scene& scene = harness.GetScene();
-    Camera* camera = testing::AddCamera(scene, {0.0f, 0.0f, -2.0f}, {0.0f, 0.0f, 0.0f});
-    camera->clearFlags = CameraClearFlags::SolidColor;
-    camera->backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    Camera* camera = BlackCamera({0.0f, 0.0f, -2.0f}, {0.0f, 0.0f, 0.0f});
     auto* light = scene.CreateObject("Sun")->AddComponent<Light>();
     RenderSettings::SetAmbientLight(glm::vec4(0.1f));
     auto material = std::make_shared<Material>();
