@@ -301,6 +301,13 @@ void RecyclingListView::fill() {
     _bInFill = false;
 }
 
+float RecyclingListView::shiftToSnap(const RecyclingListItem& item) const {
+    // Along the list, scroll grows rightwards or downwards; the reported distance is signed by
+    // screen direction (x right, y up), so a vertical list's sign is the other way round.
+    const float d = distanceOf(item);
+    return arrangement == Arrangement::LeftToRight ? -d : d;
+}
+
 float RecyclingListView::distanceOf(const RecyclingListItem& item) const {
     const float L = viewLength();
     const float size = itemSize(item);
@@ -309,7 +316,8 @@ float RecyclingListView::distanceOf(const RecyclingListItem& item) const {
         return snap - (item._start + size * itemSnapPivot.x);
     }
     const float snap = _scroll + L * (1.0f - viewPortSnapPivot.y);
-    // y grows upwards: an item below the snap point (further down the list) is negative.
+    // As the header says: an item below the snap point (further down the list) is positive, as
+    // one left of it is in a horizontal list.
     return (item._start + size * (1.0f - itemSnapPivot.y)) - snap;
 }
 
@@ -492,7 +500,7 @@ void RecyclingListView::Step(float dt) {
                 }
                 float goal = _scroll;
                 if (target != nullptr) {
-                    goal = _scroll - distanceOf(*target);
+                    goal = _scroll + shiftToSnap(*target);
                 } else if (_bSnapTargetSet && !_shown.empty()) {
                     // Not in view yet: head for it by the shown items' average extent.
                     float extent = 0.0f;
@@ -501,7 +509,7 @@ void RecyclingListView::Step(float dt) {
                     }
                     extent /= static_cast<float>(_shown.size());
                     const RecyclingListItem* ref = _shown.front().Get();
-                    goal = _scroll - distanceOf(*ref) +
+                    goal = _scroll + shiftToSnap(*ref) +
                            extent * static_cast<float>(_snapTarget - ref->ItemIndex);
                 }
                 float speed = _snapVelocity;

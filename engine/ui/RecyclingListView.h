@@ -151,6 +151,8 @@ private:
     void place(RecyclingListItem& item);
     void updateNearest();
     float distanceOf(const RecyclingListItem& item) const;
+    // How far the scroll position must move for the item to sit on the snap point.
+    float shiftToSnap(const RecyclingListItem& item) const;
 
     ItemProvider _provider;
     int _count = 0;

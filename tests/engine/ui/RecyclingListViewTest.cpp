@@ -194,6 +194,35 @@ TEST(RecyclingListView, BoundedListStaysInItsRange) {
     EXPECT_EQ(s.provided, before);  // never asked for an item of an empty list
 }
 
+TEST(RecyclingListView, TopToBottom) {
+    ListScene s;
+    // The same list turned vertical: a 500-unit-high view of 100-unit-high items.
+    auto& view = static_cast<RectTransform&>(s.list->GetTransform());
+    view.SetSizeDelta({120, 500});
+    s.list->arrangement = RecyclingListView::Arrangement::TopToBottom;
+    s.list->inertia = false;
+    s.list->InitListView(-1, [](RecyclingListView& l, int) { return l.NewListViewItem("item"); });
+    s.h.Step();
+    ASSERT_EQ(s.Shown(), (std::vector<int>{0, 1, 2, 3, 4}));
+    // Item 0 hangs from the top edge (y 100 + 500), the rest below it.
+    EXPECT_FLOAT_EQ(s.list->GetShownItemByIndex(0)->CachedRectTransform()->WorldRect().Max().y,
+                    600.0f);
+    EXPECT_FLOAT_EQ(s.list->GetShownItemByIndex(4)->CachedRectTransform()->WorldRect().y, 100.0f);
+    // Above the centre is negative, below positive.
+    EXPECT_FLOAT_EQ(s.list->GetShownItemByItemIndex(0)->DistanceWithViewPortSnapCenter, -200.0f);
+    EXPECT_FLOAT_EQ(s.list->GetShownItemByItemIndex(4)->DistanceWithViewPortSnapCenter, 200.0f);
+    // Dragging up brings later items to the centre.
+    s.h.Drag({160, 300}, {160, 420}, 10);
+    s.Settle();
+    EXPECT_EQ(s.list->CurSnapNearestItemIndex(), 3);
+    EXPECT_NEAR(s.SnapDistance(), 0.0f, 0.2f);
+    // An animated snap in a vertical list heads the right way too.
+    s.list->SetSnapTargetItemIndex(-2);
+    s.Settle();
+    EXPECT_EQ(s.list->CurSnapNearestItemIndex(), -2);
+    EXPECT_NEAR(s.SnapDistance(), 0.0f, 0.2f);
+}
+
 TEST(RecyclingListView, MissingTemplateIsReportedNotFatal) {
     ListScene s;
     EXPECT_EQ(s.list->NewListViewItem("nope"), nullptr);
