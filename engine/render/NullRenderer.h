@@ -48,6 +48,7 @@ public:
     void BeginFrame(int width, int height) override;
     void EndFrame() override {}
     void SetRenderTarget(RenderTargetId target) override;
+    RenderTargetId CurrentRenderTarget() const override { return _target; }
     void SetViewport(IntRect viewport) override { _viewport = viewport; }
     IntRect Viewport() const override { return _viewport; }
     void Clear(const ClearDesc& clear) override;

@@ -64,6 +64,7 @@ public:
     virtual void EndFrame() = 0;
     // {} is the screen. Resets the viewport to the whole target.
     virtual void SetRenderTarget(RenderTargetId target) = 0;
+    virtual RenderTargetId CurrentRenderTarget() const = 0;
     virtual void SetViewport(IntRect viewport) = 0;
     virtual IntRect Viewport() const = 0;
     // Clears the whole current target (scissor and masks do not apply).

@@ -1,5 +1,8 @@
 #include "engine/render/UiRenderer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Log.h"
@@ -46,6 +49,7 @@ UiRenderer::UiRenderer(Renderer& renderer) : _renderer(renderer), _textures(rend
 }
 
 UiRenderer::~UiRenderer() {
+    ReleaseLayer();
     _renderer.DestroyTexture(_white);
     _renderer.DestroyBuffer(_vertexBuffer);
     _renderer.DestroyBuffer(_indexBuffer);
@@ -163,17 +167,51 @@ void UiRenderer::DrawBatch(const Batch& batch, DrawCall& call) {
     _renderer.Draw(call);
 }
 
-void UiRenderer::Draw(DrawList& list) {
-    _textures.CollectGarbage();
-    if (list.commands.empty() || list.vertices.empty() || list.indices.empty()) {
-        return;
+void UiRenderer::SetLayerCache(bool on) {
+    _layerCache = on;
+    if (!on) {
+        ReleaseLayer();
     }
-    for (const TexturePtr& page : list.atlasPages) {
-        if (page) {
-            _textures.Resolve(*page);
+}
+
+void UiRenderer::ReleaseLayer() {
+    _renderer.DestroyRenderTarget(_layer);
+    _layer = {};
+    _layerWidth = _layerHeight = 0;
+    _layerVertices.clear();
+    _layerIndices.clear();
+    _layerBatches.clear();
+}
+
+bool UiRenderer::EnsureLayer(int width, int height) {
+    if (_layer && width == _layerWidth && height == _layerHeight) {
+        return true;
+    }
+    ReleaseLayer();
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    _layer = _renderer.CreateRenderTarget({width, height, true});
+    if (!_layer) {
+        if (!_layerFailed) {
+            Log::Warn("RENDER: no {}x{} UI layer; the UI is drawn every frame", width, height);
         }
+        _layerFailed = true;
+        return false;
     }
-    PlanBatches(list);
+    _layerWidth = width;
+    _layerHeight = height;
+    return true;
+}
+
+bool UiRenderer::SameAsLayer(const DrawList& list) const {
+    return !_layerBatches.empty() && _layerBatches == _batches && _layerIndices == list.indices &&
+           _layerVertices.size() == _vertices.size() &&
+           std::memcmp(_layerVertices.data(), _vertices.data(),
+                       _vertices.size() * sizeof(BatchVertex)) == 0;
+}
+
+void UiRenderer::DrawBatches(const DrawList& list, bool clearStencil) {
     const auto vertexBytes = std::as_bytes(std::span(_vertices));
     const auto indexBytes = std::as_bytes(std::span(list.indices));
     EnsureCapacity(_vertexBuffer, _vertexCapacity, BufferKind::Vertex, vertexBytes.size());
@@ -181,14 +219,11 @@ void UiRenderer::Draw(DrawList& list) {
     _renderer.UpdateBuffer(_vertexBuffer, 0, vertexBytes);
     _renderer.UpdateBuffer(_indexBuffer, 0, indexBytes);
 
-    bool masks = false;
-    for (const Batch& batch : _batches) {
-        masks = masks || batch.kind != DrawCommandKind::Geometry;
-    }
-    if (masks) {
+    if (clearStencil && std::any_of(_batches.begin(), _batches.end(), [](const Batch& b) {
+            return b.kind != DrawCommandKind::Geometry;
+        })) {
         _renderer.Clear({std::nullopt, std::nullopt, uint8_t{0}});
     }
-
     const UniformValue uniforms[] = {UniformValue::Of(
         "u_viewProjection", glm::ortho(0.0f, static_cast<float>(list.screenWidth), 0.0f,
                                        static_cast<float>(list.screenHeight), -1.0f, 1.0f))};
@@ -201,6 +236,66 @@ void UiRenderer::Draw(DrawList& list) {
     for (const Batch& batch : _batches) {
         DrawBatch(batch, call);
     }
+}
+
+void UiRenderer::CompositeLayer(const DrawList& list) {
+    const float w = static_cast<float>(list.screenWidth);
+    const float h = static_cast<float>(list.screenHeight);
+    const UiColor32 white;
+    const BatchVertex quad[4] = {{{0, 0}, {0, 0}, white, 0, 0},
+                                 {{0, h}, {0, 1}, white, 0, 0},
+                                 {{w, h}, {1, 1}, white, 0, 0},
+                                 {{w, 0}, {1, 0}, white, 0, 0}};
+    const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
+    const UniformValue uniforms[] = {
+        UniformValue::Of("u_viewProjection", glm::ortho(0.0f, w, 0.0f, h, -1.0f, 1.0f))};
+    const TextureBinding binding{SAMPLERS[0], _renderer.RenderTargetTexture(_layer)};
+    DrawCall call;
+    call.shader = SHADER_UI_BATCH;
+    call.layout = BatchVertexLayout();
+    call.vertices = std::as_bytes(std::span(quad));
+    call.indices = indices;
+    call.uniforms = uniforms;
+    call.textures = std::span(&binding, 1);
+    call.state.blend = BlendMode::PremultipliedAlpha;
+    _renderer.Draw(call);
+}
+
+void UiRenderer::Draw(DrawList& list) {
+    _textures.CollectGarbage();
+    _reusedLayer = false;
+    if (list.commands.empty() || list.vertices.empty() || list.indices.empty()) {
+        _layerBatches.clear();
+        return;
+    }
+    const uint32_t uploadsBefore = _renderer.Stats().textureUploads;
+    for (const TexturePtr& page : list.atlasPages) {
+        if (page) {
+            _textures.Resolve(*page);
+        }
+    }
+    PlanBatches(list);
+    const bool uploaded = _renderer.Stats().textureUploads != uploadsBefore;
+
+    if (!_layerCache || !EnsureLayer(list.screenWidth, list.screenHeight)) {
+        DrawBatches(list, true);
+        return;
+    }
+    if (!uploaded && SameAsLayer(list)) {
+        _reusedLayer = true;
+    } else {
+        const RenderTargetId target = _renderer.CurrentRenderTarget();
+        const IntRect viewport = _renderer.Viewport();
+        _renderer.SetRenderTarget(_layer);
+        _renderer.Clear({glm::vec4(0.0f), std::nullopt, uint8_t{0}});
+        DrawBatches(list, false);
+        _renderer.SetRenderTarget(target);
+        _renderer.SetViewport(viewport);
+        _layerVertices = _vertices;
+        _layerIndices = list.indices;
+        _layerBatches = _batches;
+    }
+    CompositeLayer(list);
 }
 
 }  // namespace engine

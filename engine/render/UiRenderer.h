@@ -9,8 +9,16 @@
 // level − 1, transparent texels discarded), MaskPop draws it again decrementing, and Geometry
 // draws where the stencil equals its level. The stencil is cleared before a list with masks.
 //
-// Draws into the current render target; positions are the list's screen pixels, so the target
-// should be screenWidth × screenHeight (the screen, or a screenshot target of that size).
+// Layer cache (on by default): the UI is drawn into a render target of the list's size with
+// transparent black behind it (which leaves it premultiplied), and that layer is composited over
+// the current target with one quad. A frame whose list equals the previous one — same vertices,
+// indices, batches and no texture that needed an upload — only composites, so a UI that stands
+// still over a moving 3D scene costs one quad. Opaque pixels come out exactly as drawn directly;
+// partly transparent ones may differ by one step of 255 (the layer stores 8 bits).
+//
+// Draws into the current render target (and keeps it and its viewport); positions are the list's
+// screen pixels, so the target should be screenWidth × screenHeight (the screen, or a screenshot
+// target of that size).
 //
 // Main thread only.
 #pragma once
@@ -34,6 +42,11 @@ public:
 
     void Draw(DrawList& list);
 
+    // Off draws every frame straight into the current target and frees the layer.
+    void SetLayerCache(bool on);
+    // Whether the last Draw only composited the layer it had.
+    bool ReusedLayer() const { return _reusedLayer; }
+
     GpuTextureCache& Textures() { return _textures; }
 
 private:
@@ -46,6 +59,7 @@ private:
         int stencilRef = 0;
         TextureId textures[UI_BATCH_TEXTURES];
         int textureCount = 0;
+        bool operator==(const Batch&) const = default;
     };
     // Vertex as drawn: the list's vertex plus the slot of its texture in its batch.
     struct BatchVertex {
@@ -60,6 +74,11 @@ private:
     void EnsureCapacity(BufferId& buffer, size_t& capacity, BufferKind kind, size_t bytes);
     void PlanBatches(const DrawList& list);
     void DrawBatch(const Batch& batch, DrawCall& call);
+    void DrawBatches(const DrawList& list, bool clearStencil);
+    bool EnsureLayer(int width, int height);
+    void ReleaseLayer();
+    bool SameAsLayer(const DrawList& list) const;
+    void CompositeLayer(const DrawList& list);
 
     Renderer& _renderer;
     GpuTextureCache _textures;
@@ -70,6 +89,17 @@ private:
     size_t _indexCapacity = 0;
     std::vector<BatchVertex> _vertices;
     std::vector<Batch> _batches;
+
+    bool _layerCache = true;
+    bool _layerFailed = false;
+    bool _reusedLayer = false;
+    RenderTargetId _layer;
+    int _layerWidth = 0;
+    int _layerHeight = 0;
+    // What the layer holds; empty when it holds nothing valid.
+    std::vector<BatchVertex> _layerVertices;
+    std::vector<uint32_t> _layerIndices;
+    std::vector<Batch> _layerBatches;
 };
 
 }  // namespace engine

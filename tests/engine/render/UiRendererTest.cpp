@@ -21,6 +21,7 @@ class UiRendererTest : public ::testing::Test {
 protected:
     UiRendererTest() : ui(renderer) {
         renderer.KeepBufferContents(true);
+        ui.SetLayerCache(false);  // these tests look at the draws themselves
         list.screenWidth = 200;
         list.screenHeight = 100;
     }
@@ -129,6 +130,72 @@ TEST_F(UiRendererTest, RunsOfCommandsShareOneDrawWithATextureSlotPerVertex) {
     EXPECT_EQ(renderer.GetTextureDesc(draws[0].textures[slotOf(2)]).format, TextureFormat::Alpha8);
     EXPECT_EQ(slotOf(11), 0);  // first quad of the second draw
     EXPECT_EQ(slotOf(12), 1);
+    EXPECT_EQ(renderer.RejectedDraws(), 0u);
+}
+
+TEST_F(UiRendererTest, TheLayerIsRedrawnOnlyWhenTheListOrATextureChanged) {
+    ui.SetLayerCache(true);
+    auto atlas = std::make_shared<Texture>(8, 8, PixelFormat::Alpha8);
+    auto frame = [&](glm::u8vec4 colour) {
+        list.Clear();
+        list.screenWidth = 200;
+        list.screenHeight = 100;
+        UiVertex corners[4] = {{{0, 0}, {0, 0}, {}},
+                               {{0, 10}, {0, 1}, {}},
+                               {{10, 10}, {1, 1}, {}},
+                               {{10, 0}, {1, 0}, {}}};
+        for (UiVertex& v : corners) {
+            v.color = {colour.r, colour.g, colour.b, colour.a};
+        }
+        list.AddQuad(corners, atlas, true, std::nullopt, 0);
+        list.atlasPages.push_back(atlas);
+        renderer.BeginFrame(200, 100);
+        ui.Draw(list);
+        return renderer.Draws();
+    };
+    struct Step {
+        const char* what;
+        glm::u8vec4 colour;
+        bool touchAtlas;
+        bool reused;
+    } steps[] = {
+        {"first frame", {255, 255, 255, 255}, false, false},
+        {"same list", {255, 255, 255, 255}, false, true},
+        {"same list again", {255, 255, 255, 255}, false, true},
+        {"a vertex colour changed", {255, 0, 0, 255}, false, false},
+        {"unchanged again", {255, 0, 0, 255}, false, true},
+        {"an atlas glyph was added", {255, 0, 0, 255}, true, false},
+    };
+    const RenderTargetId screen = renderer.CurrentRenderTarget();
+    for (const Step& step : steps) {
+        if (step.touchAtlas) {
+            const uint8_t glyph[4] = {255, 255, 255, 255};
+            atlas->WritePixels(0, 0, 2, 2, glyph);
+        }
+        const auto draws = frame(step.colour);
+        EXPECT_EQ(ui.ReusedLayer(), step.reused) << step.what;
+        ASSERT_FALSE(draws.empty()) << step.what;
+        // Redrawn: the quad into the layer, then the layer onto the screen; else the latter only.
+        EXPECT_EQ(draws.size(), step.reused ? 1u : 2u) << step.what;
+        const auto& composite = draws.back();
+        EXPECT_EQ(composite.target, screen) << step.what;
+        EXPECT_EQ(composite.state.blend, BlendMode::PremultipliedAlpha) << step.what;
+        if (!step.reused) {
+            EXPECT_NE(draws.front().target, screen) << step.what;
+            EXPECT_EQ(draws.front().state.blend, BlendMode::Alpha) << step.what;
+        }
+        EXPECT_EQ(renderer.CurrentRenderTarget(), screen) << step.what;
+    }
+    // A new size makes a new layer; switching the cache off draws straight to the screen.
+    list.screenWidth = 300;
+    renderer.BeginFrame(300, 100);
+    ui.Draw(list);
+    EXPECT_FALSE(ui.ReusedLayer());
+    ui.SetLayerCache(false);
+    renderer.BeginFrame(300, 100);
+    ui.Draw(list);
+    ASSERT_EQ(renderer.Draws().size(), 1u);
+    EXPECT_EQ(renderer.Draws()[0].target, screen);
     EXPECT_EQ(renderer.RejectedDraws(), 0u);
 }
 

@@ -179,6 +179,52 @@ TEST_P(UiScreenshotTest, TheScrollViewMaskCutsItsContent) {
     EXPECT_GT(Count(left, 210, right, 510, content), 0);
 }
 
+// The cached UI layer over a background that changes under it (a 3D scene): the second frame
+// only composites, and what shows through follows the new background.
+TEST(UiLayer, AReusedLayerBlendsOverTheNewBackgroundLikeADirectDraw) {
+    testing::GlTestContext context = testing::SharedGlContext();
+    ASSERT_NE(context.renderer, nullptr);
+    GlRenderer& r = *context.renderer;
+    r.BeginFrame(context.window->DrawableWidth(), context.window->DrawableHeight());
+    const RenderTargetId target = r.CreateRenderTarget({64, 32, true});
+    ASSERT_TRUE(target);
+    DrawList list;
+    list.screenWidth = 64;
+    list.screenHeight = 32;
+    const UiColor32 halfWhite{255, 255, 255, 128};
+    const UiVertex quad[4] = {{{8, 8}, {0, 0}, halfWhite},
+                              {{8, 24}, {0, 1}, halfWhite},
+                              {{24, 24}, {1, 1}, halfWhite},
+                              {{24, 8}, {1, 0}, halfWhite}};
+    list.AddQuad(quad, nullptr, false, std::nullopt, 0);
+    UiRenderer ui(r);
+    r.SetRenderTarget(target);
+    struct Frame {
+        glm::vec4 background;
+        bool reused;
+    } frames[] = {{{0, 0, 0, 1}, false}, {{0, 0, 1, 1}, true}, {{1, 0, 0, 1}, true}};
+    for (const Frame& frame : frames) {
+        r.Clear({frame.background, 1.0f, uint8_t{0}});
+        ui.Draw(list);
+        EXPECT_EQ(ui.ReusedLayer(), frame.reused);
+        EXPECT_EQ(r.CurrentRenderTarget(), target);
+        const TexturePtr picture = r.ReadPixels({0, 0, 64, 32});
+        const Rgba8 inside = GetPixel(*picture, 16, 16);
+        const Rgba8 outside = GetPixel(*picture, 40, 16);
+        auto expect = [](float background) {
+            return 128.0f / 255.0f * 255.0f + (1.0f - 128.0f / 255.0f) * background * 255.0f;
+        };
+        EXPECT_NEAR(inside.r, expect(frame.background.r), 1.0);
+        EXPECT_NEAR(inside.g, expect(frame.background.g), 1.0);
+        EXPECT_NEAR(inside.b, expect(frame.background.b), 1.0);
+        EXPECT_EQ(outside.r, frame.background.r * 255);
+        EXPECT_EQ(outside.b, frame.background.b * 255);
+    }
+    r.SetRenderTarget({});
+    r.DestroyRenderTarget(target);
+    r.EndFrame();
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, UiScreenshotTest,
                          ::testing::Values(ScreenSize{1280, 720}, ScreenSize{2400, 1080}),
                          [](const auto& info) {

@@ -1,7 +1,8 @@
 // CPU time per frame of the UI drawn by the GL backend: the 500-widget, 2,000-glyph screen at
-// 1280 × 720 on SDL's offscreen driver (Mesa llvmpipe), glyph atlas warm. Measured per frame:
-// building the draw list from the laid-out canvases and submitting it (UiRenderer::Draw), plus
-// glFinish so that frames do not pile up in the driver. "CPU" is this thread's time (our code
+// 1280 × 720 on SDL's offscreen driver (Mesa llvmpipe), glyph atlas warm. BM_UiFrame is a
+// screen that stands still (the UI layer is reused and composited); BM_UiFrameChanging redraws
+// it every frame. Measured per frame: building the draw list from the laid-out canvases and
+// submitting it (UiRenderer::Draw), plus glFinish so that frames do not pile up in the driver. "CPU" is this thread's time (our code
 // and the GL driver's front end); llvmpipe rasterises on its own threads.
 #include <cstdlib>
 
@@ -93,6 +94,38 @@ BENCHMARK(BM_UiFrame)
     ->Args({500, 0})
     ->Args({50, 2000})
     ->Args({50, 0});
+
+// The same screen when something on it changes every frame (an animated widget): the layer is
+// redrawn each time, so this is the full cost of drawing the screen, plus the composite.
+void BM_UiFrameChanging(benchmark::State& state) {
+    Fixture& gl = Gl();
+    if (gl.renderer == nullptr) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    HarnessConfig config;
+    config.screenWidth = 1280;
+    config.screenHeight = 720;
+    HeadlessHarness harness(config);
+    testing::BuildBusyScreen(harness.GetScene(), 500, 2000);
+    harness.Step();
+    UiRenderer ui(*gl.renderer);
+    DrawList list;
+    uint8_t shade = 0;
+    for (auto _ : state) {
+        gl.renderer->BeginFrame(1280, 720);
+        gl.renderer->Clear({glm::vec4(0, 0, 0, 1), 1.0f, uint8_t{0}});
+        list.Clear();
+        BuildUiDrawList(harness.GetScene(), list, 1280, 720);
+        list.vertices.back().color.r = ++shade;  // one corner of one widget changes
+        ui.Draw(list);
+        gl.renderer->EndFrame();
+        gl.renderer->Finish();
+        gl.window->Swap();
+    }
+    state.counters["gl_draws"] = static_cast<double>(gl.renderer->Stats().drawCalls);
+}
+BENCHMARK(BM_UiFrameChanging)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Our side of the frame alone: the same list built and submitted to the null backend, which
 // records draw calls but runs no GL driver. The difference to BM_UiFrame is the driver's work
