@@ -223,6 +223,33 @@ TEST(RecyclingListView, TopToBottom) {
     EXPECT_NEAR(s.SnapDistance(), 0.0f, 0.2f);
 }
 
+TEST(RecyclingListView, ExtraSpacingSeparatesItems) {
+    ListScene s;
+    s.list->inertia = false;
+    s.list->InitListView(-1, [](RecyclingListView& l, int) {
+        RecyclingListItem* item = l.NewListViewItem("item");
+        item->Padding = 40;  // after the item
+        return item;
+    });
+    // Items every 140 units: 0..3 reach into the 500-unit view (before any snap moves it).
+    ASSERT_EQ(s.Shown(), (std::vector<int>{0, 1, 2, 3}));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(s.list->GetShownItemByIndex(i)->CachedRectTransform()->WorldRect().x,
+                        100.0f + 140.0f * i);
+    }
+    // Going back, item -1 ends 40 units before item 0 starts.
+    s.list->SetSnapTargetItemIndex(-1);
+    s.Settle();
+    RecyclingListItem* last = s.list->GetShownItemByItemIndex(-1);
+    RecyclingListItem* first = s.list->GetShownItemByItemIndex(0);
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NEAR(first->CachedRectTransform()->WorldRect().x -
+                    last->CachedRectTransform()->WorldRect().Max().x,
+                40.0f, 0.01f);
+    EXPECT_NEAR(s.SnapDistance(), 0.0f, 0.2f);
+}
+
 TEST(RecyclingListView, MissingTemplateIsReportedNotFatal) {
     ListScene s;
     EXPECT_EQ(s.list->NewListViewItem("nope"), nullptr);
