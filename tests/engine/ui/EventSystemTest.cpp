@@ -94,6 +94,17 @@ TEST(EventSystem, RaycastRouting) {
          "under"},
         {"inside the mask the child is hit", [](RoutingScene&) {}, {750, 100}, "clipped"},
         {"outside the mask its child is not", [](RoutingScene&) {}, {900, 100}, "none"},
+        {"a stencil mask clips hits the same way",
+         [](RoutingScene& r) {
+             r.frame->GetComponent<RectMask2D>()->SetEnabled(false);
+             r.frame->AddComponent<Mask>();
+         },
+         {900, 100},
+         "none"},
+        {"without a mask the child is hit outside its parent",
+         [](RoutingScene& r) { r.frame->GetComponent<RectMask2D>()->SetEnabled(false); },
+         {900, 100},
+         "clipped"},
         {"a higher canvas is above",
          [](RoutingScene& r) { r.popup->SetActive(true); },
          {320, 20},

@@ -109,6 +109,13 @@ TEST(LayoutGroup, Grid) {
          TextAnchor::UpperCenter,
          0,
          {65, 5}},
+        {"from the lower left: the first row is the bottom one",
+         GridLayoutGroup::Constraint::FixedColumnCount,
+         3,
+         GridLayoutGroup::Corner::LowerLeft,
+         TextAnchor::UpperLeft,
+         0,
+         {5, 65}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

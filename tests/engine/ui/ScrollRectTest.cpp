@@ -90,6 +90,25 @@ TEST(ScrollRect, DragMovesTheContentAndNotifies) {
     EXPECT_NEAR(s.content->AnchoredPosition().x, 0.0f, 1e-3);
 }
 
+TEST(ScrollRect, MouseWheelScrollsTheViewUnderThePointer) {
+    ScrollScene s;
+    s.scroll->movementType = ScrollRect::MovementType::Clamped;
+    s.scroll->scrollSensitivity = 30.0f;
+    s.h.MouseMove({300, 250});
+    s.h.Step();
+    s.h.MouseWheel({0, -2});  // two notches towards the user: the content moves up
+    s.h.Step();
+    EXPECT_FLOAT_EQ(s.content->AnchoredPosition().y, 60.0f);
+    s.h.MouseWheel({0, 50});  // far past the top: clamped
+    s.h.Step();
+    EXPECT_FLOAT_EQ(s.content->AnchoredPosition().y, 0.0f);
+    s.h.MouseMove({900, 650});  // not over the view: nothing moves
+    s.h.Step();
+    s.h.MouseWheel({0, -2});
+    s.h.Step();
+    EXPECT_FLOAT_EQ(s.content->AnchoredPosition().y, 0.0f);
+}
+
 TEST(ScrollRect, ElasticSpringsBackAndInertiaGlides) {
     ScrollScene s;
     s.scroll->vertical = false;
