@@ -3,6 +3,9 @@
 // model screen, its functions, the quiz and the AR screens load is there, and packing it gives
 // the bundle files and packages the app downloads.
 #include "engine/assets/Resources.h"
+#ifdef ORVELLA_HAS_MATERIALS
+#include "src/content/MaterialJson.h"
+#endif
 #ifdef ORVELLA_HAS_GLTF
 #include "engine/anim/Animator.h"
 #include "engine/assets/Template.h"
@@ -311,6 +314,33 @@ TEST_F(ContractTest, EffectTemplatesBuildOneShotParticleSystems) {
         EXPECT_LE(ps->startLifetime, 2.0f) << path;
     }
     engine::Resources::SetRoots({});
+}
+#endif
+
+#ifdef ORVELLA_HAS_MATERIALS
+// The sky box of the solar system reads as a material with its panorama from its own bundle.
+TEST_F(ContractTest, SkyBoxMaterialReadsWithItsPanorama) {
+    const CourseEntry* c = FindCourse("4");
+    ASSERT_NE(nullptr, c);
+    const pack::TreeBundle* b = _tree.Find("course/" + c->name + "/skybox");
+    ASSERT_NE(nullptr, b);
+    ASSERT_TRUE(b->assets.count("skybox_solaysystem"));
+    std::string json;
+    ASSERT_TRUE(_tree.ReadFile(b->assets.at("skybox_solaysystem").file, json));
+    std::vector<std::string> asked;
+    std::string error;
+    const auto material = ParseMaterialJson(
+        json, "skybox_solaysystem",
+        [&](std::string_view name) {
+            asked.emplace_back(name);
+            return b->assets.count(std::string(name)) ? std::make_shared<engine::Texture>()
+                                                      : nullptr;
+        },
+        &error);
+    ASSERT_NE(nullptr, material) << error;
+    EXPECT_EQ("Skybox", material->Shader());
+    EXPECT_EQ(std::vector<std::string>{"stars"}, asked);
+    EXPECT_NE(nullptr, material->GetTexture("_Tex"));
 }
 #endif
 
