@@ -209,9 +209,28 @@ TEST_F(ProtocolTest, SqlMetacharactersAreDataNeverSql) {
             Call("statistics/saveUserSource", {{"token", token}, {"userSource", value}}).code(),
             "1000");
         auto again = Call("login/tourist", {{"deviceId", value}});
-        EXPECT_EQ(
-            Call("content/list", {{"token", again.data()["token"]}}).data()["gradeList"].size(), 1u)
+        const std::string againToken = again.data()["token"];
+        EXPECT_EQ(Call("content/list", {{"token", againToken}, {"version", value}})
+                      .data()["gradeList"]
+                      .size(),
+                  1u)
             << value;
+        EXPECT_EQ(Call("content/module", {{"token", againToken}, {"platform", value}}).code(),
+                  "1000");
+        // A nickname is free text too, but for the characters the app forbids and its length.
+        auto saved = Call("user/saveUserInfo", {{"token", againToken},
+                                                {"userName", value},
+                                                {"sex", "1"},
+                                                {"age", "5"},
+                                                {"faceImgType", "2"}});
+        if (value.size() <= 20 && value.find_first_of("/:*?<>|") == std::string::npos) {
+            ASSERT_EQ(saved.code(), "1000") << value;
+            EXPECT_EQ(
+                Call("user/getUserInfo", {{"token", againToken}}).data()["userData"]["userName"],
+                value);
+        } else {
+            EXPECT_EQ(saved.code(), reply::INVALID_FIELD) << value;
+        }
     }
     auto& store = _server->GetStore();
     for (std::int64_t id = 1; id <= 6; ++id) EXPECT_EQ(store.UserSource(id), evil[id - 1]);
@@ -244,12 +263,25 @@ TEST_F(ProtocolTest, SqlMetacharactersAreDataNeverSql) {
             {"statistics/saveData", {{"token", token}, {"value", value}}},
             {"code/sms", {{"type", "1"}, {"phoneNumber", value}}},
             {"code/sms", {{"type", value}, {"phoneNumber", "13800000001"}}},
+            {"login/LoginByPhone",
+             {{"phoneNumber", value}, {"code", "1234"}, {"smsToken", "x"}, {"deviceId", "d"}}},
+            {"login/LoginByPhone",
+             {{"phoneNumber", "13800000001"},
+              {"code", value},
+              {"smsToken", "x"},
+              {"deviceId", "d"}}},
         };
         for (const auto& [path, fields] : calls) {
             EXPECT_EQ(Call(path, fields).code(), reply::INVALID_FIELD) << path << " " << value;
         }
         EXPECT_EQ(Call("content/list", {{"token", value}}).code(), reply::TOKEN_INVALID);
         EXPECT_EQ(Call("login/LoginByPhone", {{"secret", value}}).code(), reply::SECRET_MALFORMED);
+        EXPECT_EQ(Call("login/LoginByPhone", {{"phoneNumber", "13800000001"},
+                                              {"code", "1234"},
+                                              {"smsToken", value},
+                                              {"deviceId", "d"}})
+                      .code(),
+                  reply::SMS_CODE_EXPIRED);
     }
     EXPECT_EQ(Snapshot(), before);
 }
