@@ -1,7 +1,12 @@
 // The demo configuration in server/demo: it loads, and a fresh server started from it gives the
 // app's start-up everything it reads (menu configuration, course list, activity notice, pages).
+#include <sys/wait.h>
+
+#include <regex>
+
 #include <gtest/gtest.h>
 
+#include "server/ResourceTree.h"
 #include "tests/server/ServerFixture.h"
 
 namespace orvella::testing {
@@ -66,6 +71,38 @@ TEST_F(DemoConfigTest, ServesWhatTheStartUpReads) {
     }
     EXPECT_EQ(client->Get("/pages/missing.png")->status, 404);
     EXPECT_EQ(client->Get("/pages/..%2Forvella-server.png")->status, 404);
+}
+
+TEST(PrepareDemoServerTest, MakesAServableFolderWithThePackagesPublished) {
+    TempDir dir;
+    const auto build = dir.path() / "pack";
+    std::filesystem::create_directories(build / "config");
+    std::ofstream(build / "StreamingAssets") << "manifest";
+    std::ofstream(build / "StreamingAssets.manifest.") << "config/config.assetbundle:\n";
+    std::ofstream(build / "config/version.txt") << "config/config.zip|1|1";
+    std::ofstream(build / "config/config.zip") << "PK";
+    const auto deploy = dir.path() / "demo-server";
+    const std::string command = "ORVELLA_SERVER=" + std::string(ORVELLA_SERVER_BINARY) + " " +
+                                (DEMO / "prepare-demo-server").string() + " " + deploy.string() +
+                                " " + build.string() + " > " + (dir.path() / "out.txt").string() +
+                                " 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(dir.path() / "out.txt");
+    const std::string out((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+    // The app's PUB_KEY comes last.
+    EXPECT_TRUE(std::regex_search(out, std::regex("(^|\n)[0-9A-F]{540}\n$"))) << out;
+
+    std::string error;
+    const auto config = LoadServerConfig(deploy / "orvella-server.json", &error);
+    ASSERT_TRUE(config) << error;
+    EXPECT_TRUE(std::filesystem::exists(config->certificate));
+    EXPECT_TRUE(std::filesystem::exists(config->privateKey));
+    EXPECT_TRUE(std::filesystem::exists(config->pagesDir / "termsOfUse.html"));
+    EXPECT_TRUE(FindResource(config->resourceDir, "config/version.txt"));
+    auto store = OpenConfiguredStore(*config, &error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(CurrentVersionCode(*store, *config), 2);  // the configured 1, raised by publish
 }
 
 }  // namespace
