@@ -183,7 +183,7 @@ CourseEntry Insects() {
     ladybug.stageTexts = {"瓢虫把卵产在有蚜虫的叶子上。", "幼虫孵出来，忙着吃蚜虫。",
                           "幼虫变成了蛹，一动也不动。", "蛹里钻出了瓢虫成虫。"};
     c.models = {butterfly, dragonfly, cicada, mayfly, ladybug};
-    for (auto& m : c.models) m.sizeAnim = "1";
+    for (auto& m : c.models) m.sizeAnim = "2";  // the hand points at the insect
     c.questions = {
         {"1", "昆虫有几条腿？", {"四条", "六条", "八条"}, "B", "1_1"},
         {"2", "蝴蝶用什么吸食花蜜？", {"卷曲的长嘴", "翅膀", "触角"}, "A", "1_1"},

@@ -27,6 +27,8 @@ Model BuildFood(const std::string& kind, const std::string& rootName);
 // child's hand for the insects ("a1" open palm, "a2" pointing finger).
 Model BuildChildFigure();
 Model BuildHandFigure();
+// The tip of the hand figure's index finger (the one "a2" keeps straight), in the hand's space.
+glm::vec3 HandFingertip();
 
 // Background scenes ("BgScenes"): "meadow", "garden", "jungle", "space".
 Model BuildScene(const std::string& kind);

@@ -53,6 +53,7 @@ struct Placement {
     glm::vec3 cameraPos{0, 1, -4};
     glm::vec3 cameraRo{10, 0, 0};
     float halfWidth = 0.5f;  // scaled, across x
+    float top = 1;           // scaled height of the highest point above the model's origin
     float unitsPerMetre = 1;
 };
 
@@ -76,6 +77,7 @@ Placement Place(const CourseEntry& c, const ModelEntry& m) {
     p.cameraPos = glm::vec3(0, centre + d * std::tan(glm::radians(pitch)), -d);
     p.cameraRo = glm::vec3(pitch, 0, 0);
     p.halfWidth = std::max(ext.x, ext.z) * 0.5f * p.scale;
+    p.top = mx.y * p.scale;
     p.unitsPerMetre = p.scale * e / FigureRealSize(m.kind);
     return p;
 }
@@ -101,14 +103,46 @@ std::string ModelTable(const CourseEntry& c) {
     return t;
 }
 
+}  // namespace
+
+void ModelCamera(const CourseEntry& c, const ModelEntry& m, glm::vec3& position,
+                 glm::vec3& rotation) {
+    const Placement p = Place(c, m);
+    position = p.cameraPos;
+    rotation = p.cameraRo;
+}
+
+SizeFigurePose PlaceSizeFigure(const CourseEntry& c, const ModelEntry& m) {
+    const Placement p = Place(c, m);
+    SizeFigurePose pose;
+    pose.scale = p.unitsPerMetre;
+    if (c.sizeFigure != "hand") {
+        // The child stands beside the model, turned towards the camera like the model.
+        pose.position = glm::vec3(-(p.halfWidth + 0.2f * p.unitsPerMetre + 0.1f), 0, 0);
+        pose.rotation = glm::vec3(0, 180, 0);
+        return pose;
+    }
+    // At true scale a child's hand is many times an insect: beside it, it would stretch out of
+    // the picture and up to the camera. Its index finger reaches in from the upper left instead
+    // and points down at the insect, the fingertip just above it, nail towards the camera.
+    pose.rotation = glm::vec3(60, 90, -90);
+    const glm::quat q = EulerQuat(pose.rotation);  // y, then x, then z: the engine's order
+    const glm::vec3 tip = HandFingertip();
+    const glm::vec3 tipInScene(-tip.x, tip.y, tip.z);  // the glTF import mirrors x
+    const float fingerRadius = 0.009f * pose.scale;
+    const glm::vec3 target(-(p.halfWidth * 0.5f + fingerRadius), p.top + fingerRadius * 0.5f, 0);
+    pose.position = target - pose.scale * (q * tipInScene);
+    return pose;
+}
+
+namespace {
+
 std::string SizeTable(const CourseEntry& c) {
     std::string t = "Id,SizeAnimType,SizeModelPos,SizeModelScale,HasRotation,SizeModelRotation\n";
     for (const auto& m : c.models) {
-        const Placement p = Place(c, m);
-        const float figureHalf = (c.sizeFigure == "hand" ? 0.05f : 0.2f) * p.unitsPerMetre;
-        const glm::vec3 pos(-(p.halfWidth + figureHalf + 0.1f), 0, 0);
-        t += m.id + "," + m.sizeAnim + "," + Vec(pos) + "," + Num(p.unitsPerMetre) + ",1," +
-             Vec(glm::vec3(0, 180, 0)) + "\n";
+        const SizeFigurePose pose = PlaceSizeFigure(c, m);
+        t += m.id + "," + m.sizeAnim + "," + Vec(pose.position) + "," + Num(pose.scale) + ",1," +
+             Vec(pose.rotation) + "\n";
     }
     return t;
 }

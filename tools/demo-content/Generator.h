@@ -8,6 +8,8 @@
 // input gives the same bytes whatever the order they finish in.
 #pragma once
 
+#include <glm/glm.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,6 +40,21 @@ std::vector<Job> PlanBuiltinJobs(const GeneratorOptions& options);
 // Runs the jobs, writing files under options.out. Returns false and fills errors on failure.
 bool RunJobs(const std::vector<Job>& jobs, const GeneratorOptions& options,
              std::vector<std::string>& errors);
+
+// Where the size comparison's figure stands for a model, in the scene's (engine) coordinates:
+// the SizeData row of the model.
+struct SizeFigurePose {
+    glm::vec3 position{0.0f};
+    glm::vec3 rotation{0.0f};  // Euler degrees
+    float scale = 1.0f;
+};
+struct CourseEntry;
+struct ModelEntry;
+SizeFigurePose PlaceSizeFigure(const CourseEntry& c, const ModelEntry& m);
+// The camera the model screen starts with for a model (position, Euler degrees), as ModelData
+// gives it.
+void ModelCamera(const CourseEntry& c, const ModelEntry& m, glm::vec3& position,
+                 glm::vec3& rotation);
 
 // Tables as text (also used by the tests).
 std::string CourseTable();

@@ -204,6 +204,12 @@ Model BuildChildFigure() {
     return std::move(q.m);
 }
 
+glm::vec3 HandFingertip() {
+    // The index finger ("finger2") of BuildHandFigure: palm at y 0.02, finger base at z 0.04,
+    // 0.055 long.
+    return glm::vec3(-0.009f, 0.02f, 0.04f + 0.055f);
+}
+
 Model BuildHandFigure() {
     Model m("model");
     const int skin = m.AddMaterial("skin", Hex(0xF8C9A0));

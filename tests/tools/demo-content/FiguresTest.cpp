@@ -1,7 +1,9 @@
 // The generated models as a glTF reader sees them: valid GLB framing, the animation states and
 // node conventions the app relies on, and identical bytes for identical input.
 #include "tools/demo-content/Canvas.h"
+#include "tools/demo-content/Catalog.h"
 #include "tools/demo-content/Figures.h"
+#include "tools/demo-content/Generator.h"
 #include "tools/demo-content/GlbWriter.h"
 #include "tools/demo-content/Pictures.h"
 #include "tools/demo-content/Raster.h"
@@ -264,6 +266,41 @@ TEST(Painting, PaintedPageColoursLandOnTheMatchingPartsOfTheModel) {
     for (const auto& m : PaintableModel(model).materials)
         painting += m.shader == "Sample/TextureSample";
     EXPECT_GT(painting, 0);
+}
+
+// The size comparison's hand is at true scale, so it is far bigger than an insect: its index
+// fingertip must still be in the model screen's first view, just above and to the left of the
+// insect, and never in front of the camera.
+TEST(SizeComparison, HandPointsAtEveryInsectInTheCameraView) {
+    const CourseEntry* insects = nullptr;
+    for (const auto& c : Courses())
+        if (c.sizeFigure == "hand") insects = &c;
+    ASSERT_NE(nullptr, insects);
+    for (const auto& m : insects->models) {
+        const SizeFigurePose pose = PlaceSizeFigure(*insects, m);
+        glm::vec3 camPos, camRo;
+        ModelCamera(*insects, m, camPos, camRo);
+        // True scale: the insect is shown 1.7 units long, the hand in the same units per metre.
+        EXPECT_NEAR(1.7f / FigureRealSize(m.kind), pose.scale, 1e-3f * pose.scale) << m.kind;
+        // Scene (engine) coordinates: the glTF import mirrors x of the hand's own points.
+        const glm::vec3 tip = HandFingertip();
+        const glm::vec3 tipWorld = pose.position + pose.scale * (EulerQuat(pose.rotation) *
+                                                                 glm::vec3(-tip.x, tip.y, tip.z));
+        RenderView v;
+        v.width = 1600;
+        v.height = 900;
+        v.fovDeg = 60;
+        v.eye = glm::vec3(-camPos.x, camPos.y, camPos.z);
+        const float pitch = glm::radians(camRo.x);
+        v.target = v.eye + glm::vec3(0, -std::sin(pitch), std::cos(pitch));
+        const glm::vec2 px = Project(v, glm::vec3(-tipWorld.x, tipWorld.y, tipWorld.z));
+        const glm::vec2 centre = Project(v, glm::vec3(0, 0.3f, 0));
+        EXPECT_GT(px.x, 0) << m.kind;
+        EXPECT_LT(px.x, centre.x) << m.kind << ": the finger comes from the left";
+        EXPECT_GT(px.y, 0) << m.kind;
+        EXPECT_LT(px.y, centre.y) << m.kind << ": the finger is above the insect";
+        EXPECT_GT(glm::dot(tipWorld - camPos, glm::normalize(-camPos)), 1.0f) << m.kind;
+    }
 }
 
 }  // namespace
