@@ -50,8 +50,11 @@ void EventSystem::OnEnable() {
     if (engine != nullptr && _hook == 0) {
         Ref<EventSystem> self(this);
         _hookEngine = engine;
+        // Only the current event system takes input: with two in a scene (a window template may
+        // bring its own) every press would otherwise be handled twice.
         _hook = engine->AddPhaseHook(FramePhase::PreUpdate, [self] {
-            if (EventSystem* es = self.Get(); es != nullptr && es->IsActiveAndEnabled()) {
+            if (EventSystem* es = self.Get();
+                es != nullptr && es->IsActiveAndEnabled() && es == Current()) {
                 es->Process();
             }
         });

@@ -173,6 +173,18 @@ TEST(EventSystem, TapRunsTheButtonBeforeTheRelay) {
     EXPECT_EQ(s.events->CurrentSelectedGameObject(), &s.button->GetSceneObject());
 }
 
+TEST(EventSystem, OnlyTheCurrentEventSystemTakesInput) {
+    ButtonScene s;
+    auto* second = s.h.CreateWith<EventSystem>("EventSystem2");
+    s.h.Step();
+    EXPECT_EQ(EventSystem::Current(), second);  // the last enabled
+    s.h.Tap({150, 150});
+    EXPECT_EQ(std::count(s.seen.begin(), s.seen.end(), "button click"), 1);
+    second->SetEnabled(false);  // the first takes over
+    s.h.Tap({150, 150});
+    EXPECT_EQ(std::count(s.seen.begin(), s.seen.end(), "button click"), 2);
+}
+
 TEST(EventSystem, MouseClickAndNonInteractableButton) {
     ButtonScene s;
     s.h.Click({150, 150});
