@@ -265,6 +265,16 @@ TEST_F(GltfImportTest, MarkedNodesCarryTheAnimationsOfTheirSubtree) {
     EXPECT_EQ(Animator::FindInHierarchy(*root), whole);
 }
 
+TEST_F(GltfImportTest, AnInstantiatedCopyMovesItsOwnBones) {
+    SceneObject* root = Import(MakeCritter());
+    SceneObject* copy = h.GetScene().Instantiate(*root);
+    auto* r = copy->Find("Body")->GetComponent<SkinnedMeshRenderer>();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->bones[1].Get(), copy->Find("Bone0/Bone1"));
+    EXPECT_NE(r->bones[1].Get(), root->Find("Bone0/Bone1"));
+    EXPECT_TRUE(Animator::FindInHierarchy(*copy)->IsInState("idle"));
+}
+
 TEST_F(GltfImportTest, SeveralTopNodesGetACommonRoot) {
     TestGlb g;
     g.AddNode({{"name", "left"}});
