@@ -205,6 +205,11 @@ Image GrowthStagePicture(const ModelEntry& m, int stage, const Model& model) {
         // Nymphs look like wingless adults; a subimago is a dull adult; the rest is the adult.
         Model shown = (stage == 2) ? WithoutWings(model) : model;
         if (stage == 3 && v == "2") shown = Tinted(shown, glm::vec3(0.55f), 0.5f);
+        if (stage == 2 && m.kind == "dragonfly") {
+            // The naiad living in the pond: short, stout and muddy brown.
+            shown.nodes[0].scale = glm::vec3(1.5f, 0.9f, 0.4f);
+            shown = Tinted(shown, glm::vec3(0.45f, 0.38f, 0.22f), 0.6f);
+        }
         cv.Paste(RenderModel(shown, 200, 30, 35), 20, 24, 200, 200);
     }
     (void)body;
