@@ -236,7 +236,7 @@ TEST(Coroutines, AWorkerCompletesAnOperationThroughTheMainThreadQueue) {
     auto waits = [&]() -> Coroutine { result = co_await decode; };
     r->StartCoroutine(waits());
     std::thread worker([&h, decode]() mutable {
-        const int value = 6 * 7;  // the slow part, off the main thread
+        int value = 6 * 7;  // the slow part, off the main thread
         h.GetEngine().GetMainThreadQueue().Post(
             [decode, value]() mutable { decode.Complete(value); });
     });
