@@ -259,6 +259,11 @@ bool ReadUInts(const tinygltf::Model& model, int index, std::initializer_list<in
     }
     out.resize(wide.size());
     for (std::size_t i = 0; i < wide.size(); ++i) {
+        // Signed types can hold negative numbers, which no index or joint can be.
+        if (wide[i] < 0.0) {
+            error = fmt::format("accessor {} holds a negative index", index);
+            return false;
+        }
         out[i] = static_cast<std::uint32_t>(wide[i]);
     }
     return true;

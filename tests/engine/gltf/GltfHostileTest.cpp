@@ -73,6 +73,16 @@ INSTANTIATE_TEST_SUITE_P(
                      j["accessors"][6]["bufferView"] = 5;
                  },
                  false},
+        JsonCase{"NegativeIndices",
+                 [](json& j) {
+                     // The inverse bind matrices (-1 in them) read as signed shorts.
+                     j["accessors"].push_back({{"bufferView", 8},
+                                               {"componentType", 5122},
+                                               {"count", 32},
+                                               {"type", "SCALAR"}});
+                     j["meshes"][0]["primitives"][0]["indices"] = j["accessors"].size() - 1;
+                 },
+                 false},
         JsonCase{"MissingAccessor",
                  [](json& j) { j["meshes"][0]["primitives"][0]["attributes"]["NORMAL"] = 99; },
                  false},
