@@ -12,7 +12,6 @@
 #include "src/net/WebRequest.h"
 #include "src/net/WebRequestDriver.h"
 #include "src/signing/RequestEncryption.h"
-#include "src/update/HostUpdateBridge.h"
 #include "src/update/ResUpdate.h"
 #include "src/update/UnZip.h"
 #include "src/update/UpdateDriver.h"
@@ -73,13 +72,8 @@ NetServices::NetServices(const Options& options)
     _user->SetSigName(options.signal);
     _web->SetTokenSource([user = _user.get()] { return user->GetToken(); });
     _unzip = std::make_unique<UnZip>();
-    UpdateHost* host = options.host;
-    if (host == nullptr) {
-        _host = std::make_unique<HostUpdateBridge>();
-        host = _host.get();
-    }
-    _res = std::make_unique<ResUpdate>(ResUpdate::Services{_web.get(), _unzip.get(), _prompts.get(),
-                                                           host, options.catalog, _user.get()});
+    _res = std::make_unique<ResUpdate>(ResUpdate::Services{
+        _web.get(), _unzip.get(), _prompts.get(), options.host, options.catalog, _user.get()});
     _instance = this;
     UserInfoManager::SetInstance(_user.get());
 }

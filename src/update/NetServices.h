@@ -11,8 +11,8 @@
 // destructor withdraws them.
 //
 // The app hands in what belongs to other layers: the user prompts (dialogs, toasts, sounds,
-// quitting), the host device (free space and folder size; by default the app's host bridge) and
-// the content tables (ConfigCatalog). AttachDrivers puts the per-frame drivers on an object kept
+// quitting), the host device (free space and folder size: HostUpdateBridge) and the content
+// tables (ConfigCatalog). AttachDrivers puts the per-frame drivers on an object kept
 // for the whole run; the services must outlive that object.
 //
 // At the end of the app the frame loop no longer drives requests: the destructor gives requests
@@ -59,7 +59,7 @@ public:
         std::filesystem::path dataFolder;
         SignalType signal = SignalType::tarv;
         UserPrompts* prompts = nullptr;  // required
-        UpdateHost* host = nullptr;      // none: the app's host bridge (HostUpdateBridge)
+        UpdateHost* host = nullptr;      // the app's HostUpdateBridge; none skips the space check
         const ContentCatalog* catalog = nullptr;
     };
 
@@ -96,7 +96,6 @@ private:
     static inline NetServices* _instance = nullptr;
 
     std::unique_ptr<EndingPrompts> _prompts;
-    std::unique_ptr<UpdateHost> _host;  // when none was handed in
     std::unique_ptr<engine::SettingsStore> _settings;
     std::unique_ptr<engine::SecretStore> _secrets;
     std::unique_ptr<HttpClient> _client;
