@@ -1,0 +1,105 @@
+// The app-update window at 50 %, laid out by the real canvas, drawn by the GL backend on SDL's
+// offscreen driver and saved for people to look at (artifacts/update-panel.png in the build
+// folder): the orange bar fills the left half of its track.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/platform/GlWindow.h"
+#include "engine/platform/HostBridge.h"
+#include "engine/platform/TestHostBridge.h"
+#include "engine/render/BuiltinShaders.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/ImageEncoding.h"
+#include "engine/render/Pixels.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/ui/UiDraw.h"
+#include "src/app/AppComponents.h"
+#include "src/app/WindowManager.h"
+#include "src/update/UpdatePanel.h"
+#include "tests/src/app/ShellFixture.h"
+
+namespace orvella::testing {
+namespace {
+
+using engine::Rgba8;
+
+class UpdatePanelScreenshotTest : public ShellFixture {
+protected:
+    static constexpr int W = 1280;
+    static constexpr int H = 720;
+
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        engine::WindowDesc desc;
+        desc.width = 256;
+        desc.height = 128;
+        desc.vsync = false;
+        window = engine::GlWindow::Create(desc);
+        ASSERT_NE(window, nullptr) << "no GL window on the offscreen driver";
+        renderer = engine::GlRenderer::Create(&engine::GlWindow::GetProcAddress);
+        ASSERT_NE(renderer, nullptr);
+        engine::LoadBuiltinShaders(*renderer);
+        RegisterAppComponentsOnce();
+        RegisterUpdateComponents(engine::ComponentRegistry::Default());
+        engine::HostBridge::SetCurrent(&host);
+        ShellFixture::SetUp();
+    }
+    void TearDown() override { engine::HostBridge::SetCurrent(nullptr); }
+
+    engine::TexturePtr Render() {
+        engine::GlRenderer& r = *renderer;
+        r.BeginFrame(window->DrawableWidth(), window->DrawableHeight());
+        auto target = r.CreateRenderTarget({W, H, true});
+        r.SetRenderTarget(target);
+        r.Clear({glm::vec4(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, uint8_t{0}});
+        engine::DrawList list;
+        engine::BuildUiDrawList(harness.GetScene(), list, W, H);
+        engine::UiRenderer ui(r);
+        ui.Draw(list);
+        engine::TexturePtr picture = r.ReadPixels({0, 0, W, H});
+        r.SetRenderTarget({});
+        r.DestroyRenderTarget(target);
+        r.EndFrame();
+        return picture;
+    }
+
+    engine::TestHostBridge host;
+    std::unique_ptr<engine::GlWindow> window;
+    std::unique_ptr<engine::GlRenderer> renderer;
+};
+
+TEST_F(UpdatePanelScreenshotTest, HalfwayBar) {
+    UpdatePanel* panel = WindowManager::Instance().Show<UpdatePanel>();
+    ASSERT_NE(panel, nullptr);
+    panel->OnHostProgress("50");
+    harness.Step(2);  // layout
+    engine::TexturePtr picture = Render();
+    ASSERT_NE(picture, nullptr);
+    const std::filesystem::path dir(ORVELLA_TEST_ARTIFACTS);
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(engine::SaveImage(*picture, (dir / "update-panel.png").string()));
+
+    auto orange = [](Rgba8 c) { return c.r > 200 && c.g > 110 && c.g < 190 && c.b < 80; };
+    auto track = [](Rgba8 c) { return c.r > 200 && c.g > 190 && c.b > 160 && c.b < 215; };
+    // Along the bar's middle row: orange from the left end to the middle, the track after it.
+    const int y = H / 2;
+    int orangeLeft = 0, orangeRight = 0, trackRight = 0;
+    for (int x = 360; x < 920; ++x) {
+        Rgba8 c = engine::GetPixel(*picture, x, y);
+        if (x < 640) orangeLeft += orange(c) ? 1 : 0;
+        if (x >= 660) {
+            orangeRight += orange(c) ? 1 : 0;
+            trackRight += track(c) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(orangeLeft, 250);
+    EXPECT_EQ(orangeRight, 0);
+    EXPECT_GT(trackRight, 200);
+}
+
+}  // namespace
+}  // namespace orvella::testing
