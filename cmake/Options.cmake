@@ -4,6 +4,7 @@ option(ORVELLA_WERROR "Treat warnings as errors" ON)
 option(ORVELLA_SANITIZE "Build with address and undefined-behaviour sanitizers" OFF)
 option(ORVELLA_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
 option(ORVELLA_BENCH "Build the Google Benchmark programs" ON)
+option(ORVELLA_INTEGRATION_TESTS "Build the tests that need GL, a live server or a database" ON)
 set(ORVELLA_MODULES "" CACHE STRING
   "Semicolon list of module folders to build (e.g. engine/core;server); empty builds all. \
 A folder also brings its tests/ mirror.")

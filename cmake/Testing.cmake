@@ -4,8 +4,17 @@ include(CTest)
 include(GoogleTest)
 
 # orvella_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+#
+# With ORVELLA_INTEGRATION_TESTS off (the sanitizer preset, whose run skips them) a test labelled
+# "integration" is still defined, so the CMakeLists that configure it keep working, but it is
+# neither built by default nor registered with ctest.
 function(orvella_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if("integration" IN_LIST ARG_LABELS AND NOT ORVELLA_INTEGRATION_TESTS)
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name}
