@@ -3,23 +3,17 @@
 // folder): the orange bar fills the left half of its track.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 
 #include "engine/assets/ComponentRegistry.h"
-#include "engine/platform/GlWindow.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/TestHostBridge.h"
-#include "engine/render/BuiltinShaders.h"
-#include "engine/render/GlRenderer.h"
 #include "engine/render/ImageEncoding.h"
 #include "engine/render/Pixels.h"
-#include "engine/render/UiRenderer.h"
-#include "engine/ui/UiDraw.h"
 #include "src/app/AppComponents.h"
 #include "src/app/WindowManager.h"
 #include "src/update/UpdatePanel.h"
+#include "tests/src/app/OffscreenUi.h"
 #include "tests/src/app/ShellFixture.h"
 
 namespace orvella::testing {
@@ -33,16 +27,7 @@ protected:
     static constexpr int H = 720;
 
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        engine::WindowDesc desc;
-        desc.width = 256;
-        desc.height = 128;
-        desc.vsync = false;
-        window = engine::GlWindow::Create(desc);
-        ASSERT_NE(window, nullptr) << "no GL window on the offscreen driver";
-        renderer = engine::GlRenderer::Create(&engine::GlWindow::GetProcAddress);
-        ASSERT_NE(renderer, nullptr);
-        engine::LoadBuiltinShaders(*renderer);
+        ASSERT_TRUE(gl.Create()) << "no GL context on the offscreen driver";
         RegisterAppComponentsOnce();
         RegisterUpdateComponents(engine::ComponentRegistry::Default());
         engine::HostBridge::SetCurrent(&host);
@@ -50,26 +35,8 @@ protected:
     }
     void TearDown() override { engine::HostBridge::SetCurrent(nullptr); }
 
-    engine::TexturePtr Render() {
-        engine::GlRenderer& r = *renderer;
-        r.BeginFrame(window->DrawableWidth(), window->DrawableHeight());
-        auto target = r.CreateRenderTarget({W, H, true});
-        r.SetRenderTarget(target);
-        r.Clear({glm::vec4(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, uint8_t{0}});
-        engine::DrawList list;
-        engine::BuildUiDrawList(harness.GetScene(), list, W, H);
-        engine::UiRenderer ui(r);
-        ui.Draw(list);
-        engine::TexturePtr picture = r.ReadPixels({0, 0, W, H});
-        r.SetRenderTarget({});
-        r.DestroyRenderTarget(target);
-        r.EndFrame();
-        return picture;
-    }
-
     engine::TestHostBridge host;
-    std::unique_ptr<engine::GlWindow> window;
-    std::unique_ptr<engine::GlRenderer> renderer;
+    OffscreenUi gl;
 };
 
 TEST_F(UpdatePanelScreenshotTest, HalfwayBar) {
@@ -77,7 +44,7 @@ TEST_F(UpdatePanelScreenshotTest, HalfwayBar) {
     ASSERT_NE(panel, nullptr);
     panel->OnHostProgress("50");
     harness.Step(2);  // layout
-    engine::TexturePtr picture = Render();
+    engine::TexturePtr picture = gl.Render(harness.GetScene(), W, H);
     ASSERT_NE(picture, nullptr);
     const std::filesystem::path dir(ORVELLA_TEST_ARTIFACTS);
     std::filesystem::create_directories(dir);
