@@ -235,6 +235,15 @@ TEST_F(DesktopPlatformTest, WindowResizesPausesAndCloses) {
     harness.Step();
     EXPECT_FALSE(paused);
 
+    Key(SDLK_F11, true);  // fullscreen at the display's size, and back
+    harness.Step();
+    EXPECT_TRUE(platform->Window().IsFullscreen());
+    Key(SDLK_F11, false);
+    Key(SDLK_RETURN, true, KMOD_LALT);
+    harness.Step();
+    EXPECT_FALSE(platform->Window().IsFullscreen());
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Return));  // Alt+Enter is the window's
+
     Application::SetSleepTimeout(SLEEP_TIMEOUT_NEVER);
     EXPECT_FALSE(SDL_IsScreenSaverEnabled());
     Application::SetSleepTimeout(SLEEP_TIMEOUT_SYSTEM);
