@@ -17,6 +17,7 @@
 #include "src/platform/AnalysisManager.h"
 #include "src/platform/AndroidManager.h"
 #include "src/platform/InitAndroidSDK.h"
+#include "src/settings/SettingsComponents.h"
 
 namespace orvella {
 
@@ -39,6 +40,7 @@ void RegisterAppComponents(engine::ComponentRegistry& r) {
     r.Register<AnalysisManager>();
     r.Register<AndroidManager>();
     r.Register<InitAndroidSDK>();
+    RegisterSettingsComponents(r);
 }
 
 void RegisterAppComponentsOnce() {

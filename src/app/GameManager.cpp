@@ -1,10 +1,246 @@
 #include "src/app/GameManager.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/Resources.h"
 #include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/sdk/CrashReporter.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/UiUtils.h"
+#include "src/app/AudioManager.h"
 #include "src/app/MainPanel.h"
+#include "src/app/Timing.h"
+#include "src/app/Toast.h"
+#include "src/app/Window.h"
+#include "src/app/WindowManager.h"
+#include "src/config/AppConfig.h"
+#include "src/content/ConfigManager.h"
+#include "src/content/ResourceManager.h"
+#include "src/net/Constant.h"
+#include "src/net/UserInfoManager.h"
+#include "src/platform/AnalysisManager.h"
+#include "src/platform/InitAndroidSDK.h"
+#include "src/settings/ParentsPanel.h"
 
 namespace orvella {
+namespace {
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t at = text.find(separator, start);
+        if (at == std::string::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+const char* TrueFalse(bool b) { return b ? "True" : "False"; }
+
+UserInfoManager* User() { return UserInfoManager::Instance(); }
+
+bool IsLaunchScreen(const std::string& name) {
+    return name == "CoursePanel" || name == "ModelSelectPanel" || name == "ModelPanel" ||
+           name == "CourseTestPanel" || name == "TestPanel";
+}
+
+}  // namespace
+
+void GameManager::Awake() {
+    RegisterMethod("InitMessage", [this](std::string_view t) { InitMessage(std::string(t)); });
+    RegisterMethod("OnASRResult", [this](std::string_view t) { OnASRResult(std::string(t)); });
+    RegisterMethod("OnNLUResult", [this](std::string_view t) { OnNLUResult(std::string(t)); });
+}
+
+void GameManager::StartUp(const ChannelProfile& profile) {
+    if (_bStarted) {
+        return;
+    }
+    _bStarted = true;
+    // The scene's build settings, unless the configuration turns them on.
+    WatchMode = WatchMode || profile.watchMode;
+    DebugMode = DebugMode || profile.debugMode;
+
+    // 1. The bundle loader reads from the streaming-assets folder in debug mode.
+    ResourceManager::Instance().DebugMode = DebugMode;
+
+    // 2. Endpoints are formed from the test server's base URL from here on.
+    TestServer = TestServer || profile.testServer;
+    if (TestServer) {
+        Constant::Init(AppConfig::Current(), true, Constant::RES_LOCAL_ADDRESS);
+    }
+
+    // 3. The channel profile of this build.
+    RemoteControl = profile.remoteControl;
+    UserSystem = profile.userSystem;
+    if (UserInfoManager* user = User()) {
+        user->SetSigName(profile.signal);
+        Signal = user->GetSigType();
+    } else {
+        Signal = profile.signal;
+    }
+
+    // 4. Watch layout.
+    if (WatchMode) {
+        if (MainPanel* main = GetMainPanel()) {
+            if (engine::CanvasScaler* scaler = main->CanvasScaler()) {
+                scaler->SetReferenceResolution({640.0f, 360.0f});
+            }
+        }
+    }
+
+    // 5. The host bridge.
+    if (engine::Application::PlatformName() == "Android") {
+        InitAndroidSDK::Instance().InitSDK();
+    }
+
+    // 6.
+    engine::Log::Info("渠道来源:{}遥控器版本:{}", SignalTypeName(Signal), TrueFalse(RemoteControl));
+
+    // 7. Crash reports, not while debugging.
+    if (!DebugMode) {
+        if (StartCrashReporter) {
+            StartCrashReporter();
+        } else {
+            const SdkSettings& sdk = AppConfig::Current().sdk;
+            // Desktop builds use the Android id: there is no iOS build.
+            const std::string& appId = sdk.crashReporterAndroidAppId;
+            if (appId.empty()) {
+                engine::Log::Info("CRASH: no crash-reporter app id configured; reporter off");
+            } else if (engine::CrashReporter::Start(
+                           appId,
+                           std::filesystem::path(engine::Application::PersistentDataPath()) /
+                               "crashes",
+                           engine::Application::VersionText())) {
+                engine::CrashReporter::EnableExceptionHandler(true);
+            }
+        }
+    }
+
+    // 8.
+    AnalysisManager::Instance().InAnalysisManager();
+    // 9.
+    GoMenuPanel();
+    // 10.
+    waitToTakeARest();
+}
+
+MainPanel* GameManager::GetMainPanel() {
+    if (!_mainPanel) {
+        _mainPanel = MainPanel::Find();
+    }
+    return _mainPanel.Get();
+}
+
+// ---- Screens ------------------------------------------------------------------------------
+
+void GameManager::GoMenuPanel() {
+    AudioManager::Instance().PlayBgSound(MAIN_BG_SOUND);
+    if (_menuPanel) {
+        if (MainPanel* main = GetMainPanel()) {
+            main->ShowMenuPanel(true);
+        }
+        return;
+    }
+    MainPanel* main = GetMainPanel();
+    engine::SceneObject* low = main != nullptr ? main->GetLowPanel() : nullptr;
+    if (low == nullptr) {
+        engine::Log::Error("APP: no low layer for the menu");
+        return;
+    }
+    engine::SceneObject* menu = engine::ui::AddChild(MENU_PANEL_PATH, low);
+    if (menu == nullptr) {
+        engine::Log::Error("APP: menu template {} is missing", MENU_PANEL_PATH);
+        return;
+    }
+    menu->SetName("MenuPanel");
+    _menuPanel = menu;
+    destroyModelPanel();
+    destroyARModelPanel();
+    engine::Resources::ClearCache();
+}
+
+void GameManager::GoModelPanel(const std::string& courseId, const std::string& modelId,
+                               std::function<void()> callback) {
+    if (!CurCourseInfo || CurCourseInfo->Id != courseId) {
+        LoadCourseData(courseId, {});
+    }
+    destroyModelPanel();
+    MainPanel* main = GetMainPanel();
+    engine::SceneObject* low = main != nullptr ? main->GetLowPanel() : nullptr;
+    engine::SceneObject* object =
+        low != nullptr ? engine::ui::AddChild(MODEL_PANEL_PATH, low) : nullptr;
+    auto* panel = object != nullptr ? object->GetComponent<ModelPanelBase>() : nullptr;
+    if (panel == nullptr) {
+        engine::Log::Error("APP: cannot open the model screen from {}", MODEL_PANEL_PATH);
+        if (object != nullptr) {
+            object->Destroy();
+        }
+        return;
+    }
+    object->SetName("ModelPanel");
+    _modelPanel = panel;
+    engine::Ref<GameManager> self(this);
+    engine::Ref<ModelPanelBase> opened(panel);
+    panel->Init(modelId, [self, opened, callback = std::move(callback)] {
+        GameManager* game = self.Get();
+        // A model screen replaced before it became ready leaves the other screens alone.
+        if (game == nullptr || !opened || game->_modelPanel.Get() != opened.Get()) {
+            return;
+        }
+        game->destroyMenu();
+        game->destroyARModelPanel();
+        if (callback) {
+            callback();
+        }
+    });
+}
+
+void GameManager::GoARModelPanel(const std::string& arId, std::function<void()> callback) {
+    destroyARModelPanel();
+    engine::Ref<GameManager> self(this);
+    LoadARData(arId, [self, arId, callback = std::move(callback)] {
+        GameManager* game = self.Get();
+        if (game == nullptr) {
+            return;
+        }
+        MainPanel* main = game->GetMainPanel();
+        engine::SceneObject* low = main != nullptr ? main->GetLowPanel() : nullptr;
+        engine::SceneObject* object =
+            low != nullptr ? engine::ui::AddChild(AR_MODEL_PANEL_PATH, low) : nullptr;
+        auto* panel = object != nullptr ? object->GetComponent<ARModelPanelBase>() : nullptr;
+        if (panel == nullptr) {
+            engine::Log::Error("APP: cannot open the AR model screen from {}", AR_MODEL_PANEL_PATH);
+            if (object != nullptr) {
+                object->Destroy();
+            }
+            return;
+        }
+        object->SetName("ARModelPanel");
+        game->_arModelPanel = panel;
+        panel->Init(arId);
+        game->destroyMenu();
+        game->destroyModelPanel();
+        if (callback) {
+            callback();
+        }
+    });
+}
 
 void GameManager::GoLoadingPanel(bool show) {
     if (!show) {
@@ -17,12 +253,407 @@ void GameManager::GoLoadingPanel(bool show) {
     if (_loadingPanel) {
         return;
     }
-    MainPanel* main = MainPanel::Find();
+    MainPanel* main = GetMainPanel();
     engine::SceneObject* high = main != nullptr ? main->GetHighPanel() : nullptr;
     if (high == nullptr) {
         return;
     }
     _loadingPanel = engine::ui::AddChild(LOADING_PANEL_PATH, high);
+}
+
+void GameManager::destroyMenu() {
+    if (engine::SceneObject* menu = _menuPanel.Get()) {
+        menu->Destroy();
+    }
+    _menuPanel.Reset();
+}
+
+void GameManager::destroyModelPanel() {
+    if (ModelPanelBase* panel = _modelPanel.Get()) {
+        panel->GetSceneObject().Destroy();
+    }
+    _modelPanel.Reset();
+}
+
+void GameManager::destroyARModelPanel() {
+    if (ARModelPanelBase* panel = _arModelPanel.Get()) {
+        panel->GetSceneObject().Destroy();
+    }
+    _arModelPanel.Reset();
+}
+
+void GameManager::hideMenu() {
+    if (MainPanel* main = GetMainPanel()) {
+        main->ShowMenuPanel(false);
+    }
+}
+
+void GameManager::LoadCourseData(const std::string& courseId, std::function<void(bool)> callback) {
+    if (CurCourseInfo && CurCourseInfo->Id == courseId) {
+        if (callback) {
+            callback(true);
+        }
+        return;
+    }
+    CurCourseInfo = ConfigManager::Instance().GetCourseInfoById(courseId);
+    if (!CurCourseInfo) {
+        engine::Log::Warn("APP: course {} is not in the course table", courseId);
+        if (callback) {
+            callback(false);
+        }
+        return;
+    }
+    ConfigManager::Instance().InitSingleCourseData(*CurCourseInfo, std::move(callback));
+}
+
+void GameManager::LoadARData(const std::string& arId, std::function<void()> callback) {
+    if (CurARInfo && CurARInfo->ID == arId) {
+        if (callback) {
+            callback();
+        }
+        return;
+    }
+    CurARInfo = ConfigManager::Instance().GetARInfoById(arId);
+    if (!CurARInfo) {
+        engine::Log::Warn("APP: AR entry {} is not in the AR table", arId);
+        return;
+    }
+    ConfigManager::Instance().InitSingleARData(*CurARInfo, std::move(callback));
+}
+
+std::string GameManager::GetCurCoursePath() const {
+    return CurCourseInfo ? "course/" + CurCourseInfo->Name + "/" : std::string();
+}
+
+std::string GameManager::GetCurARPath() const {
+    return CurARInfo ? "ar/" + CurARInfo->Name + "/" : std::string();
+}
+
+void GameManager::openWindowThen(std::string_view className, std::function<void(Window*)> shown) {
+    WindowManager::Instance().ShowByName(className, std::move(shown));
+}
+
+// ---- Direct launch ------------------------------------------------------------------------
+
+void GameManager::InitMessage(const std::string& msg) {
+    if (Signal == SignalType::tarv) {
+        return;
+    }
+    engine::Log::Info("start init msg:{}", msg);
+    UserInfoManager* user = User();
+    if (msg.empty() || (user != nullptr && user->DirectlyOpen)) {
+        return;
+    }
+    const std::vector<std::string> parts = Split(msg, '_');
+    if (!IsLaunchScreen(parts[0])) {
+        return;
+    }
+    DirectlyName = parts[0];
+    StrInitedMsg = msg;
+    if (user != nullptr) {
+        user->DirectlyOpen = true;
+    }
+    if (_menuPanel) {
+        destroyMenu();
+        GoLoadingPanel(true);
+    }
+}
+
+void GameManager::GoDirectPanel(const std::string& initMsg) {
+    if (initMsg.empty()) {
+        if (StrInitedMsg.empty()) {
+            return;
+        }
+    } else {
+        StrInitedMsg = initMsg;
+    }
+    const std::vector<std::string> parts = Split(StrInitedMsg, '_');
+    const std::string& screen = parts[0];
+    engine::Ref<GameManager> self(this);
+    auto afterShown = [self](bool playBg) {
+        GameManager* game = self.Get();
+        if (game == nullptr) {
+            return;
+        }
+        if (playBg) {
+            AudioManager::Instance().PlayBgSound(MAIN_BG_SOUND);
+        }
+        game->hideMenu();
+        game->GoLoadingPanel(false);
+    };
+    if (screen == "CoursePanel") {
+        if (parts.size() > 1 && !parts[1].empty() && User() != nullptr) {
+            User()->SelectedCourseId = parts[1];
+        }
+        openWindowThen("CoursePanel", [afterShown](Window*) { afterShown(true); });
+    } else if ((screen == "ModelSelectPanel" || screen == "ModelPanel") && parts.size() >= 2) {
+        directCourse(parts);
+    } else if (screen == "CourseTestPanel") {
+        if (parts.size() > 1 && !parts[1].empty() && User() != nullptr) {
+            User()->SelectedTestId = parts[1];
+        }
+        openWindowThen("CourseTestPanel", [afterShown](Window*) { afterShown(true); });
+    } else if (screen == "TestPanel") {
+        directTest(parts);
+    } else if (screen == "SettingPanel") {
+        openWindowThen("SettingPanel", {});
+    }
+}
+
+void GameManager::directCourse(const std::vector<std::string>& parts) {
+    UserInfoManager* user = User();
+    if (parts.size() == 3 && user != nullptr) {
+        user->SetSelectModelId(parts[1], parts[2]);
+    }
+    const std::string& courseId = parts[1];
+    if (courseId.empty()) {
+        engine::Log::Info("课程ID为空！");
+        return;
+    }
+    std::shared_ptr<CourseInfo> course = ConfigManager::Instance().GetCourseInfoById(courseId);
+    if (!course) {
+        engine::Log::Info("找不到该课程!");
+        return;
+    }
+    const std::string screen = parts[0];
+    // A "ModelPanel" message without a model id opens the model selection of the course.
+    const std::string modelId = parts.size() > 2 ? parts[2] : std::string();
+    const std::string target =
+        (screen == "ModelPanel" && modelId.empty()) ? "ModelSelectPanel" : screen;
+    auto select = [courseId] {
+        if (UserInfoManager* u = User()) {
+            u->SelectedCourseId = courseId;
+            u->SetCourseCreateTime(courseId);
+        }
+    };
+    if (DebugMode) {
+        select();
+        openCourse(target, courseId, modelId);
+        return;
+    }
+    engine::Ref<GameManager> self(this);
+    checkUpdate("course/" + Lower(course->Name),
+                [self, select, target, courseId, modelId](bool needsUpdate) {
+                    GameManager* game = self.Get();
+                    if (game == nullptr) {
+                        return;
+                    }
+                    if (!needsUpdate) {
+                        select();
+                        game->openCourse(target, courseId, modelId);
+                        return;
+                    }
+                    if (UserInfoManager* u = User()) {
+                        u->SelectedCourseId = courseId;
+                    }
+                    if (target == "ModelPanel") {
+                        game->DirectlyModelId = modelId;
+                    }
+                    game->openWindowThen("CoursePanel", [self, courseId](Window* coursePanel) {
+                        GameManager* g = self.Get();
+                        if (g == nullptr) {
+                            return;
+                        }
+                        g->DirectlyName = "CoursePanel";
+                        g->hideMenu();
+                        AudioManager::Instance().PlayBgSound(MAIN_BG_SOUND);
+                        if (!coursePanel->InvokeMethod("OnClickCourse", courseId)) {
+                            engine::Log::Warn("APP: CoursePanel has no OnClickCourse");
+                        }
+                        g->GoLoadingPanel(false);
+                    });
+                });
+}
+
+void GameManager::openCourse(const std::string& screen, const std::string& courseId,
+                             const std::string& modelId) {
+    engine::Ref<GameManager> self(this);
+    LoadCourseData(courseId, [self, screen, courseId, modelId](bool done) {
+        GameManager* game = self.Get();
+        if (game == nullptr) {
+            return;
+        }
+        if (!done) {
+            Toast::Show(TOAST_COURSE_MISSING);
+            return;
+        }
+        if (screen == "ModelSelectPanel") {
+            game->openWindowThen("ModelSelectPanel", {});
+        } else {
+            game->GoModelPanel(courseId, modelId, {});
+        }
+        game->GoLoadingPanel(false);
+    });
+}
+
+void GameManager::directTest(const std::vector<std::string>& parts) {
+    if (parts.size() < 2 || parts[1].empty()) {
+        engine::Log::Info("课程ID为空");
+        return;
+    }
+    const std::string courseId = parts[1];
+    engine::Ref<GameManager> self(this);
+    auto throughTestSelection = [self, courseId](bool renameLaunch) {
+        GameManager* game = self.Get();
+        if (game == nullptr) {
+            return;
+        }
+        if (UserInfoManager* u = User()) {
+            u->SelectedTestId = courseId;
+        }
+        game->DirectlyTestId = courseId;
+        game->openWindowThen("CourseTestPanel", [self, renameLaunch](Window*) {
+            GameManager* g = self.Get();
+            if (g == nullptr) {
+                return;
+            }
+            if (renameLaunch) {
+                g->DirectlyName = "CourseTestPanel";
+            }
+            g->hideMenu();
+            AudioManager::Instance().PlayBgSound(MAIN_BG_SOUND);
+            g->GoLoadingPanel(false);
+        });
+    };
+    if (!isExistCourseFile(courseId)) {
+        if (DebugMode) {
+            openTest(courseId);
+        } else {
+            throughTestSelection(true);
+        }
+        return;
+    }
+    if (DebugMode) {
+        openTest(courseId);
+        return;
+    }
+    std::shared_ptr<CourseInfo> course = ConfigManager::Instance().GetCourseInfoById(courseId);
+    const std::string name = course ? Lower(course->Name) : std::string();
+    checkUpdate("test/" + name, [self, courseId, throughTestSelection](bool needsUpdate) {
+        GameManager* game = self.Get();
+        if (game == nullptr) {
+            return;
+        }
+        if (needsUpdate) {
+            throughTestSelection(false);
+        } else {
+            game->openTest(courseId);
+        }
+    });
+}
+
+void GameManager::openTest(const std::string& courseId) {
+    engine::Ref<GameManager> self(this);
+    LoadCourseData(courseId, [self, courseId](bool) {
+        GameManager* game = self.Get();
+        if (game == nullptr) {
+            return;
+        }
+        game->openWindowThen("TestPanel", [self, courseId](Window* test) {
+            if (!test->InvokeMethod("InitData", courseId)) {
+                engine::Log::Warn("APP: TestPanel has no InitData");
+            }
+            if (GameManager* g = self.Get()) {
+                g->GoLoadingPanel(false);
+            }
+        });
+    });
+}
+
+void GameManager::checkUpdate(const std::string& dirPath, std::function<void(bool)> answer) {
+    if (_packageChecks.CheckUpdate) {
+        _packageChecks.CheckUpdate(dirPath, std::move(answer));
+        return;
+    }
+    // Without the resource update service the package on the device is used as it is.
+    engine::Log::Warn("APP: no package check available for {}", dirPath);
+    answer(false);
+}
+
+bool GameManager::isExistCourseFile(const std::string& courseId) {
+    if (_packageChecks.IsExistCourseFile) {
+        return _packageChecks.IsExistCourseFile(courseId);
+    }
+    std::shared_ptr<CourseInfo> course = ConfigManager::Instance().GetCourseInfoById(courseId);
+    std::error_code ec;
+    return course && std::filesystem::is_directory(
+                         Constant::RES_LOCAL_ADDRESS + "course/" + Lower(course->Name), ec);
+}
+
+// ---- Voice --------------------------------------------------------------------------------
+
+void GameManager::OnASRResult(const std::string& text) {
+    engine::Log::Info("OnASRResult:{}", text);
+}
+
+void GameManager::OnNLUResult(const std::string& msg) {
+    engine::Log::Info("OnNLUResult:{}", msg);
+    const std::vector<std::string> parts = Split(msg, '_');
+    if (parts.size() != 3) {
+        return;
+    }
+    if (parts[1] == "/Exit") {
+        QuitApp();
+        return;
+    }
+    if (parts[1] != "/NluResult") {
+        return;
+    }
+    const nlohmann::json result = nlohmann::json::parse(parts[2], nullptr, false);
+    if (!result.is_object() || !result.contains("query")) {
+        return;
+    }
+    const nlohmann::json& q = result["query"];
+    const std::string query = q.is_string() ? q.get<std::string>() : q.dump();
+    const char* window = query == "课程"   ? "CoursePanel"
+                         : query == "挑战" ? "CourseTestPanel"
+                                           : nullptr;
+    if (window == nullptr) {
+        return;
+    }
+    engine::Ref<GameManager> self(this);
+    openWindowThen(window, [self](Window*) {
+        if (GameManager* game = self.Get()) {
+            game->hideMenu();
+        }
+    });
+}
+
+// ---- Eye-rest reminder --------------------------------------------------------------------
+
+void GameManager::waitToTakeARest() {
+    if (RemoteControl) {
+        return;
+    }
+    if (Signal != SignalType::apple && Signal != SignalType::tarv) {
+        return;
+    }
+    engine::Ref<GameManager> self(this);
+    Timing::Instance().AddTimingEvent(REST_TIMER, REST_SECONDS, [self] {
+        if (GameManager* game = self.Get()) {
+            game->onRestTime();
+        }
+    });
+}
+
+void GameManager::onRestTime() {
+    engine::Ref<GameManager> self(this);
+    WindowManager::Instance().Show<ParentsPanel>([self](ParentsPanel* panel) {
+        panel->SetRestTip(REST_TIP);
+        GameManager* game = self.Get();
+        if (game == nullptr) {
+            return;
+        }
+        if (ModelPanelBase* model = game->GetModelPanel()) {
+            model->CloseAllFunctions();
+        }
+        AudioManager::Instance().PlaySound(REST_SOUND);
+        panel->SetParentsCallback([self] {
+            if (GameManager* g = self.Get()) {
+                g->waitToTakeARest();
+            }
+        });
+    });
 }
 
 void GameManager::QuitApp() { engine::Application::Quit(); }

@@ -56,6 +56,16 @@ Window* WindowManager::openWindow(std::string_view className, Pick pick) {
     return window;
 }
 
+Window* WindowManager::ShowByName(std::string_view className,
+                                  std::function<void(Window*)> callback) {
+    Window* window = openWindow(
+        className, [](engine::SceneObject& o) -> Window* { return o.GetComponent<Window>(); });
+    if (window != nullptr && callback) {
+        callback(window);
+    }
+    return window;
+}
+
 ConfirmPanel* WindowManager::ShowConfirm(const std::string& text,
                                          std::function<void(bool)> callback,
                                          std::function<void()> isOnCallback,

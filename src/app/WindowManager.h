@@ -53,6 +53,10 @@ public:
         return typed;
     }
 
+    // Opens the window of the class named `className` (any Window subclass on the template's
+    // root), for callers that reach a screen by its name; otherwise as Show<T>.
+    Window* ShowByName(std::string_view className, std::function<void(Window*)> callback = {});
+
     // Opens a confirmation dialog. callback(bool) gets the answer; isOnCallback (may be empty)
     // selects the variant with a check box; btSureTxt replaces the confirm button's label.
     // Answers the dialog, or nullptr when it could not be made.

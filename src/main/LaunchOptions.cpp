@@ -1,0 +1,65 @@
+#include "src/main/LaunchOptions.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace orvella {
+namespace {
+
+// "--name VALUE" or "--name=VALUE" at args[i]; advances i past a separate value.
+std::optional<std::string_view> Value(std::span<const std::string_view> args, std::size_t& i,
+                                      std::string_view name, bool* malformed) {
+    const std::string_view arg = args[i];
+    if (arg == name) {
+        if (i + 1 >= args.size()) {
+            *malformed = true;
+            return std::nullopt;
+        }
+        return args[++i];
+    }
+    if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
+        return arg.substr(name.size() + 1);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<LaunchOptions> ParseLaunchOptions(std::span<const std::string_view> args,
+                                                std::string* error) {
+    LaunchOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        bool malformed = false;
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
+        } else if (arg == "--no-control-socket") {
+            options.controlSocket = false;
+        } else if (auto msg = Value(args, i, "--launch", &malformed)) {
+            if (msg->empty()) {
+                *error = "--launch needs a message";
+                return std::nullopt;
+            }
+            options.launchMessages.emplace_back(*msg);
+        } else if (auto secs = Value(args, i, "--simulated", &malformed)) {
+            double value = 0.0;
+            const auto [end, ec] =
+                std::from_chars(secs->data(), secs->data() + secs->size(), value);
+            if (ec != std::errc() || end != secs->data() + secs->size() || !std::isfinite(value) ||
+                value <= 0.0) {
+                *error = "--simulated needs a positive number of seconds";
+                return std::nullopt;
+            }
+            options.simulatedSeconds = value;
+        }
+        if (malformed) {
+            *error = std::string(arg) + " needs a value";
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+}  // namespace orvella

@@ -1,0 +1,36 @@
+// The orvella program's own command-line options, beside the engine's desktop options
+// (engine/platform/DesktopOptions.h), "--config FILE" (src/config/ConfigPath.h) and
+// "--host-message OBJECT.METHOD=TEXT" (src/platform/HostMessageInput.h):
+//
+//   --launch MSG          a direct-launch message, as the host sends it ("ModelPanel_5_3"):
+//                         delivered to GameManager.InitMessage in the first frame
+//   --simulated SECONDS   run on a simulated clock (1/60 s frames, as fast as they render) and
+//                         quit after SECONDS of app time: scripted, reproducible runs
+//   --no-control-socket   do not listen on the control socket
+//   --help, --version
+//
+// Every option also takes the "--name=VALUE" form. Unknown arguments are left to the other
+// parsers.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvella {
+
+struct LaunchOptions {
+    std::vector<std::string> launchMessages;
+    std::optional<double> simulatedSeconds;
+    bool controlSocket = true;
+    bool help = false;
+    bool version = false;
+};
+
+// nullopt with *error set for a malformed option (a missing value, a bad or non-positive number).
+std::optional<LaunchOptions> ParseLaunchOptions(std::span<const std::string_view> args,
+                                                std::string* error);
+
+}  // namespace orvella

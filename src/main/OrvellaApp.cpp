@@ -1,0 +1,161 @@
+#include "src/main/OrvellaApp.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/DesktopHostBridge.h"
+#include "engine/platform/DesktopOptions.h"
+#include "engine/platform/DesktopPlatform.h"
+#include "engine/render3d/Scene3dPass.h"
+#include "engine/ui/DrawList.h"
+#include "engine/ui/UiDraw.h"
+#include "src/app/AppUserPrompts.h"
+#include "src/app/GameManager.h"
+#include "src/app/RootScene.h"
+#include "src/config/AppConfig.h"
+#include "src/content/ConfigCatalog.h"
+#include "src/content/ConfigManager.h"
+#include "src/content/ResourceManager.h"
+#include "src/main/LaunchOptions.h"
+#include "src/platform/AnalysisManager.h"
+#include "src/platform/AndroidManager.h"
+#include "src/platform/HostMessageInput.h"
+#include "src/update/NetServices.h"
+#include "src/update/ResUpdate.h"
+
+namespace orvella {
+namespace {
+
+constexpr const char* USAGE =
+    "usage: orvella [--config FILE] [--size WxH] [--fullscreen] [--offscreen] [--no-audio]\n"
+    "               [--screenshot FILE [--after SECONDS]] [--simulated SECONDS]\n"
+    "               [--launch MSG] [--host-message OBJECT.METHOD=TEXT] [--no-control-socket]\n";
+
+void WireServices(NetServices& services, const AppConfig& config, engine::SceneObject& holder) {
+    services.AttachDrivers(holder);
+    AnalysisManager::Instance().AppKey = config.sdk.analyticsAppKey;
+    AnalysisManager::SetEndOfAppUpload(services.StatisticsUploader());
+    AndroidManager::Instance().m_StrDuzodBotId = config.sdk.voiceSkillId;
+    ResUpdate* res = &services.Res();
+    GameManager::Instance().SetPackageChecks(
+        {[res](const std::string& dir, std::function<void(bool)> answer) {
+             res->CheckUpdate(dir, std::move(answer));
+         },
+         [res](const std::string& courseId) { return res->IsExistCourseFile(courseId); }});
+}
+
+}  // namespace
+
+int RunOrvella(int argc, const char* const* argv) {
+    std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::string error;
+    const auto launch = ParseLaunchOptions(args, &error);
+    if (!launch) {
+        std::fprintf(stderr, "orvella: %s\n%s", error.c_str(), USAGE);
+        return 2;
+    }
+    if (launch->help) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+    if (launch->version) {
+        std::printf("orvella %s\n", engine::Application::VersionText().c_str());
+        return 0;
+    }
+    auto desktop = engine::ParseDesktopOptions(args, &error);
+    if (!desktop) {
+        std::fprintf(stderr, "orvella: %s\n%s", error.c_str(), USAGE);
+        return 2;
+    }
+    std::vector<engine::HostMessage> hostMessages = ParseHostMessageArgs(args, &error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "orvella: %s\n", error.c_str());
+        return 2;
+    }
+
+    const AppConfig& config = AppConfig::LoadAtStartUp(argc, argv);
+    const std::filesystem::path dataFolder = engine::Application::PersistentDataPath();
+    std::error_code ec;
+    std::filesystem::create_directories(dataFolder, ec);
+    if (ec) {
+        engine::Log::Error("APP: cannot make the data folder {}: {}", dataFolder.string(),
+                           ec.message());
+        return 1;
+    }
+
+    engine::DesktopHostBridge host;
+    engine::HostBridge::SetCurrent(&host);
+
+    ResourceManager& resources = ResourceManager::Instance();
+    resources.SetLocalRoot(dataFolder.string() + "/");
+    resources.SetStreamingAssetsRoot(engine::Application::StreamingAssetsPath());
+
+    AppUserPrompts prompts;
+    ConfigCatalog catalog(ConfigManager::Instance());
+    NetServices::Options netOptions;
+    netOptions.config = &config;
+    netOptions.testServer = config.channel.testServer;
+    netOptions.dataFolder = dataFolder;
+    netOptions.signal = config.channel.signal;
+    netOptions.prompts = &prompts;
+    netOptions.catalog = &catalog;
+    NetServices services(netOptions);
+
+    int status = 0;
+    {
+        engine::Engine engine;
+        auto platform = engine::DesktopPlatform::Create(engine, *desktop);
+        if (platform == nullptr) {
+            engine::HostBridge::SetCurrent(nullptr);
+            return 1;
+        }
+        engine::Scene3dPass scene3d(platform->GetRenderer());
+        engine::DrawList uiList;
+        platform->SetUiDrawListSource([&engine, &uiList] {
+            uiList.Clear();
+            engine::BuildUiDrawList(engine.GetScene(), uiList, engine::Screen::Width(),
+                                    engine::Screen::Height());
+            return &uiList;
+        });
+        resources.AttachTo(engine);
+
+        if (!LoadRootScene(engine.GetScene())) {
+            engine::HostBridge::SetCurrent(nullptr);
+            return 1;
+        }
+        GameManager& game = GameManager::Instance();
+        WireServices(services, config, game.GetSceneObject());
+        game.StartUp(config.channel);
+
+        HostControlSocket control;
+        if (launch->controlSocket) {
+            control.Start(dataFolder / "control.sock", engine.GetHostMessages());
+        }
+        for (const std::string& msg : launch->launchMessages) {
+            hostMessages.push_back({GameManager::OBJECT_NAME, "InitMessage", msg});
+        }
+        for (engine::HostMessage& m : hostMessages) {
+            engine.GetHostMessages().Post(std::move(m));
+        }
+
+        if (launch->simulatedSeconds) {
+            platform->RunSimulated(1.0 / 60.0, *launch->simulatedSeconds);
+        } else {
+            platform->Run();
+        }
+        control.Stop();
+        status = platform->ExitCode();
+        engine.GetScene().Clear();
+    }
+    resources.UnloadAll();
+    engine::HostBridge::SetCurrent(nullptr);
+    return status;
+}
+
+}  // namespace orvella
