@@ -1,0 +1,136 @@
+// Login: the start-up sequence that follows the first screen. It signs the device in to the
+// content server (tourist login, or the secret of an earlier phone login), fetches the user's
+// course list and the menu configuration, offers an app update or shows the server's notice,
+// replaces the bundle manifest when its version changed, brings the main packages "atlas",
+// "sounds" and "config" up to date and finally lets the menu load the content tables (or carries
+// out a direct launch). Without a network it starts from what is already on the device; a first
+// start without a network can only quit.
+//
+// It lives on the application controller's object and also serves later sign-ins: WebRequest's
+// relogin after an expired token, and the settings' logout (UserLogin).
+//
+// Everything it needs from the rest of the app comes in through Host, so the flow runs the same
+// against the app's shell (MakeAppLoginHost, LoginAppHost.h) and in tests. The host is taken at
+// Start, so the controller's flags set during start-up are the ones read.
+//
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/Component.h"
+#include "src/net/SignalType.h"
+
+namespace orvella {
+
+class ResUpdate;
+class UserInfoManager;
+class UserPrompts;
+class WebRequest;
+
+class Login : public engine::Component {
+    ORVELLA_COMPONENT(Login)
+
+public:
+    // Timers (owner "Login").
+    static constexpr const char* NEED_REGISTER_TIMER = "needRegister";
+    static constexpr float NEED_REGISTER_SECONDS = 6.0f;
+    static constexpr const char* SHOW_NOTICE_TIMER = "shownotice";
+    static constexpr float SHOW_NOTICE_SECONDS = 5.0f;
+
+    static constexpr const char* NO_NET_SOUND = "sounds/other/noNet";
+    static constexpr const char* FIRST_START_NEEDS_NET = "首次登陆需要连接网络哦!";
+    static constexpr const char* UPDATE_CONFIRM_TEXT = "去更新";
+    static constexpr const char* CONFIG_FAILED = "下载数据失败，请检查网络并重试！";
+    static constexpr const char* RETRY_TEXT = "重试";
+    static constexpr const char* COURSE_TABLE_FILE = "config/coursedata.assetbundle";
+    static constexpr const char* MANIFEST_FILE = "StreamingAssets";
+    // The menu's named methods (SendMessage on the menu's object).
+    static constexpr const char* MENU_INIT_DATA = "InitData";
+    static constexpr const char* MENU_LOADED_DATA = "LoadedData";
+    static constexpr const char* MENU_SET_VERSION_CODE = "SetVersionCode";
+
+    struct Host {
+        WebRequest* web = nullptr;
+        UserInfoManager* user = nullptr;
+        ResUpdate* res = nullptr;
+        UserPrompts* prompts = nullptr;
+
+        SignalType signal = SignalType::tarv;
+        bool remoteControl = false;
+        // The controller's debug mode: the tables come from the build, no package is updated.
+        bool debugMode = false;
+        // The bundle loader's debug mode: no bundle manifest is downloaded.
+        bool bundleDebugMode = false;
+        std::string appVersion;  // three integers joined by "."
+        std::string deviceId;
+        std::string deviceModel;
+        std::string platform = "Android";
+
+        std::function<bool()> netAvailable;
+        // A named timer; a later one of the same name replaces the earlier.
+        std::function<void(const std::string& name, float seconds, std::function<void()>)> schedule;
+        std::function<void(std::function<void()> done)> initAllCourseData;
+        std::function<void()> initSpellDataConfig;
+        // Calls a named method of the main menu; nothing when there is no menu.
+        std::function<void(std::string_view method)> callMenu;
+        std::function<void()> goDirectPanel;
+        std::function<void()> showSettings;
+        std::function<void()> showAppUpdate;
+        // duzodAudio: the voice assistant's user id, delivered later.
+        std::function<void(std::function<void(const std::string& userId)>)> requestVoiceUserId;
+        std::function<void()> keepScreenOn;
+    };
+
+    // Where Start takes the host from when none was set (the app's shell registers it).
+    static void SetHostFactory(std::function<Host()> factory);
+    void SetHost(Host host);
+
+    // The start algorithm; Start runs it once. Tests call it directly.
+    void Run();
+
+    // completion (may be empty) runs when the sign-in succeeded; when empty the menu
+    // configuration is fetched instead.
+    void UserLogin(std::function<void()> completion);
+
+    void touristsLogin(std::function<void()> completion);
+    void quickLogin(std::function<void()> completion);
+    void getUserInfo();
+    void getMenuInfoFromServer();
+    void showNotice();
+    void checkAppUpdate(const std::string& newVersion);
+    void checkStreamingAssets(int versionCode);
+    void checkMainUpdate();
+
+    // The notice of the last menu configuration (set there; tests set it directly).
+    const std::string& Notice() const { return _strNotice; }
+    void SetNotice(std::string notice) { _strNotice = std::move(notice); }
+
+protected:
+    void Start() override;
+
+private:
+    void quitDialog();
+    void loadTablesThenDirect();
+    void finishMainUpdate();
+    void updateStep(std::size_t index);
+    void toastDesc(const nlohmann::json& reply);
+    void callMenu(std::string_view method);
+    static std::string descOf(const nlohmann::json& reply);
+
+    Host _host;
+    bool _bHasHost = false;
+    bool _bRan = false;
+    std::string _strNotice;
+};
+
+// Compares two versions of three "."-separated integers, most significant first: <0, 0, >0.
+// Nothing when either is not exactly three integers.
+std::optional<int> CompareAppVersions(std::string_view a, std::string_view b);
+
+}  // namespace orvella

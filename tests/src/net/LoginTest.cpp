@@ -1,0 +1,444 @@
+// The login flow against orvella-server in process on loopback (HTTPS, pinned key), with the
+// app's network services as start-up makes them and a recording host for the shell's side
+// (menu, tables, timers, windows).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/SceneObject.h"
+#include "server/HttpServer.h"
+#include "src/net/Constant.h"
+#include "src/net/Login.h"
+#include "src/net/ServerReply.h"
+#include "src/net/UserInfoManager.h"
+#include "src/net/WebRequest.h"
+#include "src/update/NetServices.h"
+#include "src/update/ResUpdate.h"
+#include "src/update/UnZip.h"
+#include "tests/server/ServerFixture.h"
+#include "tests/src/net/FakeCatalog.h"
+#include "tests/src/net/support/FrameDriver.h"
+#include "tests/src/net/support/RecordingPrompts.h"
+#include "tests/src/net/support/TestTls.h"
+#include "tests/src/update/ZipBuilder.h"
+
+namespace orvella::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+int FreeLoopbackPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class LoginTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("ORVELLA_NO_SECRET_SERVICE", "1", 1);
+        identity = MakeSelfSigned();
+        const int port = FreeLoopbackPort();
+        base = "https://127.0.0.1:" + std::to_string(port) + "/";
+        config = TestConfig(dir.path());
+        config.plainHttp = false;
+        config.port = port;
+        config.certificate = WritePem(identity.cert.get(), (dir.path() / "cert.pem").string());
+        config.privateKey = WriteKeyPem(identity.key.get(), (dir.path() / "key.pem").string());
+        config.publicBaseUrl = base;
+        config.module.erase("resUrl");  // the server's own resource tree
+        config.timestampWindowSeconds = 30 * 86400;
+        Publish("atlas", "a.assetbundle", "atlas-1");
+        Publish("sounds", "s.assetbundle", "sounds-1");
+        Publish("config", "coursedata.assetbundle", "tables-1");
+        std::ofstream(config.resourceDir / "StreamingAssets") << "manifest-12";
+        std::ofstream(config.resourceDir / "StreamingAssets.manifest.") << "manifest-text";
+    }
+
+    // A main package on the server: version.txt and its zip of one file.
+    void Publish(const std::string& name, const std::string& file, const std::string& content) {
+        fs::create_directories(config.resourceDir / name);
+        std::ofstream(config.resourceDir / name / "version.txt")
+            << name << "/" << name << ".zip|1|1";
+        ZipBuilder()
+            .File(file, content)
+            .Write((config.resourceDir / name / (name + ".zip")).string());
+    }
+
+    void StartServer() {
+        server = std::make_unique<HttpServer>(config, [this] { return ::time(nullptr) + skew; });
+        ASSERT_EQ(server->Error(), "");
+        ASSERT_GT(server->Start(), 0);
+    }
+
+    // The device side: services on the device folder, a fresh login component and host.
+    void StartApp() {
+        login.reset();
+        if (services) {
+            // A restarted app sends the same login again: not within the same second, which
+            // the server would refuse as a replay (a real restart takes longer).
+            const auto stamp = RequestEncryption::getTimeStamp();
+            while (RequestEncryption::getTimeStamp() == stamp) std::this_thread::sleep_for(10ms);
+        }
+        services.reset();
+        AppConfig appConfig;
+        appConfig.server.apiBaseUrl = base + "api/";
+        appConfig.tls.pinnedServerKey = identity.PublicKeyHex();
+        NetServices::Options options;
+        options.config = &appConfig;
+        options.dataFolder = dir.path() / "device";
+        options.prompts = &prompts;
+        options.catalog = &catalog;
+        options.signal = signal;
+        services = std::make_unique<NetServices>(options);
+        services->Web().SetReachability([this] { return online; });
+        services->User().SetSigName(signal);
+        menuCalls.clear();
+        timers.clear();
+        login = engine::SceneObject::CreateDetached("GameManager");
+        Login::Host host;
+        host.web = &services->Web();
+        host.user = &services->User();
+        host.res = &services->Res();
+        host.prompts = &prompts;
+        host.signal = signal;
+        host.appVersion = appVersion;
+        host.deviceId = "device-1";
+        host.deviceModel = "desktop";
+        host.netAvailable = [this] { return online; };
+        host.schedule = [this](const std::string& name, float seconds, std::function<void()> a) {
+            timers.push_back({name, seconds, std::move(a)});
+        };
+        host.initAllCourseData = [this](std::function<void()> done) {
+            ++tableLoads;
+            if (done) done();
+        };
+        host.initSpellDataConfig = [this] { ++spellLoads; };
+        host.callMenu = [this](std::string_view m) { menuCalls.emplace_back(m); };
+        host.goDirectPanel = [this] { ++directs; };
+        host.showSettings = [this] { ++settingsShown; };
+        host.showAppUpdate = [this] { ++updatesShown; };
+        host.keepScreenOn = [this] { screenOn = true; };
+        flow()->SetHost(std::move(host));
+    }
+
+    Login* flow() {
+        if (Login* l = login->GetComponent<Login>()) return l;
+        return login->AddComponent<Login>();
+    }
+
+    void Frames(const std::function<bool()>& until) {
+        ASSERT_TRUE(RunFramesUntil(
+            [this] {
+                services->Web().Update();
+                services->Unzipper().Update(0.1f);
+                services->Res().Update(0.1f);
+            },
+            until));
+    }
+    bool MenuCalled(const std::string& m) const {
+        return std::find(menuCalls.begin(), menuCalls.end(), m) != menuCalls.end();
+    }
+    // Runs the start and waits until the menu was told to load its tables.
+    void RunUntilLoaded() {
+        flow()->Run();
+        Frames([this] {
+            return MenuCalled("LoadedData") && MenuCalled("SetVersionCode") &&
+                   services->Web().PendingRequests() == 0;
+        });
+    }
+    std::string Local(const std::string& relative) {
+        return ReadFile(dir.path() / "device" / relative);
+    }
+    void FireTimer(const std::string& name) {
+        for (auto& t : timers) {
+            if (t.name == name) t.action();
+        }
+    }
+
+    struct Timer {
+        std::string name;
+        float seconds;
+        std::function<void()> action;
+    };
+
+    TempDir dir;
+    TestIdentity identity;
+    std::string base;
+    ServerConfig config;
+    std::atomic<std::int64_t> skew{0};
+    std::unique_ptr<HttpServer> server;
+    RecordingPrompts prompts;
+    FakeCatalog catalog;
+    std::unique_ptr<NetServices> services;
+    std::unique_ptr<engine::SceneObject> login;
+
+    SignalType signal = SignalType::tarv;
+    std::string appVersion = "2.3.9";
+    bool online = true;
+    std::vector<std::string> menuCalls;
+    std::vector<Timer> timers;
+    int tableLoads = 0, spellLoads = 0, directs = 0, settingsShown = 0, updatesShown = 0;
+    bool screenOn = false;
+};
+
+TEST_F(LoginTest, FirstStartSignsInConfiguresAndUpdatesThenSecondStartKeepsManifest) {
+    StartServer();
+    StartApp();
+    ASSERT_TRUE(services->User().UserFirstLogin());
+    RunUntilLoaded();
+
+    UserInfoManager& user = services->User();
+    EXPECT_FALSE(user.UserFirstLogin());
+    EXPECT_EQ(user.GetToken().size(), 64u);
+    EXPECT_EQ(user.BannerImg, "http://127.0.0.1/banner.png");  // touch build: newBannerImg
+    EXPECT_EQ(user.BannerUrl, "course_3");
+    EXPECT_EQ(user.AppDownloadUrl, "http://127.0.0.1/orvella.apk");
+    EXPECT_EQ(Constant::RES_SERVER_ADDRESS, base + "res/");
+    EXPECT_EQ(user.GetUserInfo().AppList, (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(menuCalls.front(), "InitData");
+    EXPECT_EQ(menuCalls.back(), "LoadedData");
+    EXPECT_EQ(Local("StreamingAssets"), "manifest-12");
+    EXPECT_EQ(Local("StreamingAssets.manifest."), "manifest-text");
+    EXPECT_EQ(user.GetResourceVersionCode(), 12);
+    EXPECT_EQ(Local("atlas/a.assetbundle"), "atlas-1");
+    EXPECT_EQ(Local("sounds/s.assetbundle"), "sounds-1");
+    EXPECT_EQ(Local("config/coursedata.assetbundle"), "tables-1");
+    EXPECT_EQ(spellLoads, 1);
+    EXPECT_TRUE(screenOn);
+    EXPECT_TRUE(prompts.toasts.empty());
+
+    // 2.4.0 on the server, 2.3.9 here: the update is offered and no notice is scheduled.
+    ASSERT_EQ(prompts.dialogs.size(), 1u);
+    EXPECT_EQ(prompts.dialogs[0].text,
+              "检测到有新版本:V2.4.0\n增加了更多精彩内容！快去更新体验一下吧。");
+    EXPECT_EQ(prompts.dialogs[0].confirmText, "去更新");
+    prompts.Answer(true);
+    EXPECT_EQ(updatesShown, 1);
+    EXPECT_TRUE(timers.empty());
+
+    // Second start, versionCode 12 as stored and the manifest present: no manifest download
+    // (the marker stays), and with the app up to date the notice follows after 5 s.
+    std::ofstream(dir.path() / "device" / "StreamingAssets") << "kept";
+    appVersion = "2.4.0";
+    StartApp();
+    RunUntilLoaded();
+    EXPECT_EQ(Local("StreamingAssets"), "kept");
+    EXPECT_TRUE(prompts.dialogs.empty());
+    ASSERT_EQ(timers.size(), 1u);
+    EXPECT_EQ(timers[0].name, "shownotice");
+    EXPECT_EQ(timers[0].seconds, 5.0f);
+    FireTimer("shownotice");
+    ASSERT_EQ(prompts.dialogs.size(), 1u);
+    EXPECT_EQ(prompts.dialogs[0].text, "欢迎");
+}
+
+TEST_F(LoginTest, RegistrationSuggestedLogsInAndAsksSixSecondsLater) {
+    config.registerPrompt.afterDays = 0;
+    StartServer();
+    StartApp();
+    RunUntilLoaded();
+    EXPECT_EQ(services->User().GetToken().size(), 64u);
+    EXPECT_EQ(Local("config/coursedata.assetbundle"), "tables-1");
+    prompts.dialogs.clear();  // the update offer
+    auto timer = std::find_if(timers.begin(), timers.end(),
+                              [](const Timer& t) { return t.name == "needRegister"; });
+    ASSERT_NE(timer, timers.end());
+    EXPECT_EQ(timer->seconds, 6.0f);
+    timer->action();
+    ASSERT_EQ(prompts.dialogs.size(), 1u);
+    EXPECT_FALSE(prompts.dialogs[0].text.empty());
+    prompts.Answer(true);
+    EXPECT_EQ(settingsShown, 1);
+
+    // The apple channel is never asked.
+    signal = SignalType::apple;
+    StartApp();
+    services->User().SetUserSecret("");
+    flow()->touristsLogin([] {});
+    Frames([this] { return services->Web().PendingRequests() == 0; });
+    EXPECT_TRUE(timers.empty());
+}
+
+TEST_F(LoginTest, StoredLoginSucceedsOrFallsBackToTourist) {
+    config.secretLifetimeDays = 1;
+    StartServer();
+    StartApp();
+    // A phone login gives the device a secret.
+    std::string smsToken;
+    services->Web().HttpRequest({{"type", "1"}, {"phoneNumber", "13800000000"}},
+                                Constant::HTTP_SEND_PHONE_MSG,
+                                [&](const std::string&, const nlohmann::json& r) {
+                                    smsToken = ReplyText(r, "data").value_or("?");
+                                });
+    Frames([&] { return !smsToken.empty(); });
+    nlohmann::json record;
+    services->Web().HttpRequest({{"phoneNumber", "13800000000"},
+                                 {"code", LastSmsCodeIn(config.SmsOutbox(), "13800000000")},
+                                 {"smsToken", smsToken},
+                                 {"deviceId", "device-1"},
+                                 {"deviceModel", "desktop"},
+                                 {"sig", "tarv"},
+                                 {"version", "2.3.9"}},
+                                Constant::HTTP_LOGIN_PHONE,
+                                [&](const std::string& code, const nlohmann::json& r) {
+                                    ASSERT_EQ(code, "1000") << r.dump();
+                                    record = r["data"];
+                                });
+    Frames([&] { return !record.is_null(); });
+    const std::string secret = record["secret"];
+    services->User().InitUserInfo(record);
+    ASSERT_EQ(services->User().GetUserSecret(), secret);
+
+    struct Case {
+        std::string secret;
+        std::int64_t skew;
+        bool phoneUser;     // signed in as the phone's user
+        std::string toast;  // shown
+    };
+    const Case cases[] = {
+        {secret, 0, true, ""},
+        {std::string(64, 'a'), 0, false, ""},                  // "1039": unknown
+        {"not-a-secret", 0, false, ""},                        // "8000": malformed
+        {secret, 2 * 86400, false, "登录已过期，请重新登录"},  // "1041": expired
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.secret + " " + std::to_string(c.skew));
+        skew = c.skew;
+        prompts.toasts.clear();
+        services->User().GetUserInfo() = UserInfo{};
+        services->User().SetUserSecret(c.secret);
+        bool done = false;
+        flow()->UserLogin([&] { done = true; });
+        Frames([&] {
+            return services->Web().PendingRequests() == 0 && !services->User().GetToken().empty();
+        });
+        EXPECT_EQ(services->User().GetUserInfo().PhoneNum == "13800000000", c.phoneUser);
+        EXPECT_EQ(done, c.phoneUser);  // a fallback login runs without the caller's completion
+        EXPECT_EQ(prompts.toasts,
+                  c.toast.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.toast});
+    }
+}
+
+TEST_F(LoginTest, OfflineStarts) {
+    online = false;
+    StartApp();
+    flow()->Run();
+    // First start: the only way on is quitting.
+    EXPECT_EQ(prompts.sounds, std::vector<std::string>{"sounds/other/noNet"});
+    ASSERT_EQ(prompts.dialogs.size(), 1u);
+    EXPECT_EQ(prompts.dialogs[0].text, "首次登陆需要连接网络哦!");
+    prompts.Answer(false);
+    EXPECT_EQ(prompts.quits, 1);
+    EXPECT_TRUE(menuCalls.empty());
+    EXPECT_EQ(spellLoads, 1);
+
+    // An earlier start signed in and left its course list and manifest.
+    StartServer();
+    online = true;
+    StartApp();
+    RunUntilLoaded();
+    services->User().SetUserAppList(nlohmann::json::array({"7", "3"}));
+
+    online = false;
+    prompts.dialogs.clear();  // the update offer
+    StartApp();
+    services->User().GetUserInfo().AppList.clear();
+    flow()->Run();
+    EXPECT_EQ(menuCalls, std::vector<std::string>{"LoadedData"});
+    EXPECT_EQ(services->User().GetUserInfo().AppList, (std::vector<std::string>{"7", "3"}));
+    EXPECT_TRUE(prompts.dialogs.empty());
+
+    // Launched straight into a screen: the tables load, then the direct launch.
+    StartApp();
+    services->User().DirectlyOpen = true;
+    flow()->Run();
+    EXPECT_TRUE(menuCalls.empty());
+    EXPECT_EQ(tableLoads, 1);
+    EXPECT_EQ(directs, 1);
+
+    // Without the manifest a later start cannot run either.
+    fs::remove(dir.path() / "device" / "StreamingAssets");
+    StartApp();
+    flow()->Run();
+    ASSERT_EQ(prompts.dialogs.size(), 1u);
+    EXPECT_EQ(prompts.dialogs[0].text, "首次登陆需要连接网络哦!");
+}
+
+TEST_F(LoginTest, FailedConfigWithoutTablesAsksToRetryOthersOnlyLog) {
+    fs::remove_all(config.resourceDir / "atlas");
+    fs::remove_all(config.resourceDir / "config");
+    StartServer();
+    StartApp();
+    flow()->Run();
+    Frames([this] {
+        return std::any_of(prompts.dialogs.begin(), prompts.dialogs.end(),
+                           [](const auto& d) { return d.confirmText == "重试"; });
+    });
+    EXPECT_EQ(Local("sounds/s.assetbundle"), "sounds-1");  // went on after "atlas"
+    EXPECT_FALSE(MenuCalled("LoadedData"));
+
+    // The config package appears; retrying from "atlas" gets it and the menu loads.
+    Publish("config", "coursedata.assetbundle", "tables-2");
+    while (prompts.dialogs.front().confirmText != "重试") prompts.Answer(false);
+    prompts.Answer(true);
+    Frames([this] { return MenuCalled("LoadedData"); });
+    EXPECT_EQ(Local("config/coursedata.assetbundle"), "tables-2");
+}
+
+TEST(LoginVersionTest, UpdateOfferOrNoticeByVersionAndChannel) {
+    struct Case {
+        SignalType signal;
+        std::string server;
+        bool offer;
+        bool notice;
+    };
+    const Case cases[] = {
+        {SignalType::tarv, "2.4.0", true, false},   {SignalType::tarv, "2.3.10", true, false},
+        {SignalType::test, "2.3.9", false, true},   {SignalType::rivereva, "1.9.9", false, true},
+        {SignalType::tarv, "2.4", false, false},    {SignalType::tarv, "2.4.0.1", false, false},
+        {SignalType::tarv, "2.x.0", false, false},  {SignalType::tarv, "", false, false},
+        {SignalType::apple, "9.0.0", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server);
+        RecordingPrompts prompts;
+        std::vector<std::string> timers;
+        auto object = engine::SceneObject::CreateDetached("GameManager");
+        Login* login = object->AddComponent<Login>();
+        Login::Host host;
+        host.prompts = &prompts;
+        host.signal = c.signal;
+        host.appVersion = "2.3.9";
+        host.schedule = [&](const std::string& name, float, std::function<void()>) {
+            timers.push_back(name);
+        };
+        login->SetHost(host);
+        login->SetNotice("公告");
+        login->checkAppUpdate(c.server);
+        EXPECT_EQ(prompts.dialogs.size(), c.offer ? 1u : 0u);
+        EXPECT_EQ(timers,
+                  c.notice ? std::vector<std::string>{"shownotice"} : std::vector<std::string>{});
+    }
+}
+
+}  // namespace
+}  // namespace orvella::testing
