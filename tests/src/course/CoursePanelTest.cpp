@@ -1,0 +1,236 @@
+// The course browser on the shell: the carousel of the user's courses from the real window
+// template, the centred card and its name reading, choosing (side cards only centre; choosing
+// during the reading enters when it ends; unpublished, too-new and offline courses), entering
+// the model selection and closing back to the menu.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "ShellFixture.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/core/Application.h"
+#include "engine/storage/SettingsStore.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/RecyclingListView.h"
+#include "src/app/AudioManager.h"
+#include "src/app/GameManager.h"
+#include "src/app/Timing.h"
+#include "src/app/WindowManager.h"
+#include "src/content/ConfigCatalog.h"
+#include "src/content/ConfigManager.h"
+#include "src/content/ContentRecords.h"
+#include "src/content/ResourceManager.h"
+#include "src/course/CourseComponents.h"
+#include "src/course/CourseItem.h"
+#include "src/course/CoursePanel.h"
+#include "src/net/Constant.h"
+#include "src/net/UserInfoManager.h"
+#include "tools/bundle-writer/BundleWriter.h"
+
+namespace orvella {
+namespace {
+
+// The model selection as far as this window needs it: a window that opens.
+class StandInModelSelect : public Window {
+    ORVELLA_COMPONENT(StandInModelSelect)
+};
+
+const char* COURSES =
+    "Id,Name,Chinese,Intro,Books,Functions,Putaway,Version\n"
+    "1,Animal,动物,i,,1;2;4,1,1.0.0\n"
+    "2,Dino,恐龙,i,,4,0,1.0.0\n"
+    "3,Space,太空,i,,4,1,9.0.0\n";
+const char* MODELS =
+    "Id,Chinese,English,Intro,AnimCount,KP,ISBN,CamPos,CamRo,Pos,Ro,Follow,Effect,Scale\n"
+    "1,熊猫,xiong2|mao1,i,2,,,0|0|0,0|0|0,0|0|0,0|0|0,0,0\n";
+
+class CoursePanelTest : public testing::ShellFixture {
+protected:
+    void SetUp() override {
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            auto& r = engine::ComponentRegistry::Default();
+            RegisterCourseComponents(r);
+            r.Register<StandInModelSelect>("ModelSelectPanel");
+        }
+        ShellFixture::SetUp();
+        WriteWindowTemplate("ModelSelectPanel");
+        WriteResource("prefabs/MenuPanel.json", R"({"name": "MenuPanel", "rect": {}})");
+        SetCurrentAppVersion("2.3.0");
+        engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
+
+        root = harness.DataDir().string() + "/";
+        Constant::RES_LOCAL_ADDRESS = root;
+        ResourceManager::Instance().SetLocalRoot(root);
+        ResourceManager::Instance().SetStreamingAssetsRoot(root);
+        ResourceManager::Instance().AttachTo(harness.GetEngine());
+        WriteBundle("config/coursedata.assetbundle", "CourseData", COURSES);
+        WriteBundle("course/animal/config.assetbundle", "ModelData", MODELS);
+        WriteBundle("atlas/coursepanel.assetbundle", "readme", "cards");
+        bool loaded = false;
+        ConfigManager::Instance().InitAllCourseData([&] { loaded = true; });
+        ASSERT_TRUE(harness.RunUntil([&] { return loaded; }));
+
+        user.GetUserInfo().AppList = {"1", "2", "3", "77"};  // 77: not in the course table
+        user.SelectedCourseId = "1";
+        UserInfoManager::SetInstance(&user);
+    }
+    void TearDown() override {
+        ResourceManager::Instance().DebugMode = false;
+        ResourceManager::Instance().UnloadAll();
+        UserInfoManager::SetInstance(nullptr);
+        engine::Application::SetInternetReachability(
+            engine::NetworkReachability::ViaLocalAreaNetwork);
+    }
+
+    void WriteBundle(const std::string& file, const std::string& asset, const std::string& text) {
+        BundleWriter w(file);
+        ASSERT_TRUE(w.AddText(asset, text, nullptr));
+        std::string err;
+        ASSERT_TRUE(w.WriteFile(root + file, &err)) << err;
+    }
+    // The name clips: a WAVE of `seconds` per course id.
+    void WriteNameClips(double seconds) {
+        WriteWav("clip.wav", seconds);
+        std::ifstream in(resourceDir / "clip.wav", std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        BundleWriter w("sounds/course.assetbundle");
+        for (const char* id : {"1", "2", "3", "nextTime"}) {
+            ASSERT_TRUE(w.AddAsset(id, engine::AssetKind::Audio, bytes, ".wav", nullptr));
+        }
+        std::string err;
+        ASSERT_TRUE(w.WriteFile(root + "sounds/course.assetbundle", &err)) << err;
+    }
+
+    CoursePanel* Open() {
+        CoursePanel* panel = WindowManager::Instance().Show<CoursePanel>();
+        if (panel == nullptr) {
+            ADD_FAILURE() << harness.Log().Text();
+            return nullptr;
+        }
+        EXPECT_TRUE(harness.RunUntil([&] { return panel->List() != nullptr; }, 60));
+        harness.StepSeconds(1.0);  // the snap to the last course settles
+        if (panel->List() == nullptr) ADD_FAILURE() << harness.Log().Text();
+        return panel;
+    }
+    engine::RecyclingListItem* Shown(CoursePanel* p, int itemIndex) {
+        return p->List()->GetShownItemByItemIndex(itemIndex);
+    }
+    bool Toasted(const std::string& text) { return harness.Log().Contains("TOAST: " + text); }
+    // Taps the card picture of list index `itemIndex` (it must be shown).
+    void TapCard(CoursePanel* p, int itemIndex) {
+        engine::RecyclingListItem* item = Shown(p, itemIndex);
+        ASSERT_NE(item, nullptr) << itemIndex;
+        auto& rt = static_cast<engine::RectTransform&>(
+            item->GetSceneObject().Find("Button")->GetTransform());
+        harness.Tap(glm::vec2(rt.WorldCenter()));
+    }
+    bool Settle(CoursePanel* p, int index) {
+        return harness.RunUntil([&] { return p->SelectedIndex() == index; }, 120);
+    }
+
+    std::string root;
+    engine::SettingsStore settings{harness.DataDir()};
+    ConfigCatalog catalog{ConfigManager::Instance()};
+    UserInfoManager user{{&settings, nullptr, nullptr, &catalog, nullptr}};
+};
+
+TEST_F(CoursePanelTest, TheCarouselShowsTheUsersCoursesEndlesslyCentredOnTheLastChosen) {
+    user.SelectedCourseId = "2";
+    CoursePanel* p = Open();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Courses(), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(p->SelectedCourse(), "2");
+    EXPECT_EQ(p->SelectedIndex(), 1);
+    struct Case {
+        int index;
+        const char* course;
+    };
+    for (const Case c : {Case{-1, "3"}, Case{0, "1"}, Case{1, "2"}, Case{2, "3"}, Case{3, "1"}}) {
+        engine::RecyclingListItem* item = Shown(p, c.index);
+        ASSERT_NE(item, nullptr) << c.index;
+        EXPECT_EQ(item->GetSceneObject().Name(), c.course) << c.index;
+        EXPECT_EQ(item->GetSceneObject().GetComponent<CourseItem>()->CourseId, c.course);
+    }
+    // The centred card is drawn largest and selected; its neighbours smaller and not.
+    auto* centre = Shown(p, 1);
+    EXPECT_NEAR(centre->GetTransform().LocalScale().x, 1.1f, 1e-3);
+    EXPECT_TRUE(centre->GetSceneObject().GetComponent<CourseItem>()->IsSelected());
+    EXPECT_LT(Shown(p, 2)->GetTransform().LocalScale().x, 1.1f);
+    EXPECT_FALSE(Shown(p, 2)->GetSceneObject().GetComponent<CourseItem>()->IsSelected());
+}
+
+TEST_F(CoursePanelTest, ASideCardIsOnlyCentredAndTheChecksRefuseWhatCannotOpen) {
+    CoursePanel* p = Open();
+    ASSERT_NE(p, nullptr);
+    // Every shown card of the last course is snapped to in turn: the list rests on one of them.
+    const int base = p->SelectedIndex();
+    ASSERT_EQ(p->SelectedCourse(), "1");
+    TapCard(p, base + 1);
+    ASSERT_TRUE(Settle(p, base + 1));
+    EXPECT_FALSE(Toasted("我们即将上线，再等等吧~"));  // the first touch only centred it
+    harness.StepSeconds(1.0);
+    TapCard(p, base + 1);
+    harness.Step();
+    EXPECT_TRUE(Toasted("我们即将上线，再等等吧~"));
+
+    TapCard(p, base + 2);
+    ASSERT_TRUE(Settle(p, base + 2));
+    harness.StepSeconds(1.0);
+    TapCard(p, base + 2);
+    harness.Step();
+    EXPECT_TRUE(Toasted("请更新至软件最新版本，即可开启！"));
+
+    // Offline without the package: the dialog, and the window stays.
+    p->OnClickCourse("1");
+    harness.Step(2);
+    EXPECT_NE(Find("ConfirmPanel"), nullptr);
+    EXPECT_FALSE(p->IsClosed());
+    EXPECT_EQ(Find("ModelSelectPanel"), nullptr);
+}
+
+TEST_F(CoursePanelTest, ChoosingDuringTheNameReadingEntersWhenItEndsUnlessTheCardChanges) {
+    WriteNameClips(1.0);
+    CoursePanel* p = Open();
+    ASSERT_NE(p, nullptr);
+    ResourceManager::Instance().DebugMode = true;  // no package checks
+
+    // A new snap starts a reading; moving on before it ends cancels the choice.
+    const int base = p->SelectedIndex();
+    p->List()->SetSnapTargetItemIndex(base + 3);  // course "1" again
+    ASSERT_TRUE(Settle(p, base + 3));
+    ASSERT_TRUE(p->IsNameReading());
+    p->OnClickCourse("1");
+    EXPECT_TRUE(p->CanEnterCourse());
+    p->List()->SetSnapTargetItemIndex(base + 4);
+    ASSERT_TRUE(Settle(p, base + 4));
+    EXPECT_FALSE(p->CanEnterCourse());
+    harness.StepSeconds(3.0);
+    EXPECT_EQ(Find("ModelSelectPanel"), nullptr);
+
+    p->List()->SetSnapTargetItemIndex(base + 6);
+    ASSERT_TRUE(Settle(p, base + 6));
+    p->OnClickCourse("1");
+    harness.StepSeconds(0.2);
+    EXPECT_EQ(Find("ModelSelectPanel"), nullptr);  // still reading
+    ASSERT_TRUE(harness.RunUntil([&] { return Find("ModelSelectPanel") != nullptr; }, 300));
+    harness.Step(2);
+    EXPECT_TRUE(p->HasEnteredCourse() || p->IsClosed());
+    EXPECT_EQ(user.SelectedCourseId, "1");
+    EXPECT_EQ(Find("CoursePanel"), nullptr);
+    EXPECT_EQ(GameManager::Instance().GetMenuPanelObject(), nullptr);  // entered: no menu
+}
+
+TEST_F(CoursePanelTest, ClosingAloneReturnsToTheMenu) {
+    CoursePanel* p = Open();
+    ASSERT_NE(p, nullptr);
+    p->Back();
+    harness.Step(2);
+    EXPECT_EQ(Find("CoursePanel"), nullptr);
+    EXPECT_NE(GameManager::Instance().GetMenuPanelObject(), nullptr);
+    EXPECT_FALSE(Timing::Instance().HasTimingEvent(CoursePanel::READ_TIMER));
+}
+
+}  // namespace
+}  // namespace orvella
