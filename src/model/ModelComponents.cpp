@@ -1,0 +1,24 @@
+#include "src/model/ModelComponents.h"
+
+#include "engine/assets/ComponentRegistry.h"
+#include "src/course/CourseComponents.h"
+#include "src/model/CameraController.h"
+#include "src/model/DragTouch.h"
+#include "src/model/ModelSelectPanel.h"
+#include "src/model/ObjectRotation.h"
+
+namespace orvella {
+
+void RegisterModelComponents(engine::ComponentRegistry& r) {
+    // The model selection's scroll view carries a CenterOnItem.
+    RegisterCourseComponents(r);
+    if (r.Find(ModelSelectPanel::kTypeName) != nullptr) {
+        return;
+    }
+    r.Register<ModelSelectPanel>();
+    r.Register<CameraController>();
+    r.Register<DragTouch>();
+    r.Register<ObjectRotation>().Field("planetSpeedRotation", &ObjectRotation::planetSpeedRotation);
+}
+
+}  // namespace orvella
