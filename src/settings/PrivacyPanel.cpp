@@ -2,9 +2,11 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/UiUtils.h"
 #include "src/app/AudioManager.h"
+#include "src/app/GameManager.h"
 #include "src/app/RemoteController.h"
 #include "src/app/Timing.h"
 #include "src/app/WindowManager.h"
@@ -43,6 +45,20 @@ void PrivacyPanel::Init(std::function<void(bool)> callback) {
     if (engine::SceneObject* normal = root.Find("bg/normal")) {
         normal->SetActive(true);
     }
+    // On a TV the focus goes to "sure" once the window is laid out, and comes back on closing.
+    if (GameManager::Instance().RemoteControl) {
+        engine::Ref<PrivacyPanel> self(this);
+        engine::Ref<engine::SceneObject> target(root.Find("bg/normal/sure"));
+        Timing::Instance().AddTimingEvent(
+            FOCUS_TIMER, FOCUS_DELAY,
+            [self, target] {
+                if (self && !self->IsClosed() && target) {
+                    self->_bFocusTaken = true;
+                    RemoteController::Instance().ConfirmChangeSelectTarget(target.Get(), nullptr);
+                }
+            },
+            std::string(kTypeName));
+    }
 }
 
 void PrivacyPanel::answer(bool agreed) {
@@ -63,7 +79,11 @@ void PrivacyPanel::Back() {
     WindowManager::Instance().CloseWindow(this);
     GetSceneObject().Destroy();
     Timing::Instance().RemoveTimingEventsByBelong(kTypeName);
-    RemoteController::Instance().RemoveConfirmChange();
+    // Only a window that took the focus gives it back: before that the screen's focus listener
+    // was not saved, and restoring would drop it.
+    if (_bFocusTaken) {
+        RemoteController::Instance().RemoveConfirmChange();
+    }
 }
 
 }  // namespace orvella

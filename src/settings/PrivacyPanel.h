@@ -4,7 +4,8 @@
 //
 // Closing differs from the base window's: the window leaves the stack, is destroyed with its
 // timers, and the remote-control focus returns to what it was before the dialog (selection
-// callback, arrow keys, selected target). There is no page record, sound stop or bundle release.
+// callback, arrow keys, selected target). In remote-control mode the window takes the focus on
+// "sure" a moment after it opens. There is no page record, sound stop or bundle release.
 //
 // Template: "bg/Text/user_bt", "bg/Text/privacy_bt", "bg/normal" with "sure" and "cancel".
 //
@@ -23,6 +24,9 @@ class PrivacyPanel : public Window {
 public:
     // The base window's opening is not used: the window is prepared by Init(callback).
     void Init() override {}
+    static constexpr const char* FOCUS_TIMER = "privacyFocus";
+    static constexpr float FOCUS_DELAY = 0.1f;
+
     void Init(std::function<void(bool)> callback);
     void Back() override;
 
@@ -31,6 +35,7 @@ private:
 
     std::function<void(bool)> _callback;
     bool _bWired = false;
+    bool _bFocusTaken = false;
 };
 
 }  // namespace orvella

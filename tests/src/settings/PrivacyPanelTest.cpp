@@ -8,6 +8,13 @@
 
 #include "ShellFixture.h"
 #include "engine/core/Application.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "src/app/GameManager.h"
+#include "src/app/MainPanel.h"
+#include "src/app/RemoteController.h"
 #include "src/app/Timing.h"
 #include "src/app/WindowManager.h"
 #include "src/net/Constant.h"
@@ -82,6 +89,38 @@ TEST_F(PrivacyPanelTest, AnswersComeAfterTheWindowIsGone) {
         EXPECT_EQ(Find("PrivacyPanel"), nullptr);
         answer.reset();
     }
+}
+
+TEST_F(PrivacyPanelTest, OnATvTheWindowTakesTheFocusAndGivesItBack) {
+    Press("PrivacyPanel/bg/normal/cancel");  // the touch-mode window of the fixture
+    harness.Step();
+    GameManager::Instance().RemoteControl = true;
+    engine::SceneObject* screenButton = harness.CreateObject("A", MainPanel::Find()->GetLowPanel());
+    auto& rt = screenButton->ReplaceTransform<engine::RectTransform>();
+    rt.SetSizeDelta({100.0f, 100.0f});
+    screenButton->AddComponent<engine::Image>();
+    screenButton->AddComponent<engine::Button>();
+    RemoteController::Instance().ChangeSelectedTarget(screenButton, true, nullptr);
+    harness.Step();
+
+    // Answered before the focus moved: the screen's listener stays as it was.
+    panel =
+        WindowManager::Instance().Show<PrivacyPanel>([](PrivacyPanel* p) { p->Init([](bool) {}); });
+    Press("PrivacyPanel/bg/normal/sure");
+    harness.StepSeconds(0.2);
+    EXPECT_FALSE(RemoteController::Instance().IsIgnoringArrows());
+
+    panel =
+        WindowManager::Instance().Show<PrivacyPanel>([](PrivacyPanel* p) { p->Init([](bool) {}); });
+    harness.StepSeconds(0.2);
+    EXPECT_EQ(engine::EventSystem::Current()->CurrentSelectedGameObject(),
+              Find("PrivacyPanel/bg/normal/sure"));
+    EXPECT_TRUE(RemoteController::Instance().IsIgnoringArrows());
+    Press("PrivacyPanel/bg/normal/sure");
+    harness.Step(2);
+    EXPECT_FALSE(RemoteController::Instance().IsIgnoringArrows());
+    EXPECT_EQ(engine::EventSystem::Current()->CurrentSelectedGameObject(), screenButton);
+    GameManager::Instance().RemoteControl = false;
 }
 
 }  // namespace
