@@ -5,6 +5,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiUtils.h"
 #include "src/app/AudioManager.h"
+#include "src/app/GameManager.h"
+#include "src/app/RemoteController.h"
 #include "src/app/Timing.h"
 #include "src/app/Toast.h"
 
@@ -41,6 +43,18 @@ void ParentsPanel::Init() {
     }
     AudioManager::Instance().PlaySound(OPEN_SOUND);
     makeQuestion();
+    // On a TV the focus goes to the first digit once the window is laid out.
+    if (GameManager::Instance().RemoteControl && _trGrid && !_trGrid->Children().empty()) {
+        engine::Ref<engine::SceneObject> first(_trGrid->Children().front());
+        Timing::Instance().AddTimingEvent(
+            FOCUS_TIMER, FOCUS_DELAY,
+            [first] {
+                if (first) {
+                    RemoteController::Instance().ChangeSelectedTarget(first.Get(), true, nullptr);
+                }
+            },
+            std::string(kTypeName));
+    }
 }
 
 void ParentsPanel::makeQuestion() {

@@ -1,7 +1,8 @@
 // ParentsPanel: the parents' gate. An adult presses, on a grid of nine buttons, the three digits
 // asked for as Chinese capital numerals; after the third correct press the window closes and the
 // guarded action runs. A wrong press shows a toast and asks a new question. With a rest tip
-// (SetRestTip) the window has no back button: the only way out is the answer.
+// (SetRestTip) the window has no back button: the only way out is the answer. In remote-control
+// mode the focus goes to the first digit a moment after the window opens.
 //
 // Template: "window/input" (nine buttons; child i stands for the digit i + 1),
 // "window/show/Text" (the question), "window/Text" (the rest tip), "back".
@@ -34,6 +35,8 @@ public:
     static constexpr const char* WAIT_TIMER = "wait";
     static constexpr float WAIT_SECONDS = 0.5f;
     static constexpr const char* RIGHT_COLOR = "<color=#DB0505>";
+    static constexpr const char* FOCUS_TIMER = "parentsFocus";
+    static constexpr float FOCUS_DELAY = 0.1f;
 
     void Init() override;
     void SetParentsCallback(std::function<void()> callback) { _callback = std::move(callback); }

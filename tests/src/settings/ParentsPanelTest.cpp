@@ -6,7 +6,9 @@
 #include <string>
 
 #include "ShellFixture.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
+#include "src/app/GameManager.h"
 #include "src/app/WindowManager.h"
 
 namespace orvella {
@@ -107,6 +109,17 @@ TEST_F(ParentsPanelTest, RestTipHidesBackAndBackSkipsTheAction) {
     EXPECT_FALSE(Find("ParentsPanel/back")->ActiveSelf());
     EXPECT_EQ(Find("ParentsPanel/window/Text")->GetComponent<engine::Text>()->GetText(),
               "休息一下");
+}
+
+TEST_F(ParentsPanelTest, OnATvTheFocusStartsOnTheFirstDigit) {
+    Press("ParentsPanel/back");
+    harness.Step();
+    GameManager::Instance().RemoteControl = true;
+    ASSERT_NE(WindowManager::Instance().Show<ParentsPanel>(), nullptr);
+    harness.StepSeconds(0.2);
+    EXPECT_EQ(engine::EventSystem::Current()->CurrentSelectedGameObject(),
+              Find("ParentsPanel/window/input/b0"));
+    GameManager::Instance().RemoteControl = false;
 }
 
 }  // namespace
