@@ -304,7 +304,7 @@ void CoursePanel::playSelectCourseSounds(std::function<void()> finished) {
         a.RemoveAudioTimeListener();
         engine::AudioClipPtr clip;
         if (p->_abSounds) {
-            if (auto c = p->_abSounds->LoadAsset<engine::AudioClip>(p->_selectCourseId)) {
+            if (auto c = p->_abSounds->LoadAsset<const engine::AudioClip>(p->_selectCourseId)) {
                 clip = c.Lock();
             }
         }
@@ -360,7 +360,7 @@ void CoursePanel::OnClickCourse(const std::string& courseId) {
                 withSoundBundle([self] {
                     CoursePanel* p = self.Get();
                     if (p == nullptr || !p->_abSounds) return;
-                    if (auto c = p->_abSounds->LoadAsset<engine::AudioClip>("nextTime")) {
+                    if (auto c = p->_abSounds->LoadAsset<const engine::AudioClip>("nextTime")) {
                         AudioManager::Instance().PlaySound(c.Lock());
                     }
                 });

@@ -18,6 +18,7 @@
 #include "src/app/WindowManager.h"
 #include "src/content/ConfigCatalog.h"
 #include "src/content/ConfigManager.h"
+#include "src/content/ContentDecoders.h"
 #include "src/content/ContentRecords.h"
 #include "src/content/ResourceManager.h"
 #include "src/course/CourseComponents.h"
@@ -53,6 +54,7 @@ protected:
             auto& r = engine::ComponentRegistry::Default();
             RegisterCourseComponents(r);
             r.Register<StandInModelSelect>("ModelSelectPanel");
+            RegisterContentDecoders();
         }
         ShellFixture::SetUp();
         WriteWindowTemplate("ModelSelectPanel");
@@ -212,8 +214,9 @@ TEST_F(CoursePanelTest, ChoosingDuringTheNameReadingEntersWhenItEndsUnlessTheCar
     p->List()->SetSnapTargetItemIndex(base + 6);
     ASSERT_TRUE(Settle(p, base + 6));
     p->OnClickCourse("1");
-    harness.StepSeconds(0.2);
-    EXPECT_EQ(Find("ModelSelectPanel"), nullptr);  // still reading
+    harness.StepSeconds(0.9);  // the 0.5 s delay, then the 1 s clip (+0.5 s) is read
+    EXPECT_EQ(Find("ModelSelectPanel"), nullptr);
+    EXPECT_EQ(AudioManager::Instance().GetSoundName(), "1");
     ASSERT_TRUE(harness.RunUntil([&] { return Find("ModelSelectPanel") != nullptr; }, 300));
     harness.Step(2);
     EXPECT_TRUE(p->HasEnteredCourse() || p->IsClosed());
