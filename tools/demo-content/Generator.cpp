@@ -551,7 +551,7 @@ void PlanBuiltins(Planner& p, const std::string& r) {
         {"menu/nextTime", "我们即将上线，再等等吧！"},
         {"other/letter", "小朋友，欢迎来到奥维拉科学百科，我们一起去探索奇妙的世界吧！"},
         {"other/noNet", "好像没有网络了，请检查下网络吧！"},
-        {"other/parents", "请爸爸妈妈按顺序点出上面的数字吧。"},
+        {"other/parents", "请家长按顺序输入数字。"},
         {"other/rest", "小朋友，你已经看了二十分钟啦，让眼睛休息一下吧！"},
         {"quit", "再按一次返回键退出应用。"},
         {"game/tooQuick", "哎呀，你按得太快啦，让我喘口气吧！"},
