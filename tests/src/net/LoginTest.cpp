@@ -404,6 +404,56 @@ TEST_F(LoginTest, FailedConfigWithoutTablesAsksToRetryOthersOnlyLog) {
     EXPECT_EQ(Local("config/coursedata.assetbundle"), "tables-2");
 }
 
+TEST_F(LoginTest, AnExpiredTokenSignsInAgainThroughTheFlowAndTheRequestIsResent) {
+    StartServer();
+    StartApp();
+    RunUntilLoaded();
+    const int initData =
+        static_cast<int>(std::count(menuCalls.begin(), menuCalls.end(), "InitData"));
+    services->User().GetUserInfo().Token = std::string(64, 'a');
+    std::string code;
+    services->Web().HttpRequest({{"token", services->User().GetToken()}, {"version", "2.3.9"}},
+                                Constant::HTTP_GET_TOURIST_INFO,
+                                [&](const std::string& c, const nlohmann::json&) { code = c; });
+    Frames([&] { return !code.empty(); });
+    EXPECT_EQ(code, "1000");
+    EXPECT_NE(services->User().GetToken(), std::string(64, 'a'));
+    // The relogin's completion resends; the menu configuration is not fetched again.
+    Frames([this] { return services->Web().PendingRequests() == 0; });
+    EXPECT_EQ(std::count(menuCalls.begin(), menuCalls.end(), "InitData"), initData);
+}
+
+TEST_F(LoginTest, VoiceAssistantChannelSignsInWithTheAssistantsUserId) {
+    signal = SignalType::duzodAudio;
+    StartServer();
+    StartApp();
+    std::function<void(const std::string&)> deliver;
+    // The assistant answers later.
+    flow()->SetHost([&] {
+        Login::Host h;
+        h.web = &services->Web();
+        h.user = &services->User();
+        h.res = &services->Res();
+        h.prompts = &prompts;
+        h.signal = signal;
+        h.appVersion = appVersion;
+        h.netAvailable = [] { return true; };
+        h.callMenu = [this](std::string_view m) { menuCalls.emplace_back(m); };
+        h.requestVoiceUserId = [&](std::function<void(const std::string&)> d) {
+            deliver = std::move(d);
+        };
+        return h;
+    }());
+    flow()->Run();
+    ASSERT_TRUE(deliver);
+    EXPECT_EQ(services->Web().PendingRequests(), 0u);
+    deliver("voice-user-7");
+    Frames([this] { return MenuCalled("LoadedData"); });
+    EXPECT_EQ(services->User().GetUserInfo().UserId, "voice-user-7");
+    EXPECT_EQ(services->User().GetToken().size(), 64u);
+    EXPECT_TRUE(MenuCalled("InitData"));
+}
+
 TEST(LoginVersionTest, UpdateOfferOrNoticeByVersionAndChannel) {
     struct Case {
         SignalType signal;
