@@ -11,6 +11,9 @@
 #include "src/app/GameManager.h"
 #include "src/app/LoadingPanel.h"
 #include "src/app/MainPanel.h"
+#include "src/app/MenuPanel.h"
+#include "src/app/StartPanel.h"
+#include "src/app/ActivityPanel.h"
 #include "src/app/RemoteController.h"
 #include "src/app/Timing.h"
 #include "src/app/WindowManager.h"
@@ -37,6 +40,11 @@ void RegisterAppComponents(engine::ComponentRegistry& r) {
         .Field("WatchMode", &GameManager::WatchMode)
         .Field("DebugMode", &GameManager::DebugMode)
         .Field("UserSystem", &GameManager::UserSystem);
+    r.Register<MenuPanel>();
+    r.Register<StartPanel>()
+        .Reference("TrContent", &StartPanel::TrContent)
+        .Reference("TrDot", &StartPanel::TrDot);
+    r.Register<ActivityPanel>();
     r.Register<AnalysisManager>();
     r.Register<AndroidManager>();
     r.Register<InitAndroidSDK>();

@@ -39,6 +39,7 @@ namespace orvella {
 
 struct ChannelProfile;
 class MainPanel;
+class WebRequest;
 class Window;
 
 class GameManager : public PersistentSingleton<GameManager> {
@@ -87,6 +88,11 @@ public:
         std::function<bool(const std::string& courseId)> IsExistCourseFile;
     };
     void SetPackageChecks(PackageChecks checks) { _packageChecks = std::move(checks); }
+
+    // The app's gateway to the network (made at start-up by the services); none in tests that
+    // do not need it.
+    void SetWebRequest(WebRequest* web) { _web = web; }
+    WebRequest* GetWebRequest() const { return _web; }
 
     // What runs in the crash reporter's place when it starts (tests); unset: the engine's
     // CrashReporter with the configured app id, reports in "<data folder>/crashes".
@@ -157,6 +163,7 @@ private:
     void onRestTime();
 
     bool _bStarted = false;
+    WebRequest* _web = nullptr;
     PackageChecks _packageChecks;
     engine::Ref<MainPanel> _mainPanel;
     engine::Ref<engine::SceneObject> _menuPanel;

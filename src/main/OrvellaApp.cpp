@@ -28,6 +28,9 @@
 #include "src/platform/HostMessageInput.h"
 #include "src/update/NetServices.h"
 #include "src/update/ResUpdate.h"
+#if ORVELLA_HAVE_LOGIN
+#include "src/net/LoginAppHost.h"
+#endif
 
 namespace orvella {
 namespace {
@@ -42,6 +45,7 @@ void WireServices(NetServices& services, const AppConfig& config, engine::SceneO
     AnalysisManager::Instance().AppKey = config.sdk.analyticsAppKey;
     AnalysisManager::SetEndOfAppUpload(services.StatisticsUploader());
     AndroidManager::Instance().m_StrDuzodBotId = config.sdk.voiceSkillId;
+    GameManager::Instance().SetWebRequest(&services.Web());
     ResUpdate* res = &services.Res();
     GameManager::Instance().SetPackageChecks(
         {[res](const std::string& dir, std::function<void(bool)> answer) {
@@ -131,6 +135,13 @@ int RunOrvella(int argc, const char* const* argv) {
         }
         GameManager& game = GameManager::Instance();
         WireServices(services, config, game.GetSceneObject());
+#if ORVELLA_HAVE_LOGIN
+        // The login component starts with the scene's first frame, after the controller's
+        // start-up below.
+        AttachLogin(game.GetSceneObject());
+#else
+        engine::Log::Warn("APP: built without the login flow; the app stays signed out");
+#endif
         game.StartUp(config.channel);
 
         HostControlSocket control;
