@@ -114,7 +114,7 @@ protected:
         menuCalls.clear();
         timers.clear();
         login = engine::SceneObject::CreateDetached("GameManager");
-        Login::Host host;
+        host = {};
         host.web = &services->Web();
         host.user = &services->User();
         host.res = &services->Res();
@@ -137,7 +137,7 @@ protected:
         host.showSettings = [this] { ++settingsShown; };
         host.showAppUpdate = [this] { ++updatesShown; };
         host.keepScreenOn = [this] { screenOn = true; };
-        flow()->SetHost(std::move(host));
+        flow()->SetHost(host);
     }
 
     Login* flow() {
@@ -190,6 +190,7 @@ protected:
     FakeCatalog catalog;
     std::unique_ptr<NetServices> services;
     std::unique_ptr<engine::SceneObject> login;
+    Login::Host host;  // the recording host of the latest StartApp
 
     SignalType signal = SignalType::tarv;
     std::string appVersion = "2.3.9";
@@ -429,21 +430,10 @@ TEST_F(LoginTest, VoiceAssistantChannelSignsInWithTheAssistantsUserId) {
     StartApp();
     std::function<void(const std::string&)> deliver;
     // The assistant answers later.
-    flow()->SetHost([&] {
-        Login::Host h;
-        h.web = &services->Web();
-        h.user = &services->User();
-        h.res = &services->Res();
-        h.prompts = &prompts;
-        h.signal = signal;
-        h.appVersion = appVersion;
-        h.netAvailable = [] { return true; };
-        h.callMenu = [this](std::string_view m) { menuCalls.emplace_back(m); };
-        h.requestVoiceUserId = [&](std::function<void(const std::string&)> d) {
-            deliver = std::move(d);
-        };
-        return h;
-    }());
+    host.requestVoiceUserId = [&](std::function<void(const std::string&)> d) {
+        deliver = std::move(d);
+    };
+    flow()->SetHost(host);
     flow()->Run();
     ASSERT_TRUE(deliver);
     EXPECT_EQ(services->Web().PendingRequests(), 0u);
