@@ -4,6 +4,7 @@
 #include "src/course/CourseComponents.h"
 #include "src/model/CameraController.h"
 #include "src/model/DragTouch.h"
+#include "src/model/ModelPanel.h"
 #include "src/model/ModelSelectPanel.h"
 #include "src/model/ObjectRotation.h"
 
@@ -18,6 +19,7 @@ void RegisterModelComponents(engine::ComponentRegistry& r) {
     r.Register<ModelSelectPanel>();
     r.Register<CameraController>();
     r.Register<DragTouch>();
+    r.Register<ModelPanel>();
     r.Register<ObjectRotation>().Field("planetSpeedRotation", &ObjectRotation::planetSpeedRotation);
 }
 

@@ -1,0 +1,241 @@
+// The model screen on the shell with real bundles: background scene, a glTF model with idle and
+// three animations, name and intro clips. Opening (name with pinyin line, the course's function
+// buttons, narration name then intro), taps on the body cycling the animations and ignored during
+// one, the next-model cool-down and wrap-around, the idle turn after 20 s, and back.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "ShellFixture.h"
+#include "engine/anim/Animator.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/storage/SettingsStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "src/app/AudioManager.h"
+#include "src/app/GameManager.h"
+#include "src/app/WindowManager.h"
+#include "src/content/ConfigCatalog.h"
+#include "src/content/ConfigManager.h"
+#include "src/content/ContentDecoders.h"
+#include "src/content/ResourceManager.h"
+#include "src/model/CameraController.h"
+#include "src/model/ModelComponents.h"
+#include "src/model/ModelPanel.h"
+#include "src/net/Constant.h"
+#include "src/net/UserInfoManager.h"
+#include "tools/bundle-writer/BundleWriter.h"
+#include "tools/demo-content/GlbWriter.h"
+#include "tools/demo-content/Mesh.h"
+
+namespace orvella {
+namespace {
+
+class StandInSelect : public Window {
+    ORVELLA_COMPONENT(StandInSelect)
+};
+
+const char* COURSES =
+    "Id,Name,Chinese,Intro,Books,Functions,Putaway,Version\n"
+    "5,Animal,动物,i,,4;1,1,1.0.0\n";
+const char* MODELS =
+    "Id,Chinese,English,Intro,AnimCount,KP,ISBN,CamPos,CamRo,Pos,Ro,Follow,Effect,Scale\n"
+    "1,熊猫,xiong2|mao1,i,3,,,0|3|-8.24,20|0|0,0|0|0,0|0|0,0,0,1\n"
+    "2,大象,Elephant,i,3,,,0|3|-8.24,20|0|0,0|0|0,0|0|0,0,0,1\n";
+
+// A ball with a body collider, an idle loop and three 0.5 s animations.
+std::vector<std::uint8_t> BallGlb(const std::string& id) {
+    Model m(id);
+    const int body = m.AddNode(m.Root(), "body");
+    m.AddMesh(body, Sphere(1.0f), m.AddMaterial("skin", glm::vec4(0.9f, 0.6f, 0.3f, 1.0f)));
+    m.nodes[body].extras["tag"] = "ModelBody";
+    m.nodes[body].extras["collider"] = {
+        {"type", "box"}, {"center", {0, 0, 0}}, {"size", {2, 2, 2}}};
+    m.animations.push_back({"daiji", {ScaleKeys(body, {0, 1}, {glm::vec3(1), glm::vec3(1)})}, {}});
+    for (int i = 1; i <= 3; ++i) {
+        m.animations.push_back({"a" + std::to_string(i),
+                                {ScaleKeys(body, {0, 0.5f}, {glm::vec3(1), glm::vec3(1.2f)})},
+                                {}});
+    }
+    return WriteGlb(m);
+}
+
+class ModelPanelTest : public testing::ShellFixture {
+protected:
+    void SetUp() override {
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            auto& r = engine::ComponentRegistry::Default();
+            RegisterModelComponents(r);
+            r.Register<StandInSelect>("ModelSelectPanel");
+            RegisterContentDecoders();
+        }
+        ShellFixture::SetUp();
+        WriteWindowTemplate("ModelSelectPanel");
+        WriteResource("prefabs/MenuPanel.json", R"({"name": "MenuPanel", "rect": {}})");
+        root = harness.DataDir().string() + "/";
+        Constant::RES_LOCAL_ADDRESS = root;
+        ResourceManager::Instance().SetLocalRoot(root);
+        ResourceManager::Instance().AttachTo(harness.GetEngine());
+        Text("config/coursedata.assetbundle", "CourseData", COURSES);
+        Text("course/animal/config.assetbundle", "ModelData", MODELS);
+        Write("course/animal/scenes/bgscenes.assetbundle", "BgScenes", engine::AssetKind::Template,
+              R"({"name": "BgScenes"})", ".json");
+        for (const char* id : {"1", "2"}) {
+            const auto glb = BallGlb(id);
+            Write("course/animal/models/" + std::string(id) + ".assetbundle", id,
+                  engine::AssetKind::Model, std::string(glb.begin(), glb.end()), ".glb");
+            Write("course/animal/sounds/name/name_" + std::string(id) + ".assetbundle",
+                  "name_" + std::string(id), engine::AssetKind::Audio, Wav(0.3), ".wav");
+            Write("course/animal/sounds/intro/intro_" + std::string(id) + ".assetbundle",
+                  "intro_" + std::string(id), engine::AssetKind::Audio, Wav(0.3), ".wav");
+        }
+        bool loaded = false;
+        ConfigManager::Instance().InitAllCourseData([&] { loaded = true; });
+        ASSERT_TRUE(harness.RunUntil([&] { return loaded; }));
+        UserInfoManager::SetInstance(&user);
+        bool tables = false;
+        GameManager::Instance().LoadCourseData("5", [&](bool ok) { tables = ok; });
+        ASSERT_TRUE(harness.RunUntil([&] { return tables; }));
+    }
+    void TearDown() override {
+        ResourceManager::Instance().UnloadAll();
+        UserInfoManager::SetInstance(nullptr);
+    }
+    std::string Wav(double seconds) {
+        WriteWav("clip.wav", seconds);
+        std::ifstream in(resourceDir / "clip.wav", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    void Write(const std::string& file, const std::string& asset, engine::AssetKind kind,
+               const std::string& bytes, const char* ext) {
+        BundleWriter w(file);
+        ASSERT_TRUE(w.AddAsset(asset, kind, std::vector<uint8_t>(bytes.begin(), bytes.end()), ext,
+                               nullptr));
+        std::string err;
+        ASSERT_TRUE(w.WriteFile(root + file, &err)) << err;
+    }
+    void Text(const std::string& file, const std::string& asset, const std::string& text) {
+        BundleWriter w(file);
+        ASSERT_TRUE(w.AddText(asset, text, nullptr));
+        std::string err;
+        ASSERT_TRUE(w.WriteFile(root + file, &err)) << err;
+    }
+    ModelPanel* Open(const std::string& modelId) {
+        bool ready = false;
+        GameManager::Instance().GoModelPanel("5", modelId, [&] { ready = true; });
+        if (!harness.RunUntil([&] { return ready; }, 120)) {
+            ADD_FAILURE() << harness.Log().Text();
+            return nullptr;
+        }
+        auto* panel = dynamic_cast<ModelPanel*>(GameManager::Instance().GetModelPanel());
+        if (panel != nullptr &&
+            !harness.RunUntil([&] { return panel->GetCurModel() != nullptr; }, 120)) {
+            ADD_FAILURE() << "no model\n" << harness.Log().Text();
+        }
+        harness.Step();
+        return panel;
+    }
+    std::string State(ModelPanel* p) {
+        auto* a = engine::Animator::FindInHierarchy(*p->GetCurModel());
+        return a != nullptr ? a->CurrentStateName() : "<none>";
+    }
+    bool Active(const std::string& path) {
+        engine::SceneObject* o = Find(path);
+        return o != nullptr && o->ActiveInHierarchy();
+    }
+
+    std::string root;
+    engine::SettingsStore settings{harness.DataDir()};
+    ConfigCatalog catalog{ConfigManager::Instance()};
+    UserInfoManager user{{&settings, nullptr, nullptr, &catalog, nullptr}};
+};
+
+TEST_F(ModelPanelTest, OpensWithSceneModelPinyinNameButtonsAndNarration) {
+    ModelPanel* p = Open("1");
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->GetScenes(), nullptr);
+    EXPECT_EQ(p->GetCurModel()->Parent(), p->GetScenes());
+    EXPECT_TRUE(Active("ModelPanel/NamePanel/pinyin"));
+    EXPECT_FALSE(Active("ModelPanel/NamePanel/Text"));
+    EXPECT_EQ(Find("ModelPanel/NamePanel/pinyin/Text")->GetComponent<engine::Text>()->GetText(),
+              "熊猫");
+    // Codes 4 and 1: anim and food besides intro and knowledge; the column fits two more.
+    const std::string buttons = "ModelPanel/RightPanel/functionBts/buttons/";
+    for (const char* on : {"intro_bt", "know_bt", "anim_bt", "food_bt"}) {
+        EXPECT_TRUE(Active(buttons + on)) << on;
+    }
+    for (const char* off : {"size_bt", "change_bt", "story_bt", "structure_bt"}) {
+        EXPECT_FALSE(Active(buttons + off)) << off;
+    }
+    auto* bg =
+        engine::AsRectTransform(Find("ModelPanel/RightPanel/functionBts/bg")->GetTransform());
+    EXPECT_FLOAT_EQ(bg->SizeDelta().y, 440.0f);
+    // The name, then the introduction.
+    ASSERT_TRUE(harness.RunUntil([&] { return p->IsPlayingIntro(); }, 60));
+    EXPECT_EQ(AudioManager::Instance().GetSoundName(), "name_1");
+    ASSERT_TRUE(harness.RunUntil(
+        [&] { return AudioManager::Instance().GetSoundName() == "intro_1"; }, 120));
+}
+
+TEST_F(ModelPanelTest, BodyTapsCycleTheAnimationsAndATapDuringOneIsIgnored) {
+    ModelPanel* p = Open("1");
+    ASSERT_NE(p, nullptr);
+    const glm::vec2 centre(640, 360);
+    std::vector<std::string> played;
+    for (int i = 0; i < 4; ++i) {
+        harness.Tap(centre);
+        harness.Step();
+        played.push_back(State(p));
+        harness.Tap(centre);  // during the animation: ignored
+        harness.Step();
+        EXPECT_EQ(State(p), played.back());
+        ASSERT_TRUE(harness.RunUntil([&] { return p->IsAnimIdle(); }, 120));
+    }
+    EXPECT_EQ(played, (std::vector<std::string>{"a1", "a2", "a3", "a1"}));
+}
+
+TEST_F(ModelPanelTest, NextModelWrapsAroundAndCoolsDown) {
+    ModelPanel* p = Open("1");
+    ASSERT_NE(p, nullptr);
+    Press("ModelPanel/CenterPanel/nextAnim");
+    ASSERT_TRUE(harness.RunUntil([&] { return p->GetCurModel() != nullptr; }, 120));
+    EXPECT_EQ(p->GetCurModelInfo()->Id, "2");
+    EXPECT_FALSE(Active("ModelPanel/NamePanel/pinyin"));
+    EXPECT_EQ(Find("ModelPanel/NamePanel/Text")->GetComponent<engine::Text>()->GetText(),
+              "Elephant\n大象");
+    Press("ModelPanel/CenterPanel/nextAnim");  // within 0.5 s
+    harness.Step();
+    EXPECT_TRUE(harness.Log().Contains("TOAST: 哎呀，你按得的太快啦，让我喘口气吧~"));
+    EXPECT_EQ(p->GetCurModelInfo()->Id, "2");
+    harness.StepSeconds(0.6);
+    Press("ModelPanel/CenterPanel/nextAnim");
+    ASSERT_TRUE(harness.RunUntil([&] { return p->GetCurModel() != nullptr; }, 120));
+    EXPECT_EQ(p->GetCurModelInfo()->Id, "1");  // after the last, the first
+    ASSERT_TRUE(
+        harness.RunUntil([&] { return AudioManager::Instance().GetSoundName() == "name_1"; }, 120));
+}
+
+TEST_F(ModelPanelTest, TheCameraTurnsAfterTwentyIdleSecondsAndBackLeavesToTheSelection) {
+    ModelPanel* p = Open("1");
+    ASSERT_NE(p, nullptr);
+    engine::Transform& cam = engine::Camera::Main()->GetTransform();
+    p->NoOperaTimer = 0.0f;
+    const float yaw0 = cam.LocalEulerAngles().y;
+    harness.StepSeconds(19.5);
+    EXPECT_NEAR(cam.LocalEulerAngles().y, yaw0, 1e-3);
+    harness.StepSeconds(1.0);
+    EXPECT_GT(std::fmod(cam.LocalEulerAngles().y - yaw0 + 360.0f, 360.0f), 5.0f);
+
+    p->Back();
+    harness.Step(2);
+    EXPECT_EQ(Find("ModelPanel"), nullptr);
+    EXPECT_EQ(Find("BgScenes"), nullptr);
+    EXPECT_NE(Find("ModelSelectPanel"), nullptr);
+}
+
+}  // namespace
+}  // namespace orvella
