@@ -113,6 +113,7 @@ protected:
         services->User().SetSigName(signal);
         menuCalls.clear();
         timers.clear();
+        tableLoads = spellLoads = directs = settingsShown = updatesShown = 0;
         login = engine::SceneObject::CreateDetached("GameManager");
         host = {};
         host.web = &services->Web();
@@ -442,6 +443,54 @@ TEST_F(LoginTest, VoiceAssistantChannelSignsInWithTheAssistantsUserId) {
     EXPECT_EQ(services->User().GetUserInfo().UserId, "voice-user-7");
     EXPECT_EQ(services->User().GetToken().size(), 64u);
     EXPECT_TRUE(MenuCalled("InitData"));
+}
+
+TEST_F(LoginTest, DebugModesSkipWhatTheBuildAlreadyHas) {
+    StartServer();
+    // The controller's debug mode: the tables load from the build, no package is fetched.
+    host.debugMode = true;
+    StartApp();
+    host.debugMode = true;
+    flow()->SetHost(host);
+    flow()->Run();
+    Frames([this] { return tableLoads == 1; });
+    Frames([this] { return services->Web().PendingRequests() == 0; });
+    EXPECT_FALSE(fs::exists(dir.path() / "device" / "atlas"));
+    EXPECT_FALSE(fs::exists(dir.path() / "device" / "StreamingAssets"));
+    EXPECT_FALSE(MenuCalled("LoadedData"));
+
+    // The bundle loader's debug mode: the packages update, the manifest is not fetched.
+    StartApp();
+    host.bundleDebugMode = true;
+    flow()->SetHost(host);
+    flow()->Run();
+    Frames([this] { return MenuCalled("LoadedData"); });
+    EXPECT_EQ(Local("config/coursedata.assetbundle"), "tables-1");
+    EXPECT_FALSE(fs::exists(dir.path() / "device" / "StreamingAssets"));
+    EXPECT_FALSE(MenuCalled("SetVersionCode"));
+}
+
+TEST_F(LoginTest, DirectLaunchChannelStartsOfflineFromLocalDataAndUpdatesNoPackage) {
+    signal = SignalType::didaduvari;
+    online = false;
+    StartApp();
+    services->User().SetUserFirstLogin();
+    flow()->Run();
+    EXPECT_TRUE(prompts.dialogs.empty());
+    EXPECT_EQ(tableLoads, 1);
+    EXPECT_EQ(directs, 1);
+
+    // Online: signed in and configured, but the packages stay as they are; only a direct launch
+    // goes on.
+    StartServer();
+    online = true;
+    StartApp();
+    services->User().DirectlyOpen = true;
+    flow()->Run();
+    Frames([this] { return directs == 1 && services->Web().PendingRequests() == 0; });
+    EXPECT_EQ(tableLoads, 1);
+    EXPECT_FALSE(fs::exists(dir.path() / "device" / "atlas"));
+    EXPECT_FALSE(MenuCalled("LoadedData"));
 }
 
 TEST(LoginVersionTest, UpdateOfferOrNoticeByVersionAndChannel) {
