@@ -50,6 +50,24 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// Creates a full screen from its template on the low layer, named `name`; nullptr (logged) when
+// the template or its T is missing.
+template <typename T>
+T* AttachFullScreen(MainPanel* main, const char* path, const char* name) {
+    engine::SceneObject* low = main != nullptr ? main->GetLowPanel() : nullptr;
+    engine::SceneObject* object = low != nullptr ? engine::ui::AddChild(path, low) : nullptr;
+    T* panel = object != nullptr ? object->GetComponent<T>() : nullptr;
+    if (panel == nullptr) {
+        engine::Log::Error("APP: cannot open {} from {}", name, path);
+        if (object != nullptr) {
+            object->Destroy();
+        }
+        return nullptr;
+    }
+    object->SetName(name);
+    return panel;
+}
+
 const char* TrueFalse(bool b) { return b ? "True" : "False"; }
 
 UserInfoManager* User() { return UserInfoManager::Instance(); }
@@ -181,19 +199,10 @@ void GameManager::GoModelPanel(const std::string& courseId, const std::string& m
         LoadCourseData(courseId, {});
     }
     destroyModelPanel();
-    MainPanel* main = GetMainPanel();
-    engine::SceneObject* low = main != nullptr ? main->GetLowPanel() : nullptr;
-    engine::SceneObject* object =
-        low != nullptr ? engine::ui::AddChild(MODEL_PANEL_PATH, low) : nullptr;
-    auto* panel = object != nullptr ? object->GetComponent<ModelPanelBase>() : nullptr;
+    auto* panel = AttachFullScreen<ModelPanelBase>(GetMainPanel(), MODEL_PANEL_PATH, "ModelPanel");
     if (panel == nullptr) {
-        engine::Log::Error("APP: cannot open the model screen from {}", MODEL_PANEL_PATH);
-        if (object != nullptr) {
-            object->Destroy();
-        }
         return;
     }
-    object->SetName("ModelPanel");
     _modelPanel = panel;
     engine::Ref<GameManager> self(this);
     engine::Ref<ModelPanelBase> opened(panel);
@@ -219,19 +228,11 @@ void GameManager::GoARModelPanel(const std::string& arId, std::function<void()> 
         if (game == nullptr) {
             return;
         }
-        MainPanel* main = game->GetMainPanel();
-        engine::SceneObject* low = main != nullptr ? main->GetLowPanel() : nullptr;
-        engine::SceneObject* object =
-            low != nullptr ? engine::ui::AddChild(AR_MODEL_PANEL_PATH, low) : nullptr;
-        auto* panel = object != nullptr ? object->GetComponent<ARModelPanelBase>() : nullptr;
+        auto* panel = AttachFullScreen<ARModelPanelBase>(game->GetMainPanel(), AR_MODEL_PANEL_PATH,
+                                                         "ARModelPanel");
         if (panel == nullptr) {
-            engine::Log::Error("APP: cannot open the AR model screen from {}", AR_MODEL_PANEL_PATH);
-            if (object != nullptr) {
-                object->Destroy();
-            }
             return;
         }
-        object->SetName("ARModelPanel");
         game->_arModelPanel = panel;
         panel->Init(arId);
         game->destroyMenu();

@@ -293,35 +293,26 @@ void MenuPanel::afterName() {
     });
 }
 
-void MenuPanel::moveClass() {
+// One tile slides in with its sound; the next step follows 0.2 s later.
+void MenuPanel::moveTile(const char* name, float remoteX, float touchX, const char* nextTimer,
+                         void (MenuPanel::*next)()) {
     const bool remote = GameManager::Instance().RemoteControl;
-    if (engine::SceneObject* t = tile("class")) {
-        engine::DoLocalMoveX(t->GetTransform(), remote ? 19.0f : 0.0f, 0.3f);
+    if (engine::SceneObject* t = tile(name)) {
+        engine::DoLocalMoveX(t->GetTransform(), remote ? remoteX : touchX, 0.3f);
     }
     AudioManager::Instance().PlayAudioOneShot(TILE_SOUND);
     engine::Ref<MenuPanel> self(this);
     Timing::Instance().AddTimingEvent(
-        "moveTest", 0.2f,
-        [self] {
-            if (MenuPanel* m = self.Get()) m->moveTest();
+        nextTimer, 0.2f,
+        [self, next] {
+            if (MenuPanel* m = self.Get()) (m->*next)();
         },
         OWNER);
 }
 
-void MenuPanel::moveTest() {
-    const bool remote = GameManager::Instance().RemoteControl;
-    if (engine::SceneObject* t = tile("test")) {
-        engine::DoLocalMoveX(t->GetTransform(), remote ? 369.0f : 225.0f, 0.3f);
-    }
-    AudioManager::Instance().PlayAudioOneShot(TILE_SOUND);
-    engine::Ref<MenuPanel> self(this);
-    Timing::Instance().AddTimingEvent(
-        "moveAdv", 0.2f,
-        [self] {
-            if (MenuPanel* m = self.Get()) m->moveAdv();
-        },
-        OWNER);
-}
+void MenuPanel::moveClass() { moveTile("class", 19.0f, 0.0f, "moveTest", &MenuPanel::moveTest); }
+
+void MenuPanel::moveTest() { moveTile("test", 369.0f, 225.0f, "moveAdv", &MenuPanel::moveAdv); }
 
 void MenuPanel::moveAdv() {
     AudioManager::Instance().PlayAudioOneShot(TILE_SOUND);

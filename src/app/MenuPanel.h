@@ -61,6 +61,8 @@ private:
     void startPose();
     void playIntro();
     void afterName();
+    void moveTile(const char* name, float remoteX, float touchX, const char* nextTimer,
+                  void (MenuPanel::*next)());
     void moveClass();
     void moveTest();
     void moveAdv();
