@@ -87,9 +87,7 @@ void CenterOnItem::centerOnChild(engine::RectTransform& target) {
     if (scroll == nullptr) {
         return;
     }
-    scroll->StopMovement();
-    engine::KillTweens(scroll);
-    engine::DoNormalizedPos(*scroll, CenteredPositionFor(target), CENTER_DURATION);
+    GlideScrollTo(*scroll, CenteredPositionFor(target), CENTER_DURATION);
 }
 
 void CenterOnItem::Update() {

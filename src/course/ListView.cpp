@@ -140,9 +140,7 @@ void ListView::centerOnChild(engine::RectTransform& target) {
     if (scroll == nullptr) {
         return;
     }
-    scroll->StopMovement();
-    engine::KillTweens(scroll);
-    engine::DoNormalizedPos(*scroll, getNewNormalizedPosition(target), CENTER_DURATION);
+    GlideScrollTo(*scroll, getNewNormalizedPosition(target), CENTER_DURATION);
 }
 
 void ListView::selectCurrent() {

@@ -1,6 +1,7 @@
 #include "src/course/ScrollGeometry.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/tween/TweenShortcuts.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 
@@ -46,6 +47,12 @@ glm::vec2 CenteringOffset(const engine::ScrollRect& scroll, const engine::RectTr
         }
     }
     return d;
+}
+
+void GlideScrollTo(engine::ScrollRect& scroll, glm::vec2 position, float duration) {
+    scroll.StopMovement();
+    engine::KillTweens(&scroll);
+    engine::DoNormalizedPos(scroll, position, duration);
 }
 
 }  // namespace orvella

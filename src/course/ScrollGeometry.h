@@ -30,4 +30,8 @@ glm::vec3 ViewportCentreInScroll(const engine::ScrollRect& scroll);
 glm::vec2 CenteringOffset(const engine::ScrollRect& scroll, const engine::RectTransform& item,
                           const glm::vec3& pointInScroll);
 
+// Stops the view's own motion and any glide, then glides its normalized position to `position`
+// in `duration` seconds with the tweening library's default ease.
+void GlideScrollTo(engine::ScrollRect& scroll, glm::vec2 position, float duration);
+
 }  // namespace orvella

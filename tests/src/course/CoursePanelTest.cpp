@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "ShellFixture.h"
+#include "ContentShellFixture.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Application.h"
 #include "engine/storage/SettingsStore.h"
@@ -45,7 +45,7 @@ const char* MODELS =
     "Id,Chinese,English,Intro,AnimCount,KP,ISBN,CamPos,CamRo,Pos,Ro,Follow,Effect,Scale\n"
     "1,熊猫,xiong2|mao1,i,2,,,0|0|0,0|0|0,0|0|0,0|0|0,0,0\n";
 
-class CoursePanelTest : public testing::ShellFixture {
+class CoursePanelTest : public testing::ContentShellFixture {
 protected:
     void SetUp() override {
         static bool registered = false;
@@ -56,53 +56,26 @@ protected:
             r.Register<StandInModelSelect>("ModelSelectPanel");
             RegisterContentDecoders();
         }
-        ShellFixture::SetUp();
+        ContentShellFixture::SetUp();
         WriteWindowTemplate("ModelSelectPanel");
-        WriteResource("prefabs/MenuPanel.json", R"({"name": "MenuPanel", "rect": {}})");
         SetCurrentAppVersion("2.3.0");
         engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
-
-        root = harness.DataDir().string() + "/";
-        Constant::RES_LOCAL_ADDRESS = root;
-        ResourceManager::Instance().SetLocalRoot(root);
-        ResourceManager::Instance().SetStreamingAssetsRoot(root);
-        ResourceManager::Instance().AttachTo(harness.GetEngine());
-        WriteBundle("config/coursedata.assetbundle", "CourseData", COURSES);
-        WriteBundle("course/animal/config.assetbundle", "ModelData", MODELS);
-        WriteBundle("atlas/coursepanel.assetbundle", "readme", "cards");
-        bool loaded = false;
-        ConfigManager::Instance().InitAllCourseData([&] { loaded = true; });
-        ASSERT_TRUE(harness.RunUntil([&] { return loaded; }));
-
+        WriteTextBundle("config/coursedata.assetbundle", "CourseData", COURSES);
+        WriteTextBundle("course/animal/config.assetbundle", "ModelData", MODELS);
+        WriteTextBundle("atlas/coursepanel.assetbundle", "readme", "cards");
+        LoadCourseTables();
         user.GetUserInfo().AppList = {"1", "2", "3", "77"};  // 77: not in the course table
         user.SelectedCourseId = "1";
-        UserInfoManager::SetInstance(&user);
     }
     void TearDown() override {
-        ResourceManager::Instance().DebugMode = false;
-        ResourceManager::Instance().UnloadAll();
-        UserInfoManager::SetInstance(nullptr);
+        ContentShellFixture::TearDown();
         engine::Application::SetInternetReachability(
             engine::NetworkReachability::ViaLocalAreaNetwork);
     }
-
-    void WriteBundle(const std::string& file, const std::string& asset, const std::string& text) {
-        BundleWriter w(file);
-        ASSERT_TRUE(w.AddText(asset, text, nullptr));
-        std::string err;
-        ASSERT_TRUE(w.WriteFile(root + file, &err)) << err;
-    }
     // The name clips: a WAVE of `seconds` per course id.
     void WriteNameClips(double seconds) {
-        WriteWav("clip.wav", seconds);
-        std::ifstream in(resourceDir / "clip.wav", std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-        BundleWriter w("sounds/course.assetbundle");
-        for (const char* id : {"1", "2", "3", "nextTime"}) {
-            ASSERT_TRUE(w.AddAsset(id, engine::AssetKind::Audio, bytes, ".wav", nullptr));
-        }
-        std::string err;
-        ASSERT_TRUE(w.WriteFile(root + "sounds/course.assetbundle", &err)) << err;
+        WriteAssetBundle("sounds/course.assetbundle", {"1", "2", "3", "nextTime"},
+                         engine::AssetKind::Audio, WavBytes(seconds), ".wav");
     }
 
     CoursePanel* Open() {
@@ -131,11 +104,6 @@ protected:
     bool Settle(CoursePanel* p, int index) {
         return harness.RunUntil([&] { return p->SelectedIndex() == index; }, 120);
     }
-
-    std::string root;
-    engine::SettingsStore settings{harness.DataDir()};
-    ConfigCatalog catalog{ConfigManager::Instance()};
-    UserInfoManager user{{&settings, nullptr, nullptr, &catalog, nullptr}};
 };
 
 TEST_F(CoursePanelTest, TheCarouselShowsTheUsersCoursesEndlesslyCentredOnTheLastChosen) {

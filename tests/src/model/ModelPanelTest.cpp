@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "ShellFixture.h"
+#include "ContentShellFixture.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/scene3d/Camera.h"
@@ -62,7 +62,7 @@ std::vector<std::uint8_t> BallGlb(const std::string& id) {
     return WriteGlb(m);
 }
 
-class ModelPanelTest : public testing::ShellFixture {
+class ModelPanelTest : public testing::ContentShellFixture {
 protected:
     void SetUp() override {
         static bool registered = false;
@@ -73,56 +73,27 @@ protected:
             r.Register<StandInSelect>("ModelSelectPanel");
             RegisterContentDecoders();
         }
-        ShellFixture::SetUp();
+        ContentShellFixture::SetUp();
         WriteWindowTemplate("ModelSelectPanel");
-        WriteResource("prefabs/MenuPanel.json", R"({"name": "MenuPanel", "rect": {}})");
-        root = harness.DataDir().string() + "/";
-        Constant::RES_LOCAL_ADDRESS = root;
-        ResourceManager::Instance().SetLocalRoot(root);
-        ResourceManager::Instance().AttachTo(harness.GetEngine());
-        Text("config/coursedata.assetbundle", "CourseData", COURSES);
-        Text("course/animal/config.assetbundle", "ModelData", MODELS);
-        Write("course/animal/scenes/bgscenes.assetbundle", "BgScenes", engine::AssetKind::Template,
-              R"({"name": "BgScenes"})", ".json");
-        for (const char* id : {"1", "2"}) {
-            const auto glb = BallGlb(id);
-            Write("course/animal/models/" + std::string(id) + ".assetbundle", id,
-                  engine::AssetKind::Model, std::string(glb.begin(), glb.end()), ".glb");
-            Write("course/animal/sounds/name/name_" + std::string(id) + ".assetbundle",
-                  "name_" + std::string(id), engine::AssetKind::Audio, Wav(0.3), ".wav");
-            Write("course/animal/sounds/intro/intro_" + std::string(id) + ".assetbundle",
-                  "intro_" + std::string(id), engine::AssetKind::Audio, Wav(0.3), ".wav");
+        WriteTextBundle("config/coursedata.assetbundle", "CourseData", COURSES);
+        WriteTextBundle("course/animal/config.assetbundle", "ModelData", MODELS);
+        const std::string scene = R"({"name": "BgScenes"})";
+        WriteAssetBundle("course/animal/scenes/bgscenes.assetbundle", {"BgScenes"},
+                         engine::AssetKind::Template,
+                         std::vector<uint8_t>(scene.begin(), scene.end()), ".json");
+        const std::vector<uint8_t> clip = WavBytes(0.3);
+        for (const std::string id : {"1", "2"}) {
+            WriteAssetBundle("course/animal/models/" + id + ".assetbundle", {id},
+                             engine::AssetKind::Model, BallGlb(id), ".glb");
+            WriteAssetBundle("course/animal/sounds/name/name_" + id + ".assetbundle",
+                             {"name_" + id}, engine::AssetKind::Audio, clip, ".wav");
+            WriteAssetBundle("course/animal/sounds/intro/intro_" + id + ".assetbundle",
+                             {"intro_" + id}, engine::AssetKind::Audio, clip, ".wav");
         }
-        bool loaded = false;
-        ConfigManager::Instance().InitAllCourseData([&] { loaded = true; });
-        ASSERT_TRUE(harness.RunUntil([&] { return loaded; }));
-        UserInfoManager::SetInstance(&user);
+        LoadCourseTables();
         bool tables = false;
         GameManager::Instance().LoadCourseData("5", [&](bool ok) { tables = ok; });
         ASSERT_TRUE(harness.RunUntil([&] { return tables; }));
-    }
-    void TearDown() override {
-        ResourceManager::Instance().UnloadAll();
-        UserInfoManager::SetInstance(nullptr);
-    }
-    std::string Wav(double seconds) {
-        WriteWav("clip.wav", seconds);
-        std::ifstream in(resourceDir / "clip.wav", std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    }
-    void Write(const std::string& file, const std::string& asset, engine::AssetKind kind,
-               const std::string& bytes, const char* ext) {
-        BundleWriter w(file);
-        ASSERT_TRUE(w.AddAsset(asset, kind, std::vector<uint8_t>(bytes.begin(), bytes.end()), ext,
-                               nullptr));
-        std::string err;
-        ASSERT_TRUE(w.WriteFile(root + file, &err)) << err;
-    }
-    void Text(const std::string& file, const std::string& asset, const std::string& text) {
-        BundleWriter w(file);
-        ASSERT_TRUE(w.AddText(asset, text, nullptr));
-        std::string err;
-        ASSERT_TRUE(w.WriteFile(root + file, &err)) << err;
     }
     ModelPanel* Open(const std::string& modelId) {
         bool ready = false;
@@ -147,11 +118,6 @@ protected:
         engine::SceneObject* o = Find(path);
         return o != nullptr && o->ActiveInHierarchy();
     }
-
-    std::string root;
-    engine::SettingsStore settings{harness.DataDir()};
-    ConfigCatalog catalog{ConfigManager::Instance()};
-    UserInfoManager user{{&settings, nullptr, nullptr, &catalog, nullptr}};
 };
 
 TEST_F(ModelPanelTest, OpensWithSceneModelPinyinNameButtonsAndNarration) {
@@ -202,15 +168,16 @@ TEST_F(ModelPanelTest, NextModelWrapsAroundAndCoolsDown) {
     ModelPanel* p = Open("1");
     ASSERT_NE(p, nullptr);
     Press("ModelPanel/CenterPanel/nextAnim");
-    ASSERT_TRUE(harness.RunUntil([&] { return p->GetCurModel() != nullptr; }, 120));
+    harness.Step();
     EXPECT_EQ(p->GetCurModelInfo()->Id, "2");
-    EXPECT_FALSE(Active("ModelPanel/NamePanel/pinyin"));
-    EXPECT_EQ(Find("ModelPanel/NamePanel/Text")->GetComponent<engine::Text>()->GetText(),
-              "Elephant\n大象");
     Press("ModelPanel/CenterPanel/nextAnim");  // within 0.5 s
     harness.Step();
     EXPECT_TRUE(harness.Log().Contains("TOAST: 哎呀，你按得的太快啦，让我喘口气吧~"));
     EXPECT_EQ(p->GetCurModelInfo()->Id, "2");
+    ASSERT_TRUE(harness.RunUntil([&] { return p->GetCurModel() != nullptr; }, 120));
+    EXPECT_FALSE(Active("ModelPanel/NamePanel/pinyin"));
+    EXPECT_EQ(Find("ModelPanel/NamePanel/Text")->GetComponent<engine::Text>()->GetText(),
+              "Elephant\n大象");
     harness.StepSeconds(0.6);
     Press("ModelPanel/CenterPanel/nextAnim");
     ASSERT_TRUE(harness.RunUntil([&] { return p->GetCurModel() != nullptr; }, 120));

@@ -3,7 +3,7 @@
 // course browser, and the back button that quits on the didaduvari channel.
 #include <gtest/gtest.h>
 
-#include "ShellFixture.h"
+#include "ContentShellFixture.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Application.h"
 #include "engine/storage/SettingsStore.h"
@@ -47,7 +47,7 @@ const char* MODELS =
     "3,老虎,lao3|hu3,i,2,,,0|0|0,0|0|0,0|0|0,0|0|0,0,0\n"
     "2,大象,da4|xiang4,i,2,,,0|0|0,0|0|0,0|0|0,0|0|0,0,0\n";
 
-class ModelSelectPanelTest : public testing::ShellFixture {
+class ModelSelectPanelTest : public testing::ContentShellFixture {
 protected:
     void SetUp() override {
         static bool registered = false;
@@ -57,38 +57,22 @@ protected:
             RegisterModelComponents(r);
             r.Register<ReadyModelPanel>();
         }
-        ShellFixture::SetUp();
+        ContentShellFixture::SetUp();
         WriteResource("prefabs/ModelPanel.json",
                       R"({"name": "m", "rect": {}, "components": [{"type": "ReadyModelPanel"}]})");
-        WriteResource("prefabs/MenuPanel.json", R"({"name": "MenuPanel", "rect": {}})");
-        const std::string root = harness.DataDir().string() + "/";
-        Constant::RES_LOCAL_ADDRESS = root;
-        ResourceManager::Instance().SetLocalRoot(root);
-        ResourceManager::Instance().AttachTo(harness.GetEngine());
-        WriteBundle(root + "config/coursedata.assetbundle", "CourseData", COURSES);
-        WriteBundle(root + "course/animal/config.assetbundle", "ModelData", MODELS);
-        WriteBundle(root + "course/animal/atlas/selectmodels.assetbundle", "readme", "cards");
-        WriteBundle(root + "atlas/coursepanel.assetbundle", "readme", "cards");
-        bool loaded = false;
-        ConfigManager::Instance().InitAllCourseData([&] { loaded = true; });
-        ASSERT_TRUE(harness.RunUntil([&] { return loaded; }));
-        UserInfoManager::SetInstance(&user);
+        WriteTextBundle("config/coursedata.assetbundle", "CourseData", COURSES);
+        WriteTextBundle("course/animal/config.assetbundle", "ModelData", MODELS);
+        WriteTextBundle("course/animal/atlas/selectmodels.assetbundle", "readme", "cards");
+        WriteTextBundle("atlas/coursepanel.assetbundle", "readme", "cards");
+        LoadCourseTables();
         bool ok = false;
         GameManager::Instance().LoadCourseData("5", [&](bool done) { ok = done; });
         ASSERT_TRUE(harness.RunUntil([&] { return ok; }));
     }
     void TearDown() override {
-        ResourceManager::Instance().UnloadAll();
-        UserInfoManager::SetInstance(nullptr);
+        ContentShellFixture::TearDown();
         GameManager::Instance().Signal = SignalType::tarv;
         engine::Application::ClearQuitRequest();
-    }
-    static void WriteBundle(const std::string& path, const std::string& asset,
-                            const std::string& text) {
-        BundleWriter w;
-        ASSERT_TRUE(w.AddText(asset, text, nullptr));
-        std::string err;
-        ASSERT_TRUE(w.WriteFile(path, &err)) << err;
     }
     ModelSelectPanel* Open() {
         auto* p = WindowManager::Instance().Show<ModelSelectPanel>();
@@ -99,10 +83,6 @@ protected:
         harness.Step(3);
         return p;
     }
-
-    engine::SettingsStore settings{harness.DataDir()};
-    ConfigCatalog catalog{ConfigManager::Instance()};
-    UserInfoManager user{{&settings, nullptr, nullptr, &catalog, nullptr}};
 };
 
 std::string TextOf(engine::SceneObject* o) {
