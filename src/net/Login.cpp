@@ -249,11 +249,14 @@ void Login::quickLogin(std::function<void()> completion) {
                 } else {
                     login->getMenuInfoFromServer();
                 }
-            } else if (code == "1039" || code == "8000") {
+            } else if (code == "1039" || code == "8000" || code == "1041") {
+                // The server no longer accepts the secret: forget it, so that later starts do
+                // not send it (and show the expiry toast) again.
+                login->_host.user->SetUserSecret("");
                 login->touristsLogin({});
-            } else if (code == "1041") {
-                login->touristsLogin({});
-                login->toastDesc(reply);
+                if (code == "1041") {
+                    login->toastDesc(reply);
+                }
             } else {
                 login->toastDesc(reply);
             }

@@ -335,6 +335,8 @@ TEST_F(LoginTest, StoredLoginSucceedsOrFallsBackToTourist) {
         });
         EXPECT_EQ(services->User().GetUserInfo().PhoneNum == "13800000000", c.phoneUser);
         EXPECT_EQ(done, c.phoneUser);  // a fallback login runs without the caller's completion
+        // A secret the server refused is forgotten; an accepted one is kept.
+        EXPECT_EQ(services->User().GetUserSecret(), c.phoneUser ? secret : "");
         EXPECT_EQ(prompts.toasts,
                   c.toast.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.toast});
     }
