@@ -161,6 +161,7 @@ void MenuPanel::Start() {
     if (!GameManager::Instance().RemoteControl) {
         wire("ar", &MenuPanel::OnClickAr);
     }
+    _bTilesWired = true;
 }
 
 void MenuPanel::OnEnable() {

@@ -48,6 +48,8 @@ public:
 
     bool IsAnimating() const { return _bIsAnim; }
     bool IsInited() const { return _bInited; }
+    // The tiles have their click actions (from the menu's first frame on).
+    bool TilesWired() const { return _bTilesWired; }
     engine::SceneObject* Buttons() const { return _buttons.Get(); }
 
 protected:
@@ -82,6 +84,7 @@ private:
     bool _bClicked = false;
     bool _bFocusPending = false;
     bool _bSettingWired = false;
+    bool _bTilesWired = false;
 };
 
 }  // namespace orvella

@@ -7,6 +7,9 @@
 //   --simulated SECONDS   run on a simulated clock (1/60 s frames, as fast as they render) and
 //                         quit after SECONDS of app time: scripted, reproducible runs
 //   --no-control-socket   do not listen on the control socket
+//   --exit-when-ready     quit as soon as the menu is usable (content tables loaded, tiles wired)
+//                         and print the time since the process started and its resident memory
+//                         (the start-up benchmark)
 //   --help, --version
 //
 // Every option also takes the "--name=VALUE" form. Unknown arguments are left to the other
@@ -25,6 +28,7 @@ struct LaunchOptions {
     std::vector<std::string> launchMessages;
     std::optional<double> simulatedSeconds;
     bool controlSocket = true;
+    bool exitWhenReady = false;
     bool help = false;
     bool version = false;
 };

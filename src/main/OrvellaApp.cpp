@@ -1,7 +1,10 @@
 #include "src/main/OrvellaApp.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "engine/ui/UiDraw.h"
 #include "src/app/AppUserPrompts.h"
 #include "src/app/GameManager.h"
+#include "src/app/MenuPanel.h"
 #include "src/app/RootScene.h"
 #include "src/config/AppConfig.h"
 #include "src/content/ConfigCatalog.h"
@@ -34,6 +38,27 @@
 
 namespace orvella {
 namespace {
+
+// Resident memory of this process in MB (VmRSS), or -1.
+double ResidentMegabytes() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+        }
+    }
+    return -1.0;
+}
+
+// The menu is usable once it exists, its tables are loading or loaded (its tiles are wired when
+// it starts) and the course table holds rows.
+bool MenuUsable() {
+    engine::SceneObject* menuObject = GameManager::Instance().GetMenuPanelObject();
+    auto* menu = menuObject != nullptr ? menuObject->GetComponent<MenuPanel>() : nullptr;
+    return menu != nullptr && menu->IsInited() && menu->TilesWired() &&
+           ConfigManager::Instance().GetCourseCount() > 0;
+}
 
 constexpr const char* USAGE =
     "usage: orvella [--config FILE] [--size WxH] [--fullscreen] [--offscreen] [--no-audio]\n"
@@ -57,6 +82,7 @@ void WireServices(NetServices& services, const AppConfig& config, engine::SceneO
 }  // namespace
 
 int RunOrvella(int argc, const char* const* argv) {
+    const auto processStart = std::chrono::steady_clock::now();
     std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::string error;
     const auto launch = ParseLaunchOptions(args, &error);
@@ -155,6 +181,18 @@ int RunOrvella(int argc, const char* const* argv) {
             engine.GetHostMessages().Post(std::move(m));
         }
 
+        if (launch->exitWhenReady) {
+            engine.AddPhaseHook(engine::FramePhase::EndOfFrame, [&engine, processStart] {
+                if (!engine.IsQuitRequested() && MenuUsable()) {
+                    const std::chrono::duration<double> s =
+                        std::chrono::steady_clock::now() - processStart;
+                    std::printf("orvella: menu usable after %.3f s, resident memory %.1f MB\n",
+                                s.count(), ResidentMegabytes());
+                    std::fflush(stdout);
+                    engine.RequestQuit();
+                }
+            });
+        }
         if (launch->simulatedSeconds) {
             platform->RunSimulated(1.0 / 60.0, *launch->simulatedSeconds);
         } else {
