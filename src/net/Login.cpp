@@ -253,7 +253,10 @@ void Login::quickLogin(std::function<void()> completion) {
                 // The server no longer accepts the secret: forget it, so that later starts do
                 // not send it (and show the expiry toast) again.
                 login->_host.user->SetUserSecret("");
-                login->touristsLogin({});
+                // At start-up there is no completion and the tourist login goes on to the menu
+                // configuration; a relogin's completion resends the request that needed it
+                // (instead of running the whole start-up sequence again and never resending).
+                login->touristsLogin(completion);
                 if (code == "1041") {
                     login->toastDesc(reply);
                 }

@@ -334,7 +334,7 @@ TEST_F(LoginTest, StoredLoginSucceedsOrFallsBackToTourist) {
             return services->Web().PendingRequests() == 0 && !services->User().GetToken().empty();
         });
         EXPECT_EQ(services->User().GetUserInfo().PhoneNum == "13800000000", c.phoneUser);
-        EXPECT_EQ(done, c.phoneUser);  // a fallback login runs without the caller's completion
+        EXPECT_TRUE(done);
         // A secret the server refused is forgotten; an accepted one is kept.
         EXPECT_EQ(services->User().GetUserSecret(), c.phoneUser ? secret : "");
         EXPECT_EQ(prompts.toasts,
@@ -408,6 +408,7 @@ TEST_F(LoginTest, FailedConfigWithoutTablesAsksToRetryOthersOnlyLog) {
     EXPECT_EQ(Local("config/coursedata.assetbundle"), "tables-2");
 }
 
+// Also when the stored secret is refused and the relogin falls back to a tourist login.
 TEST_F(LoginTest, AnExpiredTokenSignsInAgainThroughTheFlowAndTheRequestIsResent) {
     StartServer();
     StartApp();
@@ -415,6 +416,7 @@ TEST_F(LoginTest, AnExpiredTokenSignsInAgainThroughTheFlowAndTheRequestIsResent)
     const int initData =
         static_cast<int>(std::count(menuCalls.begin(), menuCalls.end(), "InitData"));
     services->User().GetUserInfo().Token = std::string(64, 'a');
+    services->User().SetUserSecret(std::string(64, 'b'));  // one the server does not know
     std::string code;
     services->Web().HttpRequest({{"token", services->User().GetToken()}, {"version", "2.3.9"}},
                                 Constant::HTTP_GET_TOURIST_INFO,
