@@ -157,12 +157,18 @@ void Login::UserLogin(std::function<void()> completion) {
             Log::Error("LOGIN: no voice assistant to ask for the user id");
             return;
         }
-        _host.requestVoiceUserId([self](const std::string& userId) {
+        // A relogin's completion resends the request that needed it; at start-up the menu
+        // configuration follows.
+        _host.requestVoiceUserId([self, completion](const std::string& userId) {
             Login* login = self.Get();
             if (!login) {
                 return;
             }
             login->_host.user->GetUserInfo().UserId = userId;
+            if (completion) {
+                login->touristsLogin(completion);
+                return;
+            }
             login->touristsLogin([self] {
                 if (Login* l = self.Get()) {
                     l->getMenuInfoFromServer();

@@ -447,6 +447,21 @@ TEST_F(LoginTest, VoiceAssistantChannelSignsInWithTheAssistantsUserId) {
     EXPECT_EQ(services->User().GetUserInfo().UserId, "voice-user-7");
     EXPECT_EQ(services->User().GetToken().size(), 64u);
     EXPECT_TRUE(MenuCalled("InitData"));
+
+    // An expired token: the assistant is asked again and the request is resent.
+    Frames([this] { return services->Web().PendingRequests() == 0; });
+    menuCalls.clear();
+    deliver = nullptr;
+    services->User().GetUserInfo().Token = std::string(64, 'a');
+    std::string code;
+    services->Web().HttpRequest({{"token", services->User().GetToken()}, {"version", "2.3.9"}},
+                                Constant::HTTP_GET_TOURIST_INFO,
+                                [&](const std::string& c, const nlohmann::json&) { code = c; });
+    Frames([&] { return static_cast<bool>(deliver); });
+    deliver("voice-user-7");
+    Frames([&] { return !code.empty(); });
+    EXPECT_EQ(code, "1000");
+    EXPECT_FALSE(MenuCalled("InitData"));
 }
 
 TEST_F(LoginTest, DebugModesSkipWhatTheBuildAlreadyHas) {
