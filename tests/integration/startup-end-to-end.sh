@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The app's start-up end to end: the demo content generated and packed, orvella-server on a free
+# loopback port with the packages published and its key pinned in the app's settings, then the
+# orvella program headless on the offscreen driver:
+#   first start, empty data folder: the intro carousel, the tourist login, the bundle manifest
+#     and the three main packages downloaded and unpacked;
+#   second start: no carousel, the versionCode unchanged (no manifest download), the packages
+#     compared and kept, the menu usable (tables loaded, tiles wired).
+#
+#   startup-end-to-end.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+src=$2
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+  if [[ -n $server_pid ]] && kill -0 "$server_pid" 2>/dev/null; then
+    kill "$server_pid"
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+"$build/tools/demo-content/orvella-demo-content" --out "$work/content-set" >/dev/null
+"$build/tools/pack/orvella-pack" "$work/content-set/content" "$work/packages" >/dev/null
+pub_key=$(ORVELLA_SERVER="$build/server/orvella-server" \
+  "$src/server/demo/prepare-demo-server" "$work/server" "$work/packages" | tail -n 1)
+[[ ${#pub_key} -eq 540 ]] || fail "no public key from prepare-demo-server"
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+sed -i "s/8443/$port/g" "$work/server/orvella-server.json"
+"$build/server/orvella-server" --config "$work/server/orvella-server.json" >"$work/server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 100); do
+  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
+  kill -0 "$server_pid" 2>/dev/null || fail "the server did not start: $(cat "$work/server.log")"
+  sleep 0.1
+done
+
+mkdir -p "$work/app"
+cat >"$work/app/orvella.json" <<JSON
+{
+  "server": {"apiBaseUrl": "https://127.0.0.1:$port/api/"},
+  "tls": {"pinnedServerKey": "$pub_key"},
+  "channel": {"signal": "tarv"}
+}
+JSON
+data=$work/app/data
+run_app() {
+  SDL_VIDEODRIVER=offscreen ORVELLA_DATA_DIR="$data" "$build/src/main/orvella" \
+    --config "$work/app/orvella.json" --offscreen --no-audio --no-control-socket "$@"
+}
+
+# First start.
+run_app --simulated 600 --screenshot "$work/first.png" --after 20 >"$work/first.log" 2>&1 ||
+  fail "first start: $(tail -5 "$work/first.log")"
+grep -q "第一次登陆，宣传页" "$work/first.log" || fail "first start showed no carousel"
+grep -q '"token"' "$work/first.log" || fail "first start: no tourist login"
+grep -q "更新依赖文件成功!" "$work/first.log" || fail "first start: manifest not downloaded"
+for package in atlas sounds config; do
+  [[ -f "$data/$package/version.txt" ]] || fail "first start: package $package not unpacked"
+done
+[[ -f "$data/StreamingAssets" ]] || fail "first start: no bundle manifest"
+[[ -f "$data/config/coursedata.assetbundle" ]] || fail "first start: no course table"
+
+# Second start.
+manifest_before=$(stat -c %Y "$data/StreamingAssets")
+run_app --exit-when-ready >"$work/second.log" 2>&1 || fail "second start: $(tail -5 "$work/second.log")"
+grep -q "menu usable after" "$work/second.log" || fail "second start: the menu never became usable"
+if grep -q "第一次登陆" "$work/second.log"; then fail "second start showed the carousel"; fi
+if grep -q "更新依赖文件成功!" "$work/second.log"; then fail "second start downloaded the manifest"; fi
+[[ $(grep -c "相同资源，无需更新" "$work/second.log") -eq 3 ]] ||
+  fail "second start: the three main packages were not kept"
+[[ $(stat -c %Y "$data/StreamingAssets") == "$manifest_before" ]] || fail "manifest rewritten"
+grep "menu usable after" "$work/second.log"
+echo "PASS"
