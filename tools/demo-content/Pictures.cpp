@@ -450,7 +450,14 @@ std::vector<std::string> BuiltinPictureNames() {
           // The shell's windows (docs/builtin-art.md): tinted shapes, the check box, the loading
           // picture.
           "ui/round_rect", "ui/round_rect_glow", "ui/checkbox", "ui/checkmark", "ui/loading",
-          "ui/icon_back", "ui/icon_back_glow"})
+          "ui/icon_back", "ui/icon_back_glow",
+          // The menu, the intro carousel, the course browser and the model screen.
+          "menu/bg", "menu/earth", "menu/star", "menu/icon_class", "menu/icon_test", "menu/icon_ar",
+          "menu/banner", "menu/icon_setting", "start/page1", "start/page2", "start/page3",
+          "start/page4", "course/bg", "course/lock", "course/download", "ui/back", "model/know_bt",
+          "model/anim_bt", "model/food_bt", "model/size_bt", "model/change_bt", "model/story_bt",
+          "model/relative_bt", "model/planet_bt", "model/structure_bt", "model/arrow_left",
+          "model/arrow_right"})
         n.push_back(u);
     return n;
 }
@@ -676,7 +683,192 @@ Image ShellPicture(const std::string& ui) {
 
 }  // namespace
 
+namespace {
+
+// A soft sky with faint clouds, and optionally green hills (the browsers' background).
+Image SkyBackground(bool hills) {
+    Canvas cv(1280, 720);
+    cv.VerticalGradient(Hex(0x7FD1F5), Hex(0xE3F6FD));
+    const glm::vec4 cloud(1, 1, 1, 0.55f);
+    const float clouds[][2] = {{620, 120}, {980, 90}, {1120, 260}, {760, 300}};
+    for (const auto& c : clouds) {
+        cv.Ellipse(c[0], c[1], 90, 30, cloud);
+        cv.Ellipse(c[0] - 40, c[1] - 14, 50, 28, cloud);
+        cv.Ellipse(c[0] + 35, c[1] - 18, 55, 30, cloud);
+    }
+    if (hills) {
+        cv.Ellipse(260, 760, 620, 200, Hex(0x9CCC65));
+        cv.Ellipse(1020, 780, 620, 220, Hex(0x8BC34A));
+        cv.Ellipse(640, 820, 700, 200, Hex(0xAED581));
+    }
+    return cv.ToImage();
+}
+
+// A white symbol on transparent for the templates to tint.
+Image TintedIcon(const std::string& what, int size) {
+    Canvas cv(size, size);
+    const float c = size / 2.0f, r = size * 0.42f;
+    cairo_t* cr = cv.Cr();
+    if (what == "book") {
+        cv.RoundRect(c - r, c - 0.6f * r, r * 0.95f, 1.3f * r, 0.12f * r, WHITE);
+        cv.RoundRect(c + 0.05f * r, c - 0.6f * r, r * 0.95f, 1.3f * r, 0.12f * r, WHITE);
+        // A paw print cut out of the right page.
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cv.Circle(c + 0.5f * r, c + 0.18f * r, 0.2f * r, WHITE);
+        for (int k = 0; k < 3; ++k)
+            cv.Circle(c + (0.25f + 0.25f * k) * r, c - 0.2f * r - (k == 1 ? 0.08f * r : 0),
+                      0.08f * r, WHITE);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    } else if (what == "trophy") {
+        cv.Circle(c, c - 0.15f * r, 0.62f * r, WHITE);
+        cv.RoundRect(c - 0.45f * r, c + 0.55f * r, 0.9f * r, 0.3f * r, 0.08f * r, WHITE);
+        cv.Line(c, c + 0.3f * r, c, c + 0.6f * r, WHITE, 0.2f * r);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cv.Line(c - 0.3f * r, c - 0.15f * r, c - 0.05f * r, c + 0.1f * r, WHITE, 0.14f * r);
+        cv.Line(c - 0.05f * r, c + 0.1f * r, c + 0.35f * r, c - 0.4f * r, WHITE, 0.14f * r);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    } else if (what == "camera") {
+        Icon(cv, "camera", c, c + 0.08f * r, r);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cv.Star(c + 0.7f * r, c - 0.7f * r, 0.22f * r, 0.08f * r, WHITE);
+    } else if (what == "gear") {
+        Icon(cv, "settings", c, c, r * 1.4f);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cv.Circle(c, c, 0.25f * r, WHITE);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    } else if (what == "back") {
+        cv.Circle(c, c, r, glm::vec4(0), WHITE, 0.12f * r);
+        cv.Line(c - 0.45f * r, c, c + 0.45f * r, c, WHITE, 0.18f * r);
+        cv.Line(c - 0.45f * r, c, c - 0.05f * r, c - 0.4f * r, WHITE, 0.18f * r);
+        cv.Line(c - 0.45f * r, c, c - 0.05f * r, c + 0.4f * r, WHITE, 0.18f * r);
+    } else {  // chevrons "left" / "right"
+        const float s = what == "left" ? -1.0f : 1.0f;
+        cv.Line(c - 0.3f * r * s, c - 0.6f * r, c + 0.3f * r * s, c, WHITE, 0.3f * r);
+        cv.Line(c + 0.3f * r * s, c, c - 0.3f * r * s, c + 0.6f * r, WHITE, 0.3f * r);
+    }
+    return cv.ToImage();
+}
+
+// A picture of the intro carousel's pages.
+Image StartPage(int page) {
+    Canvas cv(300, 300);
+    static const unsigned bgs[] = {0xFFF3C4, 0xD7F0FF, 0xFFE0EC, 0xE4F5D9};
+    cv.Circle(150, 150, 140, Hex(bgs[(page - 1) % 4]));
+    if (page == 1) {
+        cv.Paste(RenderModel(BuildAnimal("panda", "p"), 200), 40, 50, 170, 170);
+        cv.Paste(RenderModel(BuildDinosaur("stegosaurus", "d"), 120), 175, 140, 110, 110);
+        cv.Circle(225, 80, 34, Hex(0x5C6BC0));
+        cv.Ellipse(225, 80, 56, 12, glm::vec4(1, 0.85f, 0.4f, 0.9f), -15);
+    } else if (page == 2) {
+        cv.Ellipse(95, 150, 45, 70, Hex(0xF8C9A0));
+        cv.Ellipse(100, 150, 22, 40, Hex(0xE8A98A));
+        cv.RoundRect(150, 60, 120, 80, 30, WHITE, Hex(0x4CC9F0), 6);
+        cv.Text("你好!", 210, 100, 30, Hex(0x2B2D42));
+        cv.RoundRect(150, 170, 55, 75, 8, Hex(0xFF9F1C));
+        cv.RoundRect(207, 170, 55, 75, 8, Hex(0xFFB74D));
+    } else if (page == 3) {
+        cv.Circle(110, 150, 62, Hex(0xFFD54F), Hex(0xFFA000), 8);
+        cv.Star(110, 150, 40, 17, Hex(0xFFFFFF));
+        cv.RoundRect(175, 90, 90, 120, 12, WHITE, Hex(0x26A69A), 6);
+        cv.Paste(RenderModel(BuildAnimal("lion", "l"), 100), 180, 105, 80, 80);
+    } else {
+        // A parent and a child hand in hand under a clock.
+        cv.Circle(220, 80, 40, WHITE, Hex(0x5A3E2B), 6);
+        cv.Line(220, 80, 220, 55, Hex(0x5A3E2B), 5);
+        cv.Line(220, 80, 238, 88, Hex(0x5A3E2B), 5);
+        cv.Circle(100, 120, 24, Hex(0xF8C9A0));
+        cv.RoundRect(76, 148, 48, 90, 18, Hex(0x4CC9F0));
+        cv.Circle(165, 160, 18, Hex(0xFAD7B5));
+        cv.RoundRect(147, 181, 36, 60, 14, Hex(0xFF9F1C));
+        cv.Line(124, 190, 147, 200, Hex(0xF8C9A0), 8);
+    }
+    return cv.ToImage();
+}
+
+// The menu's, browsers' and model screen's pictures (docs/builtin-art.md).
+Image ScreenPicture(const std::string& name) {
+    if (name == "menu/bg") return SkyBackground(false);
+    if (name == "course/bg") return SkyBackground(true);
+    if (name == "menu/earth") {
+        Model e = BuildBody("earth", "earth", false);
+        RenderView v = FramedView(e, 440, 440, 30, 10);
+        v.outline = false;
+        return Render(e, v);
+    }
+    if (name == "menu/star") {
+        Canvas cv(160, 160);
+        cv.Star(80, 84, 72, 34, Hex(0xFFD93D), Hex(0xF9A825), 6);
+        cv.Circle(66, 80, 5, Hex(0x5A3E2B));
+        cv.Circle(94, 80, 5, Hex(0x5A3E2B));
+        cairo_t* cr = cv.Cr();
+        cairo_new_path(cr);
+        cairo_arc(cr, 80, 90, 12, 0.3, 3.14159265 - 0.3);
+        cairo_set_source_rgb(cr, 0.35, 0.24, 0.17);
+        cairo_set_line_width(cr, 4);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke(cr);
+        return cv.ToImage();
+    }
+    if (name == "menu/icon_class") return TintedIcon("book", 120);
+    if (name == "menu/icon_test") return TintedIcon("trophy", 120);
+    if (name == "menu/icon_ar") return TintedIcon("camera", 120);
+    if (name == "menu/icon_setting") return TintedIcon("gear", 110);
+    if (name == "ui/back") return TintedIcon("back", 110);
+    if (name == "model/arrow_left") return TintedIcon("left", 32);
+    if (name == "model/arrow_right") return TintedIcon("right", 32);
+    if (name == "menu/banner") {
+        Canvas cv(200, 200);
+        static const unsigned confetti[] = {0xFF7043, 0x4CC9F0, 0xFFD93D, 0x2EC4B6, 0xBA68C8};
+        for (int i = 0; i < 40; ++i)
+            cv.Circle(10 + Hash01(i, 3) * 180, 10 + Hash01(i, 5) * 180, 3 + 4 * Hash01(i, 7),
+                      Hex(confetti[i % 5]));
+        cv.Star(100, 100, 80, 56, Hex(0xFF9F1C), WHITE, 6);
+        cv.Text("新", 100, 100, 56, WHITE, true, Darker(0xFF9F1C, 0.4f));
+        return cv.ToImage();
+    }
+    if (name == "course/lock" || name == "course/download") {
+        Canvas cv(72, 72);
+        if (name == "course/lock") {
+            cairo_t* cr = cv.Cr();
+            cairo_new_path(cr);
+            cairo_arc(cr, 36, 30, 13, 3.14159265, 0);
+            cairo_set_source_rgb(cr, 0.75, 0.56, 0.1);
+            cairo_set_line_width(cr, 7);
+            cairo_stroke(cr);
+            cv.RoundRect(16, 30, 40, 32, 8, Hex(0xFFC83D), Hex(0xB8860B), 3);
+            cv.Circle(36, 44, 5, Hex(0x5A3E2B));
+            cv.Line(36, 44, 36, 54, Hex(0x5A3E2B), 4);
+        } else {
+            cv.Circle(36, 36, 32, Hex(0xFF9F1C), WHITE, 4);
+            cv.Line(36, 16, 36, 42, WHITE, 7);
+            cv.Line(24, 32, 36, 44, WHITE, 7);
+            cv.Line(48, 32, 36, 44, WHITE, 7);
+            cv.Line(22, 52, 50, 52, WHITE, 6);
+        }
+        return cv.ToImage();
+    }
+    if (name.rfind("start/page", 0) == 0) return StartPage(std::stoi(name.substr(10)));
+    // "model/<function>_bt": round function buttons of the model screen.
+    static const std::pair<const char*, unsigned> cols[] = {
+        {"know", 0x29B6F6},     {"anim", 0xEC407A},   {"food", 0x9CCC65},
+        {"size", 0xFF7043},     {"change", 0x7E57C2}, {"story", 0x8D6E63},
+        {"relative", 0x5C6BC0}, {"planet", 0x26C6DA}, {"structure", 0x78909C}};
+    std::string icon = name.substr(6, name.size() - 6 - 3);
+    unsigned col = 0x90A4AE;
+    for (const auto& [k, c] : cols)
+        if (icon == k) col = c;
+    Canvas cv(90, 90);
+    RoundButton(cv, col, false);
+    Icon(cv, icon, 45, 45, 30);
+    return cv.ToImage();
+}
+
+}  // namespace
+
 Image BuiltinPicture(const std::string& name) {
+    if (name.rfind("menu/", 0) == 0 || name.rfind("start/", 0) == 0 ||
+        name.rfind("course/", 0) == 0 || name.rfind("model/", 0) == 0 || name == "ui/back")
+        return ScreenPicture(name);
     for (const char* shell : {"ui/round_rect", "ui/round_rect_glow", "ui/checkbox", "ui/checkmark",
                               "ui/loading", "ui/icon_back", "ui/icon_back_glow"})
         if (name == shell) return ShellPicture(name.substr(3));
