@@ -1,0 +1,174 @@
+// The model screen's speed: from choosing a model in the selection window to the model on screen
+// with its narration started (packages on the device; goal under 150 ms), and the CPU time of one
+// frame on the model screen with a model (goal under 4 ms). Runs the real shell on the headless
+// harness with bundles written to a data folder (a generated glTF model, short clips).
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/storage/SettingsStore.h"
+#include "engine/testing/HeadlessHarness.h"
+#include "src/app/AppComponents.h"
+#include "src/app/AudioManager.h"
+#include "src/app/GameManager.h"
+#include "src/app/RootScene.h"
+#include "src/app/WindowManager.h"
+#include "src/content/ConfigCatalog.h"
+#include "src/content/ConfigManager.h"
+#include "src/content/ContentDecoders.h"
+#include "src/content/ResourceManager.h"
+#include "src/model/ModelComponents.h"
+#include "src/model/ModelPanel.h"
+#include "src/model/ModelSelectPanel.h"
+#include "src/net/Constant.h"
+#include "src/net/UserInfoManager.h"
+#include "tools/bundle-writer/BundleWriter.h"
+#include "tools/demo-content/GlbWriter.h"
+#include "tools/demo-content/Mesh.h"
+
+namespace orvella {
+namespace {
+
+const char* COURSES =
+    "Id,Name,Chinese,Intro,Books,Functions,Putaway,Version\n"
+    "5,Animal,动物,i,,4;1,1,1.0.0\n";
+const char* MODELS =
+    "Id,Chinese,English,Intro,AnimCount,KP,ISBN,CamPos,CamRo,Pos,Ro,Follow,Effect,Scale\n"
+    "1,熊猫,xiong2|mao1,i,1,,,0|3|-8.24,20|0|0,0|0|0,0|0|0,0,0,1\n";
+
+std::vector<uint8_t> Wav(double seconds) {
+    const std::uint32_t rate = 8000, frames = static_cast<std::uint32_t>(seconds * rate);
+    std::string w = "RIFF";
+    auto le = [&w](std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) w.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    le(36 + frames * 2, 4);
+    w += "WAVEfmt ";
+    le(16, 4), le(1, 2), le(1, 2), le(rate, 4), le(rate * 2, 4), le(2, 2), le(16, 2);
+    w += "data";
+    le(frames * 2, 4);
+    w.append(frames * 2, '\0');
+    return std::vector<uint8_t>(w.begin(), w.end());
+}
+
+std::vector<uint8_t> Ball() {
+    Model m("1");
+    const int body = m.AddNode(m.Root(), "body");
+    m.AddMesh(body, Sphere(1.0f, 24, 32), m.AddMaterial("skin", glm::vec4(0.9f, 0.6f, 0.3f, 1)));
+    m.nodes[body].extras["tag"] = "ModelBody";
+    m.nodes[body].extras["collider"] = {
+        {"type", "box"}, {"center", {0, 0, 0}}, {"size", {2, 2, 2}}};
+    m.animations.push_back(
+        {"daiji", {ScaleKeys(body, {0, 1}, {glm::vec3(1), glm::vec3(1.05f)})}, {}});
+    m.animations.push_back(
+        {"a1", {ScaleKeys(body, {0, 0.5f}, {glm::vec3(1), glm::vec3(1.2f)})}, {}});
+    return WriteGlb(m);
+}
+
+// The shell with one course of one model, its packages on the device.
+struct Shell {
+    engine::HeadlessHarness h;
+    std::string root;
+    engine::SettingsStore settings{h.DataDir()};
+    ConfigCatalog catalog{ConfigManager::Instance()};
+    UserInfoManager user{{&settings, nullptr, nullptr, &catalog, nullptr}};
+
+    Shell() {
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            RegisterAppComponentsOnce();
+            RegisterModelComponents(engine::ComponentRegistry::Default());
+            RegisterContentDecoders();
+        }
+        LoadRootScene(h.GetScene());
+        h.Step();
+        root = h.DataDir().string() + "/";
+        Constant::RES_LOCAL_ADDRESS = root;
+        ResourceManager::Instance().SetLocalRoot(root);
+        ResourceManager::Instance().AttachTo(h.GetEngine());
+        text("config/coursedata.assetbundle", "CourseData", COURSES);
+        text("course/animal/config.assetbundle", "ModelData", MODELS);
+        text("course/animal/atlas/selectmodels.assetbundle", "readme", "cards");
+        const std::string scene = R"({"name": "BgScenes"})";
+        asset("course/animal/scenes/bgscenes.assetbundle", "BgScenes", engine::AssetKind::Template,
+              std::vector<uint8_t>(scene.begin(), scene.end()), ".json");
+        asset("course/animal/models/1.assetbundle", "1", engine::AssetKind::Model, Ball(), ".glb");
+        asset("course/animal/sounds/name/name_1.assetbundle", "name_1", engine::AssetKind::Audio,
+              Wav(1.0), ".wav");
+        asset("course/animal/sounds/intro/intro_1.assetbundle", "intro_1", engine::AssetKind::Audio,
+              Wav(1.0), ".wav");
+        bool loaded = false;
+        ConfigManager::Instance().InitAllCourseData([&] { loaded = true; });
+        h.RunUntil([&] { return loaded; });
+        UserInfoManager::SetInstance(&user);
+        bool tables = false;
+        GameManager::Instance().LoadCourseData("5", [&](bool ok) { tables = ok; });
+        h.RunUntil([&] { return tables; });
+    }
+    ~Shell() {
+        ResourceManager::Instance().UnloadAll();
+        UserInfoManager::SetInstance(nullptr);
+    }
+    void text(const std::string& file, const std::string& name, const std::string& t) {
+        BundleWriter w(file);
+        w.AddText(name, t, nullptr);
+        w.WriteFile(root + file, nullptr);
+    }
+    void asset(const std::string& file, const std::string& name, engine::AssetKind kind,
+               const std::vector<uint8_t>& bytes, const char* ext) {
+        BundleWriter w(file);
+        w.AddAsset(name, kind, bytes, ext, nullptr);
+        w.WriteFile(root + file, nullptr);
+    }
+    // Chooses model "1" in a fresh selection window; answers the frames until the narration.
+    int ChooseAndWait() {
+        auto* select = WindowManager::Instance().Show<ModelSelectPanel>();
+        h.Step();
+        select->ChooseModel("1");
+        int frames = 0;
+        auto narrating = [] {
+            auto* p = dynamic_cast<ModelPanel*>(GameManager::Instance().GetModelPanel());
+            return p != nullptr && p->GetCurModel() != nullptr && p->IsPlayingIntro();
+        };
+        while (frames < 600 && !narrating()) {
+            h.Step();
+            ++frames;
+        }
+        return frames;
+    }
+};
+
+void BM_ChooseModelToNarration(benchmark::State& state) {
+    Shell shell;
+    int frames = 0;
+    for (auto _ : state) {
+        frames = shell.ChooseAndWait();
+        state.PauseTiming();
+        // Close the screen so that its bundles close: the next choice reads them from disk.
+        if (auto* p = GameManager::Instance().GetModelPanel()) p->GetSceneObject().Destroy();
+        WindowManager::Instance().CloseAllWindow();
+        shell.h.Step(2);
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = frames;
+}
+BENCHMARK(BM_ChooseModelToNarration)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_ModelScreenFrame(benchmark::State& state) {
+    Shell shell;
+    shell.ChooseAndWait();
+    auto* panel = dynamic_cast<ModelPanel*>(GameManager::Instance().GetModelPanel());
+    for (auto _ : state) {
+        shell.h.Step();
+        if (panel != nullptr && panel->IsAnimIdle()) panel->PlayAnim();  // a model that moves
+    }
+}
+BENCHMARK(BM_ModelScreenFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace orvella
+
+BENCHMARK_MAIN();
