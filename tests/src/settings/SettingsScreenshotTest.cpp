@@ -1,6 +1,7 @@
 // The parents' gate and the privacy consent from their real templates, laid out by the canvas,
 // drawn by the GL backend on SDL's offscreen driver and saved for people to look at
-// (artifacts/parents-gate-two-digits.png, artifacts/privacy-consent.png in the build folder).
+// (artifacts/parents-gate-two-digits.png with the rest tip, artifacts/privacy-consent.png in the
+// build folder).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "engine/render/ImageEncoding.h"
 #include "engine/render/Pixels.h"
 #include "engine/ui/Text.h"
+#include "src/app/GameManager.h"
 #include "src/app/WindowManager.h"
 #include "src/settings/ParentsPanel.h"
 #include "src/settings/PrivacyPanel.h"
@@ -61,8 +63,10 @@ auto blue = [](Rgba8 c) { return c.b > 200 && c.r < 120; };
 
 TEST_F(SettingsScreenshotTest, ParentsGateWithTwoDigitsAnswered) {
     int passed = 0;
-    ParentsPanel* panel = WindowManager::Instance().Show<ParentsPanel>(
-        [&](ParentsPanel* p) { p->SetParentsCallback([&] { ++passed; }); });
+    ParentsPanel* panel = WindowManager::Instance().Show<ParentsPanel>([&](ParentsPanel* p) {
+        p->SetParentsCallback([&] { ++passed; });
+        p->SetRestTip(GameManager::REST_TIP);
+    });
     ASSERT_NE(panel, nullptr);
     const auto asked = panel->AskedIndices();
     // The template's grid buttons stand for the digits 1 to 9 in child order.
@@ -76,10 +80,13 @@ TEST_F(SettingsScreenshotTest, ParentsGateWithTwoDigitsAnswered) {
     ASSERT_NE(picture, nullptr);
 
     // The cream panel, the question with red and brown glyphs, nine blue digit buttons below.
-    EXPECT_TRUE(cream(engine::GetPixel(*picture, 640, 180)));
+    EXPECT_TRUE(cream(engine::GetPixel(*picture, 300, 400)));
     EXPECT_GT(Count(*picture, 380, 240, 900, 320, red), 150);
     EXPECT_GT(Count(*picture, 380, 240, 900, 320, brown), 50);
     EXPECT_GT(Count(*picture, 400, 330, 880, 700, blue), 60000);
+    // The rest tip in the upper part of the panel; no back button in the corner.
+    EXPECT_GT(Count(*picture, 260, 130, 1020, 200, brown), 500);
+    EXPECT_EQ(Count(*picture, 30, 30, 150, 150, blue), 0);
     EXPECT_EQ(passed, 0);
 
     Press("ParentsPanel/window/input/num" + std::to_string(asked[2] + 1));
