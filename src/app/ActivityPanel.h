@@ -20,6 +20,7 @@ class ActivityPanel : public Window {
     ORVELLA_COMPONENT(ActivityPanel)
 
 public:
+    using Window::Init;
     // Downloads the picture at url; a failed download closes the window.
     void Init(const std::string& url, const std::string& panelPath);
     const std::string& PanelPath() const { return _panelPath; }
