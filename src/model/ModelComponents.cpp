@@ -4,6 +4,7 @@
 #include "src/course/CourseComponents.h"
 #include "src/model/CameraController.h"
 #include "src/model/DragTouch.h"
+#include "src/model/KnowPointPanel.h"
 #include "src/model/ModelPanel.h"
 #include "src/model/ModelSelectPanel.h"
 #include "src/model/ObjectRotation.h"
@@ -20,6 +21,7 @@ void RegisterModelComponents(engine::ComponentRegistry& r) {
     r.Register<CameraController>();
     r.Register<DragTouch>();
     r.Register<ModelPanel>();
+    r.Register<KnowPointPanel>();
     r.Register<ObjectRotation>().Field("planetSpeedRotation", &ObjectRotation::planetSpeedRotation);
 }
 

@@ -22,6 +22,7 @@
 #include "src/content/ContentDecoders.h"
 #include "src/content/ResourceManager.h"
 #include "src/model/CameraController.h"
+#include "src/model/KnowPointPanel.h"
 #include "src/model/ModelComponents.h"
 #include "src/model/ModelPanel.h"
 #include "src/net/Constant.h"
@@ -42,8 +43,9 @@ const char* COURSES =
     "5,Animal,动物,i,,4;1,1,1.0.0\n";
 const char* MODELS =
     "Id,Chinese,English,Intro,AnimCount,KP,ISBN,CamPos,CamRo,Pos,Ro,Follow,Effect,Scale\n"
-    "1,熊猫,xiong2|mao1,i,3,,,0|3|-8.24,20|0|0,0|0|0,0|0|0,0,0,1\n"
-    "2,大象,Elephant,i,3,,,0|3|-8.24,20|0|0,0|0|0,0|0|0,0,0,1\n";
+    "1,熊猫,xiong2|mao1,i,3,1|熊猫爱吃竹子;2|熊猫会爬树;3|熊猫是国宝,,0|3|-8.24,20|0|0,0|0|0,0|0|0,"
+    "0,0,1\n"
+    "2,大象,Elephant,i,3,1|大象的鼻子很长,,0|3|-8.24,20|0|0,0|0|0,0|0|0,0,0,1\n";
 
 // A ball with a body collider, an idle loop and three 0.5 s animations.
 std::vector<std::uint8_t> BallGlb(const std::string& id) {
@@ -60,6 +62,11 @@ std::vector<std::uint8_t> BallGlb(const std::string& id) {
                                 {}});
     }
     return WriteGlb(m);
+}
+
+std::string TextOf(engine::SceneObject* o) {
+    auto* t = o != nullptr ? o->GetComponent<engine::Text>() : nullptr;
+    return t != nullptr ? t->GetText() : "<none>";
 }
 
 class ModelPanelTest : public testing::ContentShellFixture {
@@ -90,6 +97,9 @@ protected:
             WriteAssetBundle("course/animal/sounds/intro/intro_" + id + ".assetbundle",
                              {"intro_" + id}, engine::AssetKind::Audio, clip, ".wav");
         }
+        WriteTextBundle("course/animal/atlas/knowpoint/1.assetbundle", "readme", "pictures");
+        WriteAssetBundle("course/animal/sounds/knowpoint/1.assetbundle", {"1", "2", "3"},
+                         engine::AssetKind::Audio, clip, ".wav");
         LoadCourseTables();
         bool tables = false;
         GameManager::Instance().LoadCourseData("5", [&](bool ok) { tables = ok; });
@@ -202,6 +212,70 @@ TEST_F(ModelPanelTest, TheCameraTurnsAfterTwentyIdleSecondsAndBackLeavesToTheSel
     EXPECT_EQ(Find("ModelPanel"), nullptr);
     EXPECT_EQ(Find("BgScenes"), nullptr);
     EXPECT_NE(Find("ModelSelectPanel"), nullptr);
+}
+
+TEST_F(ModelPanelTest, KnowledgePagesOpenOnPageOneAndStepSwipeAndClamp) {
+    ModelPanel* p = Open("1");
+    ASSERT_NE(p, nullptr);
+    Press("ModelPanel/RightPanel/functionBts/buttons/know_bt");
+    harness.Step();
+    auto* know = Find("ModelPanel/CenterPanel/KnowPointPanel")->GetComponent<KnowPointPanel>();
+    ASSERT_NE(know, nullptr);
+    ASSERT_TRUE(know->GetSceneObject().ActiveSelf());
+    EXPECT_TRUE(p->IsFunctionOpen("know"));
+    EXPECT_EQ(know->PageCount(), 3);
+    EXPECT_EQ(know->CurrentPage(), 1);
+    EXPECT_EQ(AudioManager::Instance().GetSoundName(), "1");
+    const std::string base = "ModelPanel/CenterPanel/KnowPointPanel/";
+    auto grid = [&] {
+        return engine::AsRectTransform(Find(base + "Scroll View/Viewport/content")->GetTransform())
+            ->AnchoredPosition()
+            .x;
+    };
+    auto interactable = [&](const char* arrow) {
+        return Find(base + "arrow/" + arrow)->GetComponent<engine::Button>()->interactable;
+    };
+    EXPECT_FALSE(interactable("arrowLeft"));
+    EXPECT_EQ(TextOf(Find(base + "Scroll View/Viewport/content/2/Text")), "熊猫会爬树");
+
+    // Page 1 to page 3 takes 2 × 1280 / 4000 = 0.64 s.
+    know->center(3, false);
+    harness.StepSeconds(0.55);
+    EXPECT_EQ(know->CurrentPage(), 1);
+    harness.StepSeconds(0.15);
+    EXPECT_EQ(know->CurrentPage(), 3);
+    EXPECT_FLOAT_EQ(grid(), -2560.0f);
+    EXPECT_EQ(AudioManager::Instance().GetSoundName(), "3");
+    EXPECT_FALSE(interactable("arrowRight"));
+    know->SetChooseTarget(false);  // past the last page: only clamps
+    harness.StepSeconds(0.5);
+    EXPECT_EQ(know->CurrentPage(), 3);
+    EXPECT_FLOAT_EQ(grid(), -2560.0f);
+
+    // A short swipe snaps back; a longer one to the right goes one page back.
+    know->OnDragBegin({600, 300});
+    know->OnDragEnd({650, 300});
+    harness.StepSeconds(0.3);
+    EXPECT_EQ(know->CurrentPage(), 3);
+    know->OnDragBegin({600, 300});
+    know->OnDragEnd({800, 300});
+    harness.StepSeconds(0.5);
+    EXPECT_EQ(know->CurrentPage(), 2);
+
+    p->CloseAllFunctions();
+    EXPECT_FALSE(know->GetSceneObject().ActiveSelf());
+    EXPECT_FALSE(p->IsFunctionOpen("know"));
+
+    // The next model has one point: one page and one dot are left.
+    p->NextModels();
+    harness.Step(2);
+    auto count = [&](const std::string& path) {
+        int n = 0;
+        for (auto* c : Find(path)->Children()) n += c->ActiveSelf() ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(count(base + "Scroll View/Viewport/content"), 1);
+    EXPECT_EQ(count(base + "dot"), 1);
 }
 
 }  // namespace
