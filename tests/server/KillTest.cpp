@@ -82,8 +82,9 @@ TEST(KillTest, AcknowledgedGradesSurviveAKillDuringWrites) {
     std::vector<int> lastAck(WRITERS, -1);
     std::vector<std::thread> writers;
     for (int w = 0; w < WRITERS; ++w) {
-        writers.emplace_back([&, w] {
-            httplib::Client c("127.0.0.1", port);
+        // A copy of the port: clang before 16 cannot capture a structured binding.
+        writers.emplace_back([&, w, serverPort = port] {
+            httplib::Client c("127.0.0.1", serverPort);
             // Each grade is its own request, so the grade doubles as a distinct nonce.
             for (int n = 0; n <= 100000; ++n) {
                 const std::string code =

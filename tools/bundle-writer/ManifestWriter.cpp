@@ -17,7 +17,7 @@ std::string BuildManifestJson(const BundleDependencies& deps) {
 }
 
 std::vector<uint8_t> BuildManifestBundle(const BundleDependencies& deps) {
-    BundleWriter writer(std::string(engine::MANIFEST_BUNDLE_NAME));
+    BundleWriter writer{std::string(engine::MANIFEST_BUNDLE_NAME)};
     writer.AddText(engine::MANIFEST_ASSET_NAME, BuildManifestJson(deps), nullptr);
     return writer.Build();
 }
