@@ -4,8 +4,6 @@
 #include <cctype>
 #include <filesystem>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/assets/Resources.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -16,6 +14,7 @@
 #include "src/app/MainPanel.h"
 #include "src/app/Timing.h"
 #include "src/app/Toast.h"
+#include "src/app/VoiceCommand.h"
 #include "src/app/Window.h"
 #include "src/app/WindowManager.h"
 #include "src/config/AppConfig.h"
@@ -589,35 +588,21 @@ void GameManager::OnASRResult(const std::string& text) {
 
 void GameManager::OnNLUResult(const std::string& msg) {
     engine::Log::Info("OnNLUResult:{}", msg);
-    const std::vector<std::string> parts = Split(msg, '_');
-    if (parts.size() != 3) {
-        return;
-    }
-    if (parts[1] == "/Exit") {
+    const VoiceCommand command = ParseVoiceCommand(msg);
+    if (command == VoiceCommand::Exit) {
         QuitApp();
         return;
     }
-    if (parts[1] != "/NluResult") {
-        return;
-    }
-    const nlohmann::json result = nlohmann::json::parse(parts[2], nullptr, false);
-    if (!result.is_object() || !result.contains("query")) {
-        return;
-    }
-    const nlohmann::json& q = result["query"];
-    const std::string query = q.is_string() ? q.get<std::string>() : q.dump();
-    const char* window = query == "课程"   ? "CoursePanel"
-                         : query == "挑战" ? "CourseTestPanel"
-                                           : nullptr;
-    if (window == nullptr) {
+    if (command == VoiceCommand::None) {
         return;
     }
     engine::Ref<GameManager> self(this);
-    openWindowThen(window, [self](Window*) {
-        if (GameManager* game = self.Get()) {
-            game->hideMenu();
-        }
-    });
+    openWindowThen(command == VoiceCommand::OpenCourses ? "CoursePanel" : "CourseTestPanel",
+                   [self](Window*) {
+                       if (GameManager* game = self.Get()) {
+                           game->hideMenu();
+                       }
+                   });
 }
 
 // ---- Eye-rest reminder --------------------------------------------------------------------

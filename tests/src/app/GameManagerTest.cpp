@@ -16,6 +16,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "src/app/MainPanel.h"
 #include "src/app/Timing.h"
+#include "src/app/VoiceCommand.h"
 #include "src/app/WindowManager.h"
 #include "src/config/AppConfig.h"
 #include "src/content/ConfigManager.h"
@@ -298,6 +299,25 @@ TEST_F(GameManagerTest, DirectTestLaunchOpensTheQuizOrTheTestSelection) {
     harness.Step();
     EXPECT_EQ(Calls(), std::vector<std::string>{"CourseTestPanel shown"});
     EXPECT_EQ(game->DirectlyTestId, "5");
+}
+
+TEST(VoiceCommand, OnlyThreePartsOfAKnownKindCount) {
+    const std::vector<std::pair<std::string, VoiceCommand>> cases = {
+        {"a_/Exit_b", VoiceCommand::Exit},
+        {"a_/Exit", VoiceCommand::None},
+        {"a_/Exit_b_c", VoiceCommand::None},
+        {R"(a_/NluResult_{"query":"课程"})", VoiceCommand::OpenCourses},
+        {R"(a_/NluResult_{"query":"挑战"})", VoiceCommand::OpenTests},
+        {R"(a_/NluResult_{"query":"别的"})", VoiceCommand::None},
+        {R"(a_/NluResult_{"query":5})", VoiceCommand::None},
+        {R"(a_/NluResult_["query"])", VoiceCommand::None},
+        {"a_/NluResult_not json", VoiceCommand::None},
+        {"a_/Other_b", VoiceCommand::None},
+        {"", VoiceCommand::None},
+    };
+    for (const auto& [msg, expected] : cases) {
+        EXPECT_EQ(ParseVoiceCommand(msg), expected) << msg;
+    }
 }
 
 TEST_F(GameManagerTest, VoiceCommands) {
