@@ -186,8 +186,7 @@ TEST_F(CoursePanelTest, ChoosingDuringTheNameReadingEntersWhenItEndsUnlessTheCar
     EXPECT_EQ(Find("ModelSelectPanel"), nullptr);
     EXPECT_EQ(AudioManager::Instance().GetSoundName(), "1");
     ASSERT_TRUE(harness.RunUntil([&] { return Find("ModelSelectPanel") != nullptr; }, 300));
-    harness.Step(2);
-    EXPECT_TRUE(p->HasEnteredCourse() || p->IsClosed());
+    harness.Step(2);  // the window closed itself once the selection was shown
     EXPECT_EQ(user.SelectedCourseId, "1");
     EXPECT_EQ(Find("CoursePanel"), nullptr);
     EXPECT_EQ(GameManager::Instance().GetMenuPanelObject(), nullptr);  // entered: no menu
