@@ -37,6 +37,8 @@ std::optional<LaunchOptions> ParseLaunchOptions(std::span<const std::string_view
             options.version = true;
         } else if (arg == "--no-control-socket") {
             options.controlSocket = false;
+        } else if (arg == "--offline") {
+            options.offline = true;
         } else if (arg == "--exit-when-ready") {
             options.exitWhenReady = true;
         } else if (auto msg = Value(args, i, "--launch", &malformed)) {

@@ -7,6 +7,8 @@
 //   --simulated SECONDS   run on a simulated clock (1/60 s frames, as fast as they render) and
 //                         quit after SECONDS of app time: scripted, reproducible runs
 //   --no-control-socket   do not listen on the control socket
+//   --offline             behave as a device without a network (the network stays untouched:
+//                         the app sees no reachability)
 //   --exit-when-ready     quit as soon as the menu is usable (content tables loaded, tiles wired)
 //                         and print the time since the process started and its resident memory
 //                         (the start-up benchmark)
@@ -29,6 +31,7 @@ struct LaunchOptions {
     std::optional<double> simulatedSeconds;
     bool controlSocket = true;
     bool exitWhenReady = false;
+    bool offline = false;
     bool help = false;
     bool version = false;
 };

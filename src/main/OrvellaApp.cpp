@@ -63,7 +63,8 @@ bool MenuUsable() {
 constexpr const char* USAGE =
     "usage: orvella [--config FILE] [--size WxH] [--fullscreen] [--offscreen] [--no-audio]\n"
     "               [--screenshot FILE [--after SECONDS]] [--simulated SECONDS]\n"
-    "               [--launch MSG] [--host-message OBJECT.METHOD=TEXT] [--no-control-socket]\n";
+    "               [--launch MSG] [--host-message OBJECT.METHOD=TEXT] [--no-control-socket]\n"
+    "               [--offline] [--exit-when-ready]\n";
 
 void WireServices(NetServices& services, const AppConfig& config, engine::SceneObject& holder) {
     services.AttachDrivers(holder);
@@ -154,6 +155,9 @@ int RunOrvella(int argc, const char* const* argv) {
             return &uiList;
         });
         resources.AttachTo(engine);
+        if (launch->offline) {
+            engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
+        }
 
         if (!LoadRootScene(engine.GetScene())) {
             engine::HostBridge::SetCurrent(nullptr);

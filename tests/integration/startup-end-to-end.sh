@@ -5,7 +5,10 @@
 #   first start, empty data folder: the intro carousel, the tourist login, the bundle manifest
 #     and the three main packages downloaded and unpacked;
 #   second start: no carousel, the versionCode unchanged (no manifest download), the packages
-#     compared and kept, the menu usable (tables loaded, tiles wired).
+#     compared and kept, the menu usable (tables loaded, tiles wired);
+#   a later start without a network: the menu usable from the packages on the device;
+#   a first start without a network: it goes no further (the quitting dialog; see scripts/demo's
+#     pictures for how it looks).
 #
 #   startup-end-to-end.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -77,4 +80,14 @@ if grep -q "更新依赖文件成功!" "$work/second.log"; then fail "second sta
   fail "second start: the three main packages were not kept"
 [[ $(stat -c %Y "$data/StreamingAssets") == "$manifest_before" ]] || fail "manifest rewritten"
 grep "menu usable after" "$work/second.log"
+
+# Offline starts.
+run_app --offline --exit-when-ready >"$work/offline.log" 2>&1 || fail "offline start failed"
+grep -q "menu usable after" "$work/offline.log" || fail "offline: the menu never became usable"
+if grep -q '"token"' "$work/offline.log"; then fail "offline start signed in"; fi
+data=$work/app/fresh-data
+run_app --offline --exit-when-ready --simulated 3 >"$work/offline-first.log" 2>&1 ||
+  fail "offline first start failed"
+if grep -q "menu usable" "$work/offline-first.log"; then fail "offline first start went on"; fi
+if grep -q '"token"' "$work/offline-first.log"; then fail "offline first start signed in"; fi
 echo "PASS"

@@ -15,16 +15,17 @@ std::optional<LaunchOptions> Parse(std::vector<std::string_view> args, std::stri
 
 TEST(LaunchOptions, ReadsLaunchMessagesAndTheSimulatedClockAndLeavesOthers) {
     std::string error;
-    auto o = Parse(
-        {"--size", "800x600", "--launch", "ModelPanel_5_3", "--launch=CoursePanel",
-         "--simulated=12.5", "--no-control-socket", "--exit-when-ready", "--config", "x.json"},
-        &error);
+    auto o = Parse({"--size", "800x600", "--launch", "ModelPanel_5_3", "--launch=CoursePanel",
+                    "--simulated=12.5", "--no-control-socket", "--exit-when-ready", "--offline",
+                    "--config", "x.json"},
+                   &error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->launchMessages, (std::vector<std::string>{"ModelPanel_5_3", "CoursePanel"}));
     ASSERT_TRUE(o->simulatedSeconds);
     EXPECT_DOUBLE_EQ(*o->simulatedSeconds, 12.5);
     EXPECT_FALSE(o->controlSocket);
     EXPECT_TRUE(o->exitWhenReady);
+    EXPECT_TRUE(o->offline);
 
     auto plain = Parse({}, &error);
     ASSERT_TRUE(plain);
