@@ -281,7 +281,9 @@ void MenuPanel::afterName() {
     if (GameManager::Instance().WatchMode) {
         // The watch build leaves the menu for the course browser; the intro stays "running".
         WindowManager::Instance().ShowByName("CoursePanel", [](Window*) {
-            GameManager::Instance().GetMainPanel()->ShowMenuPanel(false);
+            if (MainPanel* main = GameManager::Instance().GetMainPanel()) {
+                main->ShowMenuPanel(false);
+            }
         });
         return;
     }
