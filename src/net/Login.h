@@ -94,8 +94,10 @@ public:
     // The start algorithm; Start runs it once. Tests call it directly.
     void Run();
 
-    // completion (may be empty) runs when the sign-in succeeded; when empty the menu
-    // configuration is fetched instead.
+    // completion (may be empty) runs when the sign-in succeeded — also after a refused stored
+    // secret fell back to a tourist login, and on the voice assistant's channel — so a relogin
+    // always resends its request; when empty the menu configuration is fetched instead. A
+    // refused secret is forgotten.
     void UserLogin(std::function<void()> completion);
 
     void touristsLogin(std::function<void()> completion);
