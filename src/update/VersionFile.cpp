@@ -40,8 +40,9 @@ VersionFile ParseVersionFile(std::string_view text) {
     std::string_view size = trim(fields[2]);
     double value = 0;
     auto result = std::from_chars(size.data(), size.data() + size.size(), value);
-    if (result.ec != std::errc{} || result.ptr != size.data() + size.size() || value < 0 ||
-        value > 1e12) {
+    // Written so that NaN, which compares false with everything, is refused too.
+    if (result.ec != std::errc{} || result.ptr != size.data() + size.size() ||
+        !(value >= 0 && value <= 1e12)) {
         return file;  // a size that is no number is as bad as a missing one
     }
     file.sizeKB = static_cast<int64_t>(value);
