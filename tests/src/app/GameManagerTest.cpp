@@ -12,6 +12,7 @@
 #include "ShellFixture.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Application.h"
+#include "engine/sdk/CrashReporter.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/CanvasScaler.h"
 #include "src/app/MainPanel.h"
@@ -165,6 +166,18 @@ TEST_F(GameManagerTest, StartUpAppliesTheProfileStartsServicesAndOpensTheMenu) {
     // Start-up runs once.
     game->StartUp(ChannelProfile{});
     EXPECT_EQ(game->Signal, SignalType::vud);
+}
+
+TEST_F(GameManagerTest, TheConfiguredCrashReporterStartsWithItsHandler) {
+    AppConfig config;
+    config.sdk.crashReporterAndroidAppId = "0a1b2c3d4e";
+    AppConfig::SetCurrent(config);
+    game->StartCrashReporter = nullptr;
+    Start(SignalType::tarv);
+    EXPECT_TRUE(engine::CrashReporter::IsHandlerEnabled());
+    EXPECT_EQ(engine::CrashReporter::ReportFolder(), harness.DataDir() / "crashes");
+    engine::CrashReporter::Stop();
+    AppConfig::SetCurrent(AppConfig());
 }
 
 TEST_F(GameManagerTest, DebugModeStartsNoCrashReporterAndReachesTheBundleLoader) {
