@@ -10,6 +10,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/scene3d/Camera.h"
+#include "engine/scene3d/Material.h"
+#include "engine/scene3d/MeshRenderer.h"
 #include "engine/tween/TweenShortcuts.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -271,6 +273,21 @@ void ModelPanel::onModelLoaded(std::shared_ptr<engine::AssetBundle> bundle,
         });
     initCamera();
     focusFirstButton();
+    if (GameManager::Instance().Signal == SignalType::vovozazez && _planetCamManager) {
+        // This channel's planets look better slightly metallic; per-renderer instances, so the
+        // bundle's shared materials stay as they are.
+        for (auto* r : go.GetComponentsInChildren<engine::MeshRenderer>(true)) {
+            for (const auto& m : r->GetMaterials()) {
+                if (m && m->Shader() == engine::SHADER_STANDARD) m->SetFloat("_Metallic", 0.4f);
+            }
+        }
+        if (modelId == "3") {
+            for (const char* part : {"MoveObj/Atmosphere", "MoveObj/Globe", "MoveObj/Crown"}) {
+                setActive(go.Find(part), false);
+            }
+            setActive(go.Find("MoveObj/Globe2"), true);
+        }
+    }
 }
 
 void ModelPanel::initCamera() {
