@@ -217,6 +217,15 @@ TEST_F(ModelPanelTest, TheCameraTurnsAfterTwentyIdleSecondsAndBackLeavesToTheSel
 TEST_F(ModelPanelTest, KnowledgePagesOpenOnPageOneAndStepSwipeAndClamp) {
     ModelPanel* p = Open("1");
     ASSERT_NE(p, nullptr);
+    // The pages read nothing until their sounds are in, and the model's narration starts when
+    // its clips are in: wait for both, as a child would.
+    ASSERT_TRUE(harness.RunUntil(
+        [&] {
+            return p->IsPlayingIntro() &&
+                   ResourceManager::Instance().IsOpen("course/animal/sounds/knowpoint/1");
+        },
+        120));
+    harness.Step();
     Press("ModelPanel/RightPanel/functionBts/buttons/know_bt");
     harness.Step();
     auto* know = Find("ModelPanel/CenterPanel/KnowPointPanel")->GetComponent<KnowPointPanel>();
