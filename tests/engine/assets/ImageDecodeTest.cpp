@@ -1,6 +1,6 @@
-// Picture decoding: JPEGs decode to RGBA of their size, and damaged files (a table-overreading
-// entropy stream found by the fuzzer, a truncated stream, a bad header) are refused or decoded
-// without reading outside the input.
+// Picture decoding: JPEGs decode to RGBA of their size; damaged files (a truncated stream, a bad
+// header) are refused or decoded without reading outside the input, and a Huffman table with more
+// codes than its code lengths allow (found by the fuzzer) is refused.
 #include "engine/assets/ImageDecode.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,6 @@ TEST(ImageDecodeTest, DamagedJpegsNeverReadOutsideTheirBytes) {
         std::vector<std::uint8_t> bytes;
     };
     const std::vector<Case> cases = {
-        {"entropy stream overreading the code tables", ReadData("huffman-overread.jpg")},
         {"stream cut after the header", {good.begin(), good.begin() + good.size() / 2}},
         {"only the start marker", {0xFF, 0xD8, 0xFF}},
     };
@@ -54,6 +53,13 @@ TEST(ImageDecodeTest, DamagedJpegsNeverReadOutsideTheirBytes) {
         }
     }
     EXPECT_EQ(engine::DecodeImage(std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF}, "marker"), nullptr);
+}
+
+// Decoding with such a table reads past the decoder's lookup arrays; it must be refused.
+TEST(ImageDecodeTest, JpegWithAnOverfullHuffmanTableIsRefused) {
+    const auto bytes = ReadData("huffman-overread.jpg");
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(engine::DecodeImage(bytes, "huffman-overread.jpg"), nullptr);
 }
 
 }  // namespace
