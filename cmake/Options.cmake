@@ -18,6 +18,15 @@ endif()
 add_compile_options(-Wall -Wextra)
 if(ORVELLA_WERROR)
   add_compile_options(-Werror)
+  # g++ 12's optimiser reports standard-library string and vector copies it has inlined as
+  # overflows or overlaps that cannot happen (GCC bugs 105329, 105651, 106199). They stay
+  # warnings in optimised builds; the debug and sanitizer builds keep them as errors.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options($<$<NOT:$<CONFIG:Debug>>:-Wno-error=restrict>
+                        $<$<NOT:$<CONFIG:Debug>>:-Wno-error=stringop-overflow>
+                        $<$<NOT:$<CONFIG:Debug>>:-Wno-error=stringop-overread>
+                        $<$<NOT:$<CONFIG:Debug>>:-Wno-error=array-bounds>)
+  endif()
 endif()
 
 if(ORVELLA_SANITIZE)
