@@ -9,9 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/physics/PhysicsRegistration.h"
 #include "engine/platform/DesktopHostBridge.h"
 #include "engine/platform/DesktopOptions.h"
 #include "engine/platform/DesktopPlatform.h"
@@ -25,13 +27,17 @@
 #include "src/config/AppConfig.h"
 #include "src/content/ConfigCatalog.h"
 #include "src/content/ConfigManager.h"
+#include "src/content/ContentDecoders.h"
 #include "src/content/ResourceManager.h"
 #include "src/main/LaunchOptions.h"
+#include "src/model/ModelComponents.h"
 #include "src/platform/AnalysisManager.h"
 #include "src/platform/AndroidManager.h"
 #include "src/platform/HostMessageInput.h"
+#include "src/update/HostUpdateBridge.h"
 #include "src/update/NetServices.h"
 #include "src/update/ResUpdate.h"
+#include "src/update/UpdatePanel.h"
 #if ORVELLA_HAVE_LOGIN
 #include "src/net/LoginAppHost.h"
 #endif
@@ -129,7 +135,9 @@ int RunOrvella(int argc, const char* const* argv) {
 
     AppUserPrompts prompts;
     ConfigCatalog catalog(ConfigManager::Instance());
+    HostUpdateBridge updateHost;
     NetServices::Options netOptions;
+    netOptions.host = &updateHost;
     netOptions.config = &config;
     netOptions.testServer = config.channel.testServer;
     netOptions.dataFolder = dataFolder;
@@ -159,6 +167,12 @@ int RunOrvella(int argc, const char* const* argv) {
             engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
         }
 
+        // Bundle assets decode into the engine's types, and templates carry the screens of
+        // every module built in; both must be known before the first bundle or template loads.
+        RegisterContentDecoders();
+        engine::RegisterPhysicsComponentsOnce();
+        RegisterUpdateComponents(engine::ComponentRegistry::Default());
+        RegisterModelComponents(engine::ComponentRegistry::Default());
         if (!LoadRootScene(engine.GetScene())) {
             engine::HostBridge::SetCurrent(nullptr);
             return 1;
