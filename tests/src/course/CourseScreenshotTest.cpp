@@ -70,9 +70,10 @@ TEST_F(CourseScreenshotTest, CarouselWithTheCentredCardLargest) {
     harness.StepSeconds(1.5);
     engine::TexturePtr picture = gl.Render(harness.GetScene(), W, H);
     Save(picture, "course-carousel.png");
-    // The centred card (cream on the sky) covers the middle; the sky shows above the cards.
+    // The centred card (cream on the sky) covers the middle; the sky shows above the cards
+    // (pixels from the top-left corner; the background's hills fill the bottom).
     auto sky = [](Rgba8 c) { return c.b > 200 && c.r < 160; };
-    EXPECT_TRUE(sky(engine::GetPixel(*picture, 640, 690)));
+    EXPECT_TRUE(sky(engine::GetPixel(*picture, 300, 160)));
     EXPECT_FALSE(sky(engine::GetPixel(*picture, 640, 380)));
 }
 
