@@ -211,25 +211,11 @@ std::vector<RectTransform*> LayoutGroup::layoutChildren() const {
     return out;
 }
 
-float HorizontalOrVerticalLayoutGroup::MinSize(int axis) {
-    const auto kids = layoutChildren();
-    const bool along = (axis == 1) == isVertical();
-    const bool control = axis == 0 ? childControlWidth : childControlHeight;
-    float total = axis == 0 ? padding.left + padding.right : padding.top + padding.bottom;
-    float best = 0.0f;
-    for (RectTransform* k : kids) {
-        const ChildSizes s = LayoutSizesOf(*k, axis);
-        const float v = control ? s.min : s.current;
-        if (along)
-            total += v;
-        else
-            best = std::max(best, v);
-    }
-    if (along && !kids.empty()) total += spacing * static_cast<float>(kids.size() - 1);
-    return along ? total : total + best;
-}
+float HorizontalOrVerticalLayoutGroup::MinSize(int axis) { return contentSize(axis, false); }
 
-float HorizontalOrVerticalLayoutGroup::PreferredSize(int axis) {
+float HorizontalOrVerticalLayoutGroup::PreferredSize(int axis) { return contentSize(axis, true); }
+
+float HorizontalOrVerticalLayoutGroup::contentSize(int axis, bool preferred) {
     const auto kids = layoutChildren();
     const bool along = (axis == 1) == isVertical();
     const bool control = axis == 0 ? childControlWidth : childControlHeight;
@@ -237,7 +223,7 @@ float HorizontalOrVerticalLayoutGroup::PreferredSize(int axis) {
     float best = 0.0f;
     for (RectTransform* k : kids) {
         const ChildSizes s = LayoutSizesOf(*k, axis);
-        const float v = control ? s.preferred : s.current;
+        const float v = control ? (preferred ? s.preferred : s.min) : s.current;
         if (along)
             total += v;
         else

@@ -85,6 +85,10 @@ public:
 
 protected:
     virtual bool isVertical() const = 0;
+
+private:
+    // The group's min (preferred false) or preferred size on an axis from its children's sizes.
+    float contentSize(int axis, bool preferred);
 };
 
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
