@@ -9,38 +9,22 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/physics/PhysicsRegistration.h"
 #include "engine/platform/DesktopHostBridge.h"
 #include "engine/platform/DesktopOptions.h"
 #include "engine/platform/DesktopPlatform.h"
 #include "engine/render3d/Scene3dPass.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/UiDraw.h"
-#include "src/app/AppUserPrompts.h"
 #include "src/app/GameManager.h"
 #include "src/app/MenuPanel.h"
-#include "src/app/RootScene.h"
 #include "src/config/AppConfig.h"
-#include "src/content/ConfigCatalog.h"
 #include "src/content/ConfigManager.h"
-#include "src/content/ContentDecoders.h"
-#include "src/content/ResourceManager.h"
+#include "src/main/AppAssembly.h"
 #include "src/main/LaunchOptions.h"
-#include "src/model/ModelComponents.h"
-#include "src/platform/AnalysisManager.h"
-#include "src/platform/AndroidManager.h"
 #include "src/platform/HostMessageInput.h"
-#include "src/update/HostUpdateBridge.h"
-#include "src/update/NetServices.h"
-#include "src/update/ResUpdate.h"
-#include "src/update/UpdatePanel.h"
-#if ORVELLA_HAVE_LOGIN
-#include "src/net/LoginAppHost.h"
-#endif
 
 namespace orvella {
 namespace {
@@ -71,20 +55,6 @@ constexpr const char* USAGE =
     "               [--screenshot FILE [--after SECONDS]] [--simulated SECONDS]\n"
     "               [--launch MSG] [--host-message OBJECT.METHOD=TEXT] [--no-control-socket]\n"
     "               [--offline] [--exit-when-ready]\n";
-
-void WireServices(NetServices& services, const AppConfig& config, engine::SceneObject& holder) {
-    services.AttachDrivers(holder);
-    AnalysisManager::Instance().AppKey = config.sdk.analyticsAppKey;
-    AnalysisManager::SetEndOfAppUpload(services.StatisticsUploader());
-    AndroidManager::Instance().m_StrDuzodBotId = config.sdk.voiceSkillId;
-    GameManager::Instance().SetWebRequest(&services.Web());
-    ResUpdate* res = &services.Res();
-    GameManager::Instance().SetPackageChecks(
-        {[res](const std::string& dir, std::function<void(bool)> answer) {
-             res->CheckUpdate(dir, std::move(answer));
-         },
-         [res](const std::string& courseId) { return res->IsExistCourseFile(courseId); }});
-}
 
 }  // namespace
 
@@ -129,23 +99,6 @@ int RunOrvella(int argc, const char* const* argv) {
     engine::DesktopHostBridge host;
     engine::HostBridge::SetCurrent(&host);
 
-    ResourceManager& resources = ResourceManager::Instance();
-    resources.SetLocalRoot(dataFolder.string() + "/");
-    resources.SetStreamingAssetsRoot(engine::Application::StreamingAssetsPath());
-
-    AppUserPrompts prompts;
-    ConfigCatalog catalog(ConfigManager::Instance());
-    HostUpdateBridge updateHost;
-    NetServices::Options netOptions;
-    netOptions.host = &updateHost;
-    netOptions.config = &config;
-    netOptions.testServer = config.channel.testServer;
-    netOptions.dataFolder = dataFolder;
-    netOptions.signal = config.channel.signal;
-    netOptions.prompts = &prompts;
-    netOptions.catalog = &catalog;
-    NetServices services(netOptions);
-
     int status = 0;
     {
         engine::Engine engine;
@@ -162,31 +115,11 @@ int RunOrvella(int argc, const char* const* argv) {
                                     engine::Screen::Height());
             return &uiList;
         });
-        resources.AttachTo(engine);
-        if (launch->offline) {
-            engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
-        }
-
-        // Bundle assets decode into the engine's types, and templates carry the screens of
-        // every module built in; both must be known before the first bundle or template loads.
-        RegisterContentDecoders();
-        engine::RegisterPhysicsComponentsOnce();
-        RegisterUpdateComponents(engine::ComponentRegistry::Default());
-        RegisterModelComponents(engine::ComponentRegistry::Default());
-        if (!LoadRootScene(engine.GetScene())) {
+        AppAssembly app(engine, {&config, dataFolder, launch->offline});
+        if (!app.Start()) {
             engine::HostBridge::SetCurrent(nullptr);
             return 1;
         }
-        GameManager& game = GameManager::Instance();
-        WireServices(services, config, game.GetSceneObject());
-#if ORVELLA_HAVE_LOGIN
-        // The login component starts with the scene's first frame, after the controller's
-        // start-up below.
-        AttachLogin(game.GetSceneObject());
-#else
-        engine::Log::Warn("APP: built without the login flow; the app stays signed out");
-#endif
-        game.StartUp(config.channel);
 
         HostControlSocket control;
         if (launch->controlSocket) {
@@ -218,9 +151,7 @@ int RunOrvella(int argc, const char* const* argv) {
         }
         control.Stop();
         status = platform->ExitCode();
-        engine.GetScene().Clear();
     }
-    resources.UnloadAll();
     engine::HostBridge::SetCurrent(nullptr);
     return status;
 }
