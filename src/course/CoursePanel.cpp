@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/bundle/AssetBundle.h"
@@ -152,16 +153,38 @@ void CoursePanel::selectLastCourse() {
     if (list == nullptr || user == nullptr) {
         return;
     }
-    for (int i = 0; i < list->ShownItemCount(); ++i) {
-        engine::RecyclingListItem* item = list->GetShownItemByIndex(i);
-        if (item == nullptr || item->UserStringData != user->SelectedCourseId) {
-            continue;
-        }
-        list->SetSnapTargetItemIndex(item->ItemIndex);
-        _curIndex = item->ItemIndex;
-        if (engine::SceneObject* button = item->GetSceneObject().Find("Button")) {
+    auto focus = [this, list](engine::RecyclingListItem& item) {
+        list->SetSnapTargetItemIndex(item.ItemIndex);
+        _curIndex = item.ItemIndex;
+        if (engine::SceneObject* button = item.GetSceneObject().Find("Button")) {
             RemoteController::Instance().ChangeSelectedTarget(button, false, {});
         }
+    };
+    bool found = false;
+    for (int i = 0; i < list->ShownItemCount(); ++i) {
+        engine::RecyclingListItem* item = list->GetShownItemByIndex(i);
+        if (item != nullptr && item->UserStringData == user->SelectedCourseId) {
+            focus(*item);
+            found = true;
+        }
+    }
+    if (found || !GameManager::Instance().RemoteControl) {
+        return;
+    }
+    // No course chosen before (or it is not among the first cards): the remote needs a focused
+    // card all the same, or OK would press nothing. The card nearest the centre takes it.
+    list->UpdateAllShownItemSnapData();
+    engine::RecyclingListItem* nearest = nullptr;
+    for (int i = 0; i < list->ShownItemCount(); ++i) {
+        engine::RecyclingListItem* item = list->GetShownItemByIndex(i);
+        if (item != nullptr &&
+            (nearest == nullptr || std::fabs(item->DistanceWithViewPortSnapCenter) <
+                                       std::fabs(nearest->DistanceWithViewPortSnapCenter))) {
+            nearest = item;
+        }
+    }
+    if (nearest != nullptr) {
+        focus(*nearest);
     }
 }
 

@@ -1,7 +1,8 @@
 // The course browser on the shell: the carousel of the user's courses from the real window
 // template, the centred card and its name reading, choosing (side cards only centre; choosing
 // during the reading enters when it ends; unpublished, too-new and offline courses), entering
-// the model selection and closing back to the menu.
+// the model selection and closing back to the menu; the same with the remote's keys (the focus
+// moves with the centred card, OK chooses it, Back closes), and the back button by mode.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Application.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RecyclingListView.h"
 #include "src/app/AudioManager.h"
@@ -200,6 +202,121 @@ TEST_F(CoursePanelTest, ClosingAloneReturnsToTheMenu) {
     EXPECT_EQ(Find("CoursePanel"), nullptr);
     EXPECT_NE(GameManager::Instance().GetMenuPanelObject(), nullptr);
     EXPECT_FALSE(Timing::Instance().HasTimingEvent(CoursePanel::READ_TIMER));
+}
+
+// ---- Remote control and the watch layout ----
+
+class CoursePanelRemoteTest : public CoursePanelTest {
+protected:
+    void SetUp() override {
+        CoursePanelTest::SetUp();
+        GameManager::Instance().RemoteControl = true;
+    }
+    void TearDown() override {
+        GameManager::Instance().RemoteControl = false;
+        CoursePanelTest::TearDown();
+    }
+    // The card whose "Button" has the remote focus, or none.
+    CourseItem* FocusedCard() {
+        engine::SceneObject* f = engine::EventSystem::Current()->CurrentSelectedGameObject();
+        return f != nullptr && f->Name() == "Button" && f->Parent() != nullptr
+                   ? f->Parent()->GetComponent<CourseItem>()
+                   : nullptr;
+    }
+};
+
+TEST_F(CoursePanelRemoteTest, ArrowsMoveTheCentredCardEndlesslyWithTheFocusAndOkRunsTheChecks) {
+    CoursePanel* p = Open();
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(Find("CoursePanel/back")->ActiveSelf());
+    const int base = p->SelectedIndex();
+    ASSERT_NE(FocusedCard(), nullptr);
+    EXPECT_EQ(FocusedCard()->Index, base);
+
+    // Courses 1, 2, 3 round and round: right past the last shows the first, left past the first
+    // the last. The focus moves with the centred card, so OK presses the card in the middle.
+    struct Move {
+        engine::KeyCode key;
+        int offset;
+        const char* course;
+    };
+    using engine::KeyCode;
+    for (const Move m :
+         {Move{KeyCode::Right, 1, "2"}, Move{KeyCode::Right, 2, "3"}, Move{KeyCode::Right, 3, "1"},
+          Move{KeyCode::Left, 2, "3"}, Move{KeyCode::Left, 1, "2"}, Move{KeyCode::Left, 0, "1"},
+          Move{KeyCode::Left, -1, "3"}}) {
+        harness.TapKey(m.key);
+        ASSERT_TRUE(Settle(p, base + m.offset)) << m.offset;
+        EXPECT_EQ(p->SelectedCourse(), m.course) << m.offset;
+        ASSERT_NE(FocusedCard(), nullptr) << m.offset;
+        EXPECT_EQ(FocusedCard()->Index, base + m.offset);
+        EXPECT_EQ(FocusedCard()->CourseId, m.course);
+    }
+
+    // OK chooses the centred card with the checks a tap runs: course 3 is too new, course 2 is
+    // not published, course 1 has no package and there is no network.
+    harness.TapKey(KeyCode::Return);
+    EXPECT_TRUE(Toasted("请更新至软件最新版本，即可开启！"));
+    harness.TapKey(KeyCode::Left);
+    ASSERT_TRUE(Settle(p, base - 2));
+    harness.TapKey(KeyCode::Return);
+    EXPECT_TRUE(Toasted("我们即将上线，再等等吧~"));
+    harness.TapKey(KeyCode::Left);
+    ASSERT_TRUE(Settle(p, base - 3));
+    harness.TapKey(KeyCode::Return);
+    harness.Step(2);
+    EXPECT_NE(Find("ConfirmPanel"), nullptr);
+    EXPECT_EQ(Find("ModelSelectPanel"), nullptr);
+}
+
+TEST_F(CoursePanelRemoteTest, BackClosesTheWindowToTheMenu) {
+    ASSERT_NE(Open(), nullptr);
+    harness.TapKey(engine::KeyCode::Escape);
+    harness.Step(2);
+    EXPECT_EQ(Find("CoursePanel"), nullptr);
+    EXPECT_NE(GameManager::Instance().GetMenuPanelObject(), nullptr);
+}
+
+TEST_F(CoursePanelRemoteTest, AFirstVisitFocusesTheCentredCardSoOkEntersIt) {
+    user.SelectedCourseId.clear();  // no course chosen before
+    CoursePanel* p = Open();
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(FocusedCard(), nullptr);
+    EXPECT_EQ(FocusedCard()->Index, p->SelectedIndex());
+
+    ResourceManager::Instance().DebugMode = true;  // no package checks
+    for (int i = 0; i < 3 && p->SelectedCourse() != "1"; ++i) {
+        harness.TapKey(engine::KeyCode::Right);
+        ASSERT_TRUE(harness.RunUntil([&] {
+            CourseItem* f = FocusedCard();
+            return f != nullptr && f->Index == p->SelectedIndex();
+        }));
+    }
+    ASSERT_EQ(p->SelectedCourse(), "1");
+    harness.TapKey(engine::KeyCode::Return);
+    ASSERT_TRUE(harness.RunUntil([&] { return Find("ModelSelectPanel") != nullptr; }, 300));
+    EXPECT_EQ(user.SelectedCourseId, "1");
+}
+
+TEST_F(CoursePanelTest, TheBackButtonIsHiddenOnTheRemoteAndOnAWatch) {
+    struct Case {
+        bool remote;
+        bool watch;
+        bool shown;
+    };
+    GameManager& game = GameManager::Instance();
+    for (const Case c :
+         {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}}) {
+        game.RemoteControl = c.remote;
+        game.WatchMode = c.watch;
+        CoursePanel* p = Open();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(Find("CoursePanel/back")->ActiveSelf(), c.shown) << c.remote << c.watch;
+        WindowManager::Instance().CloseAllWindow();
+        harness.Step(2);
+    }
+    game.RemoteControl = false;
+    game.WatchMode = false;
 }
 
 }  // namespace
