@@ -99,6 +99,17 @@ engine::SceneObject* ModelSelectPanel::Card(const std::string& modelId) const {
     return nullptr;
 }
 
+engine::SceneObject* ModelSelectPanel::firstCard() const {
+    engine::SceneObject* grid = _grid.Get();
+    if (grid == nullptr) {
+        return nullptr;
+    }
+    for (engine::SceneObject* child : grid->Children()) {
+        if (child->ActiveSelf()) return child;  // the template is inactive
+    }
+    return nullptr;
+}
+
 void ModelSelectPanel::onCardsLoaded(std::shared_ptr<engine::AssetBundle> bundle) {
     if (IsClosed()) {
         return;
@@ -138,9 +149,14 @@ void ModelSelectPanel::onCardsLoaded(std::shared_ptr<engine::AssetBundle> bundle
     engine::SceneObject* scroll = GetSceneObject().Find(SCROLL_PATH);
     CenterOnItem* center = scroll != nullptr ? scroll->GetComponent<CenterOnItem>() : nullptr;
     const std::string last = selectedModel();
+    // The last model's card, else model "1" (a remembered model may have left the course).
+    engine::SceneObject* lastCard = Card(last);
+    if (lastCard == nullptr) lastCard = Card("1");
     if (GameManager::Instance().RemoteControl) {
-        if (engine::SceneObject* card = Card(last)) {
-            RemoteController::Instance().ChangeSelectedTarget(card->Find("bg"), true, {});
+        // Under the remote some card must have the focus, or no key would reach a card.
+        if (lastCard == nullptr) lastCard = firstCard();
+        if (lastCard != nullptr) {
+            RemoteController::Instance().ChangeSelectedTarget(lastCard->Find("bg"), true, {});
         }
         if (center != nullptr) center->StartFitter();
         RemoteController::Instance().AddKeyDownListener([](int key) {
@@ -150,8 +166,7 @@ void ModelSelectPanel::onCardsLoaded(std::shared_ptr<engine::AssetBundle> bundle
             }
         });
     } else if (center != nullptr) {
-        engine::SceneObject* card = Card(last);
-        center->Center(card != nullptr ? card : Card("1"));
+        center->Center(lastCard);
     }
 }
 

@@ -48,6 +48,7 @@ public:
 
 private:
     std::string cardBundleName() const;
+    engine::SceneObject* firstCard() const;
     void onCardsLoaded(std::shared_ptr<engine::AssetBundle> bundle);
     engine::Coroutine watchLayout();
 
