@@ -16,6 +16,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "src/app/AudioManager.h"
 #include "src/app/GameManager.h"
@@ -129,6 +130,7 @@ void ModelPanel::Init(const std::string& modelId, std::function<void()> scenesFi
 
     engine::SceneObject* back = find("back");
     if (game.RemoteControl) {
+        keepFocusInColumn();
         StartCoroutine(setRemoteControl());
         if (game.Signal == SignalType::vovozazez) setActive(find("CenterPanel/nextAnim"), false);
     } else {
@@ -755,6 +757,20 @@ void ModelPanel::setWatchFitter() {
             }
             p->ShowRightUI(!p->_bIsShowRightUI);
         });
+    }
+}
+
+// Under the remote, left and right belong to the screen (turning the model, paging the
+// knowledge points, choosing food). The column's buttons answer only up and down, so those keys
+// do not carry the focus off the column onto the next-model button, where the OK meant for the
+// open function would move on to the next model. Down from the last button still reaches it.
+void ModelPanel::keepFocusInColumn() {
+    engine::SceneObject* buttons = _trButtons.Get();
+    if (buttons == nullptr) return;
+    for (engine::SceneObject* c : buttons->Children()) {
+        if (auto* s = c->GetComponent<engine::Selectable>()) {
+            s->navigation.mode = engine::Selectable::Navigation::Mode::Vertical;
+        }
     }
 }
 

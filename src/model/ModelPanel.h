@@ -116,6 +116,7 @@ private:
     static bool callPanel(engine::Component* panel, std::string_view method,
                           std::string_view argument = {});
     float activityValue() const { return _planetCamManager ? -1.0f : 0.0f; }
+    void keepFocusInColumn();
     engine::Coroutine setRemoteControl();
     void setWatchFitter();
 

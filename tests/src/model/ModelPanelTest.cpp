@@ -1,17 +1,24 @@
 // The model screen on the shell with real bundles: background scene, a glTF model with idle and
 // three animations, name and intro clips. Opening (name with pinyin line, the course's function
 // buttons, narration name then intro), taps on the body cycling the animations and ignored during
-// one, the next-model cool-down and wrap-around, the idle turn after 20 s, and back.
+// one, the next-model cool-down and wrap-around, the idle turn after 20 s, and back. With the
+// remote: its layout (no back button, no body tap, the key tip), the focus on the column and the
+// spoken button names, held arrows turning the camera, knowledge pages by keys, up/down/back
+// closing functions before back leaves, the next-model button by OK, and a direct launch's back.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include "ContentShellFixture.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/core/Application.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "src/app/AudioManager.h"
@@ -285,6 +292,214 @@ TEST_F(ModelPanelTest, KnowledgePagesOpenOnPageOneAndStepSwipeAndClamp) {
     };
     EXPECT_EQ(count(base + "Scroll View/Viewport/content"), 1);
     EXPECT_EQ(count(base + "dot"), 1);
+}
+
+// ---- Remote control ----
+
+class ModelPanelRemoteTest : public ModelPanelTest {
+protected:
+    void SetUp() override {
+        ModelPanelTest::SetUp();
+        GameManager::Instance().RemoteControl = true;
+        for (const char* name : {"intro_bt", "know_bt", "anim_bt", "food_bt", "tooQuick"}) {
+            WriteWav(std::string("sounds/game/") + name + ".wav", 0.3);
+        }
+    }
+    void TearDown() override {
+        GameManager& game = GameManager::Instance();
+        game.RemoteControl = false;
+        game.Signal = SignalType::tarv;
+        game.DirectlyName.clear();
+        user.DirectlyOpen = false;
+        ModelPanelTest::TearDown();
+    }
+    // The screen with its key listeners in (they come 0.5 s after opening).
+    ModelPanel* OpenWithKeys(const std::string& modelId) {
+        ModelPanel* p = Open(modelId);
+        if (p != nullptr) harness.StepSeconds(0.6);
+        return p;
+    }
+    engine::SceneObject* Focused() {
+        return engine::EventSystem::Current()->CurrentSelectedGameObject();
+    }
+    std::string FocusedName() {
+        engine::SceneObject* f = Focused();
+        return f != nullptr ? f->Name() : "<none>";
+    }
+    float Yaw() { return engine::Camera::Main()->GetTransform().LocalEulerAngles().y; }
+    static constexpr const char* BUTTONS = "ModelPanel/RightPanel/functionBts/buttons/";
+};
+
+TEST_F(ModelPanelRemoteTest, TheRemoteLayoutHasNoBackButtonNoBodyTapAndShowsTheKeyTip) {
+    ModelPanel* p = OpenWithKeys("1");
+    ASSERT_NE(p, nullptr);
+    auto* name = engine::AsRectTransform(Find("ModelPanel/NamePanel")->GetTransform());
+    EXPECT_EQ(name->AnchoredPosition(), glm::vec2(30, -130));
+    EXPECT_FALSE(Active("ModelPanel/back"));
+    EXPECT_TRUE(Active("ModelPanel/BottomPanel/tipPanel"));
+    EXPECT_TRUE(Active("ModelPanel/CenterPanel/nextAnim"));
+    harness.Tap(glm::vec2(640, 360));  // on the body
+    harness.Step();
+    EXPECT_TRUE(p->IsAnimIdle());
+    EXPECT_EQ(p->CurAnimIndex(), 1);
+
+    // The tip hides while a function is open.
+    Press(std::string(BUTTONS) + "know_bt");
+    harness.Step();
+    EXPECT_FALSE(Active("ModelPanel/BottomPanel/tipPanel"));
+    p->CloseAllFunctions();
+    EXPECT_TRUE(Active("ModelPanel/BottomPanel/tipPanel"));
+}
+
+TEST_F(ModelPanelRemoteTest, OnVovozazezTheRemoteHasNoNextModelButton) {
+    GameManager::Instance().Signal = SignalType::vovozazez;
+    ASSERT_NE(Open("1"), nullptr);
+    EXPECT_FALSE(Active("ModelPanel/CenterPanel/nextAnim"));
+}
+
+TEST_F(ModelPanelRemoteTest, TheFocusStartsOnTheFirstButtonAndSpeaksNamesOnlyWithoutNarration) {
+    ModelPanel* p = OpenWithKeys("1");
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(FocusedName(), "intro_bt");
+    EXPECT_FLOAT_EQ(Focused()->GetTransform().LocalScale().x, 1.1f);
+    ASSERT_TRUE(p->IsPlayingIntro());
+
+    harness.TapKey(engine::KeyCode::Down);
+    EXPECT_EQ(FocusedName(), "know_bt");
+    EXPECT_NE(AudioManager::Instance().GetSoundName(), "know_bt");  // the narration goes on
+    harness.TapKey(engine::KeyCode::Up);
+    ASSERT_EQ(FocusedName(), "intro_bt");
+    harness.TapKey(engine::KeyCode::Return);  // presses the intro button: stops the narration
+    EXPECT_FALSE(p->IsPlayingIntro());
+    harness.TapKey(engine::KeyCode::Down);
+    EXPECT_EQ(FocusedName(), "know_bt");
+    EXPECT_EQ(AudioManager::Instance().GetSoundName(), "know_bt");
+    EXPECT_FLOAT_EQ(Find(std::string(BUTTONS) + "intro_bt")->GetTransform().LocalScale().x, 1.0f);
+}
+
+TEST_F(ModelPanelRemoteTest, HeldArrowsTurnTheCameraThreeDegreesAFrameUnlessAFunctionIsOpen) {
+    ModelPanel* p = OpenWithKeys("1");
+    ASSERT_NE(p, nullptr);
+    auto turnWhileHeld = [&](engine::KeyCode key) {
+        const float before = Yaw();
+        harness.KeyDown(key);
+        harness.Step(10);
+        harness.KeyUp(key);
+        harness.Step();
+        return std::remainder(Yaw() - before, 360.0f);
+    };
+    p->NoOperaTimer = 5.0f;
+    EXPECT_NEAR(turnWhileHeld(engine::KeyCode::Left), -30.0f, 0.1f);
+    EXPECT_LT(p->NoOperaTimer, 0.1f);  // a key is an action
+    EXPECT_NEAR(turnWhileHeld(engine::KeyCode::Right), 30.0f, 0.1f);
+    EXPECT_EQ(FocusedName(), "intro_bt");  // turning does not carry the focus off the column
+
+    Press(std::string(BUTTONS) + "know_bt");
+    harness.Step();
+    ASSERT_TRUE(p->IsInFunctions());
+    EXPECT_NEAR(turnWhileHeld(engine::KeyCode::Right), 0.0f, 1e-3);
+}
+
+TEST_F(ModelPanelRemoteTest, KnowledgePagesStepWithLeftAndRightAndOkReadsThePageAgain) {
+    ModelPanel* p = OpenWithKeys("1");
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(harness.RunUntil(
+        [&] { return ResourceManager::Instance().IsOpen("course/animal/sounds/knowpoint/1"); },
+        120));
+    auto* know = Find("ModelPanel/CenterPanel/KnowPointPanel")->GetComponent<KnowPointPanel>();
+    harness.TapKey(engine::KeyCode::Down);
+    ASSERT_EQ(FocusedName(), "know_bt");
+    harness.TapKey(engine::KeyCode::Return);
+    ASSERT_TRUE(p->IsFunctionOpen("know"));
+    EXPECT_EQ(know->CurrentPage(), 1);
+    EXPECT_EQ(AudioManager::Instance().GetSoundName(), "1");
+
+    // Three pages: right, right, right (refused at the last page: nothing is read), left.
+    struct Step {
+        engine::KeyCode key;
+        int page;
+        bool reads;
+    };
+    for (const Step s :
+         {Step{engine::KeyCode::Right, 2, true}, Step{engine::KeyCode::Right, 3, true},
+          Step{engine::KeyCode::Right, 3, false}, Step{engine::KeyCode::Left, 2, true}}) {
+        AudioManager::Instance().StopAllSound();
+        harness.TapKey(s.key);
+        harness.StepSeconds(0.4);
+        EXPECT_EQ(know->CurrentPage(), s.page);
+        if (s.reads) {
+            EXPECT_EQ(AudioManager::Instance().GetSoundName(), std::to_string(s.page));
+        } else {
+            EXPECT_FALSE(AudioManager::Instance().IsSoundPlaying());
+        }
+    }
+    AudioManager::Instance().StopAllSound();
+    harness.TapKey(engine::KeyCode::Return);
+    EXPECT_TRUE(AudioManager::Instance().IsSoundPlaying());
+    EXPECT_EQ(AudioManager::Instance().GetSoundName(), "2");
+
+    // Back closes the pages first, then leaves the screen.
+    harness.TapKey(engine::KeyCode::Escape);
+    EXPECT_FALSE(p->IsFunctionOpen("know"));
+    EXPECT_FALSE(know->GetSceneObject().ActiveSelf());
+    EXPECT_NE(Find("ModelPanel"), nullptr);
+    harness.TapKey(engine::KeyCode::Escape);
+    harness.Step();
+    EXPECT_EQ(Find("ModelPanel"), nullptr);
+    EXPECT_NE(Find("ModelSelectPanel"), nullptr);
+}
+
+TEST_F(ModelPanelRemoteTest, UpAndDownCloseAnOpenFunction) {
+    ModelPanel* p = OpenWithKeys("1");
+    ASSERT_NE(p, nullptr);
+    for (const engine::KeyCode key : {engine::KeyCode::Up, engine::KeyCode::Down}) {
+        Press(std::string(BUTTONS) + "food_bt");
+        harness.Step();
+        ASSERT_TRUE(p->IsFunctionOpen("1"));
+        harness.TapKey(key);
+        EXPECT_FALSE(p->IsFunctionOpen("1")) << static_cast<int>(key);
+        EXPECT_NE(Find("ModelPanel"), nullptr);
+    }
+}
+
+TEST_F(ModelPanelRemoteTest, OkOnTheNextButtonMovesOnWithItsCoolDown) {
+    // Model 2 has no bundle: the screen stays without a model, and the focus stays on the
+    // button, so the second press is surely within the cool-down.
+    std::filesystem::remove(root + "course/animal/models/2.assetbundle");
+    ModelPanel* p = OpenWithKeys("1");
+    ASSERT_NE(p, nullptr);
+    // Down the column and past its last button.
+    for (int i = 0; i < 6 && FocusedName() != "nextAnim"; ++i)
+        harness.TapKey(engine::KeyCode::Down);
+    ASSERT_EQ(FocusedName(), "nextAnim");
+    harness.TapKey(engine::KeyCode::Return);
+    EXPECT_EQ(p->GetCurModelInfo()->Id, "2");
+    harness.TapKey(engine::KeyCode::Return);
+    EXPECT_TRUE(harness.Log().Contains("TOAST: 哎呀，你按得的太快啦，让我喘口气吧~"));
+    EXPECT_EQ(AudioManager::Instance().GetOtherSoundName(), "tooQuick");
+    EXPECT_EQ(p->GetCurModelInfo()->Id, "2");
+
+    harness.StepSeconds(0.6);
+    ASSERT_EQ(FocusedName(), "nextAnim");
+    harness.TapKey(engine::KeyCode::Return);
+    EXPECT_EQ(p->GetCurModelInfo()->Id, "1");
+    ASSERT_TRUE(harness.RunUntil([&] { return p->GetCurModel() != nullptr; }, 120));
+    harness.Step();
+    EXPECT_EQ(FocusedName(), "intro_bt");  // a new model puts the focus back on the column
+}
+
+TEST_F(ModelPanelRemoteTest, BackOnADirectlyLaunchedScreenAsksBeforeQuitting) {
+    user.DirectlyOpen = true;
+    GameManager::Instance().DirectlyName = "ModelPanel";
+    ASSERT_NE(OpenWithKeys("1"), nullptr);
+    harness.TapKey(engine::KeyCode::Escape);
+    harness.Step();
+    ASSERT_NE(Find("ConfirmPanel"), nullptr);
+    EXPECT_EQ(TextOf(Find("ConfirmPanel/bg/Text")), "小朋友确定要退出吗？");
+    Press("ConfirmPanel/bg/normal/cancel");
+    harness.Step(2);
+    EXPECT_NE(Find("ModelPanel"), nullptr);
+    EXPECT_FALSE(engine::Application::IsQuitRequested());
 }
 
 }  // namespace
