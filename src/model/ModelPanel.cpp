@@ -164,16 +164,21 @@ void ModelPanel::initScenes(std::function<void()> scenesFinished) {
         [self, done = std::move(scenesFinished)](std::shared_ptr<engine::AssetBundle> bundle) {
             ModelPanel* p = self.Get();
             if (p == nullptr) return;
-            std::shared_ptr<engine::Template> tpl;
+            // The scene is a template or, as 3D tools export it, a model.
+            std::unique_ptr<engine::SceneObject> objects;
             if (bundle) {
-                if (auto t = bundle->LoadAsset<engine::Template>("BgScenes")) tpl = t.Lock();
+                if (auto t = bundle->LoadAsset<engine::Template>("BgScenes")) {
+                    if (auto tpl = t.Lock()) objects = tpl->Instantiate();
+                } else {
+                    objects = InstantiateModel(*bundle, "BgScenes");
+                }
             }
-            if (!tpl) {
+            if (!objects) {
                 Toast::Show("资源不存在！");
                 return;
             }
             engine::Scene* scene = p->GetScene();
-            engine::SceneObject& root = scene->AddRoot(tpl->Instantiate());
+            engine::SceneObject& root = scene->AddRoot(std::move(objects));
             root.SetName("BgScenes");
             root.GetTransform().ResetLocal();
             root.SetActive(true);
