@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# The app's start-up end to end: the demo content generated and packed, orvella-server on a free
-# loopback port with the packages published and its key pinned in the app's settings, then the
-# orvella program headless on the offscreen driver:
+# The app's start-up end to end: the demo server (live-demo-server.sh), then the orvella program
+# headless on the offscreen driver:
 #   first start, empty data folder: the intro carousel, the tourist login, the bundle manifest
 #     and the three main packages downloaded and unpacked;
 #   second start: no carousel, the versionCode unchanged (no manifest download), the packages
@@ -15,43 +14,15 @@ set -euo pipefail
 build=$1
 src=$2
 work=$(mktemp -d)
-server_pid=
+# shellcheck source=live-demo-server.sh
+source "$(dirname "${BASH_SOURCE[0]}")/live-demo-server.sh"
 cleanup() {
-  if [[ -n $server_pid ]] && kill -0 "$server_pid" 2>/dev/null; then
-    kill "$server_pid"
-    wait "$server_pid" 2>/dev/null || true
-  fi
+  stop_demo_server
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+start_demo_server
 
-"$build/tools/demo-content/orvella-demo-content" --out "$work/content-set" >/dev/null
-"$build/tools/pack/orvella-pack" "$work/content-set/content" "$work/packages" >/dev/null
-pub_key=$(ORVELLA_SERVER="$build/server/orvella-server" \
-  "$src/server/demo/prepare-demo-server" "$work/server" "$work/packages" | tail -n 1)
-[[ ${#pub_key} -eq 540 ]] || fail "no public key from prepare-demo-server"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-sed -i "s/8443/$port/g" "$work/server/orvella-server.json"
-"$build/server/orvella-server" --config "$work/server/orvella-server.json" >"$work/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do
-  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
-  kill -0 "$server_pid" 2>/dev/null || fail "the server did not start: $(cat "$work/server.log")"
-  sleep 0.1
-done
-
-mkdir -p "$work/app"
-cat >"$work/app/orvella.json" <<JSON
-{
-  "server": {"apiBaseUrl": "https://127.0.0.1:$port/api/"},
-  "tls": {"pinnedServerKey": "$pub_key"},
-  "channel": {"signal": "tarv"}
-}
-JSON
 data=$work/app/data
 run_app() {
   SDL_VIDEODRIVER=offscreen ORVELLA_DATA_DIR="$data" "$build/src/main/orvella" \

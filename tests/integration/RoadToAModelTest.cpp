@@ -1,0 +1,445 @@
+// The road from the menu to a model and back, on the demo content and a live orvella-server,
+// driven only by injected touches — and, in remote-control mode, by the remote's keys — on the
+// app as the orvella program assembles it (AppAssembly on a headless harness):
+//   menu → "class" (its name spoken) → course carousel → a course not on the device downloads
+//   with its progress bar → model selection centred on model "1" → a model opens, its name then
+//   its intro narration → taps on the body play a1, a2 (a tap during one is ignored) → a drag
+//   orbits within the pitch limits → a pinch zooms within the field-of-view limits → next model
+//   → knowledge pages (swipes and arrows) → back to the selection, centred on the chosen model →
+//   back to the carousel → back to the menu.
+//
+// road-to-a-model.sh starts the server, runs a first start of the orvella program (sign-in and
+// main packages) and gives each mode a copy of that data folder:
+//   ORVELLA_ROAD_CONFIG  the app's settings (server address, pinned key)
+//   ORVELLA_ROAD_DATA    the data folder after a first start
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Application.h"
+#include "engine/physics/Collider.h"
+#include "engine/platform/DesktopHostBridge.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/testing/HeadlessHarness.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "src/app/AudioManager.h"
+#include "src/app/GameManager.h"
+#include "src/app/MenuPanel.h"
+#include "src/app/RemoteController.h"
+#include "src/app/WindowManager.h"
+#include "src/config/AppConfig.h"
+#include "src/content/ConfigManager.h"
+#include "src/content/ResourceManager.h"
+#include "src/course/CenterOnItem.h"
+#include "src/course/CoursePanel.h"
+#include "src/main/AppAssembly.h"
+#include "src/model/CameraController.h"
+#include "src/model/KnowPointPanel.h"
+#include "src/model/ModelPanel.h"
+#include "src/model/ModelSelectPanel.h"
+#include "src/net/UserInfoManager.h"
+#include "src/update/ResUpdate.h"
+
+namespace orvella {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr ? v : "";
+}
+
+// The app on a headless harness, with the helpers a child's hands need.
+class Road : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string configFile = Env("ORVELLA_ROAD_CONFIG");
+        const std::string data = Env("ORVELLA_ROAD_DATA");
+        if (configFile.empty() || data.empty()) {
+            GTEST_SKIP() << "run by road-to-a-model.sh (needs the live demo server)";
+        }
+        AppConfig config = AppConfig::FromFile(configFile, true);
+        ASSERT_TRUE(config.Errors().empty()) << configFile;
+        config.channel.remoteControl = remote;
+        AppConfig::SetCurrent(std::move(config));
+        engine::Application::SetPersistentDataPath(data);
+        engine::HostBridge::SetCurrent(&_host);
+        app = std::make_unique<AppAssembly>(
+            h.GetEngine(), AppAssembly::Options{&AppConfig::Current(), data, false});
+        ASSERT_TRUE(app->Start());
+        h.GetEngine().AddPhaseHook(engine::FramePhase::EndOfFrame, [this] { listen(); });
+    }
+
+    void TearDown() override {
+        app.reset();
+        engine::HostBridge::SetCurrent(nullptr);
+    }
+
+    // --- Waiting ------------------------------------------------------------------------------
+    // Steps frames until `condition` holds. Network replies take wall time while frames are
+    // simulated, so frames are paced (about four times real time) and the wait is bounded by
+    // the wall clock too.
+    bool Await(const std::function<bool()>& condition, double wallSeconds = 30.0) {
+        const auto end = Clock::now() + std::chrono::duration<double>(wallSeconds);
+        while (!condition()) {
+            if (Clock::now() > end) return false;
+            h.Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+        return true;
+    }
+    void Wait(double seconds) { h.StepSeconds(seconds); }
+
+    // --- Looking ------------------------------------------------------------------------------
+    // An object by path from a root, or by its first part's name anywhere.
+    engine::SceneObject* Find(const std::string& path) {
+        engine::Scene& scene = h.GetScene();
+        if (engine::SceneObject* o = scene.FindObject(path, true)) return o;
+        const auto slash = path.find('/');
+        if (slash == std::string::npos) return nullptr;
+        engine::SceneObject* first = scene.FindObject(path.substr(0, slash), true);
+        return first != nullptr ? first->Find(path.substr(slash + 1)) : nullptr;
+    }
+    bool Shown(const std::string& path) {
+        engine::SceneObject* o = Find(path);
+        return o != nullptr && o->ActiveInHierarchy();
+    }
+    template <typename T>
+    T* Top() {
+        Window* w = WindowManager::Instance().GetCurWinodw();
+        return w != nullptr ? dynamic_cast<T*>(w) : nullptr;
+    }
+    // Every narration clip heard so far, in order (each once per start).
+    const std::vector<std::string>& Heard() const { return _heard; }
+    bool HeardAfter(std::size_t from, const std::string& clip) const {
+        for (std::size_t i = from; i < _heard.size(); ++i) {
+            if (_heard[i] == clip) return true;
+        }
+        return false;
+    }
+    std::string HeardText() const {
+        std::string s;
+        for (const auto& c : _heard) s += c + " ";
+        return s;
+    }
+
+    // --- Hands ----------------------------------------------------------------------------------
+    static glm::vec2 CentreOf(engine::SceneObject& o) {
+        auto* rect = engine::AsRectTransform(o.GetTransform());
+        if (rect == nullptr) return {};
+        const auto corners = rect->WorldCorners();
+        return (glm::vec2(corners[0]) + glm::vec2(corners[2])) * 0.5f;
+    }
+    // A finger on the middle of the object at `path` (which must be on screen).
+    void TapOn(const std::string& path) {
+        engine::SceneObject* o = Find(path);
+        ASSERT_TRUE(o != nullptr && o->ActiveInHierarchy()) << path << " is not on screen";
+        // The finger lands on what is drawn on top there: it must be this object (or a part).
+        const auto hits = engine::EventSystem::Current()->RaycastAll(CentreOf(*o));
+        ASSERT_FALSE(hits.empty()) << path << " takes no touches";
+        engine::SceneObject* top = hits.front().object.Get();
+        ASSERT_TRUE(top == o || (top != nullptr && top->IsChildOf(*o)))
+            << path << " is covered by " << (top != nullptr ? top->Name() : "?");
+        h.Tap(CentreOf(*o));
+        h.Step();
+    }
+    void Swipe(glm::vec2 from, glm::vec2 to) {
+        h.Drag(from, to, 12);
+        h.Step();
+    }
+    void Pinch(glm::vec2 centre, float fromGap, float toGap, int frames = 12) {
+        const glm::vec2 axis(1, 0);
+        h.TouchBegin(0, centre - axis * fromGap * 0.5f);
+        h.TouchBegin(1, centre + axis * fromGap * 0.5f);
+        h.Step();
+        for (int i = 1; i <= frames; ++i) {
+            const float gap = fromGap + (toGap - fromGap) * static_cast<float>(i) / frames;
+            h.TouchMove(0, centre - axis * gap * 0.5f);
+            h.TouchMove(1, centre + axis * gap * 0.5f);
+            h.Step();
+        }
+        h.TouchEnd(0, centre - axis * toGap * 0.5f);
+        h.TouchEnd(1, centre + axis * toGap * 0.5f);
+        h.Step(2);
+    }
+    void Key(engine::KeyCode key) {
+        h.TapKey(key);
+        h.Step();
+    }
+
+    // --- The model screen ---------------------------------------------------------------------
+    ModelPanel* Model() { return dynamic_cast<ModelPanel*>(GameManager::Instance().GetModelPanel()); }
+    std::string AnimState() {
+        ModelPanel* p = Model();
+        auto* a = p != nullptr && p->GetCurModel() != nullptr
+                      ? engine::Animator::FindInHierarchy(*p->GetCurModel())
+                      : nullptr;
+        return a != nullptr ? a->CurrentStateName() : "<none>";
+    }
+    // The screen point of the middle of the model's body.
+    glm::vec2 BodyOnScreen() {
+        ModelPanel* p = Model();
+        engine::Camera* camera = engine::Camera::Main();
+        if (p == nullptr || p->GetCurModel() == nullptr || camera == nullptr) return {};
+        for (engine::SceneObject* o : h.GetScene().FindObjectsWithTag("ModelBody")) {
+            if (auto* c = o->GetComponent<engine::Collider>()) {
+                return glm::vec2(camera->WorldToScreenPoint(c->WorldBounds().center));
+            }
+        }
+        return {};
+    }
+    float Pitch() { return engine::Camera::Main()->GetTransform().EulerAngles().x; }
+    float Yaw() { return engine::Camera::Main()->GetTransform().EulerAngles().y; }
+    float FieldOfView() { return engine::Camera::Main()->fieldOfView; }
+
+    // The card resting in the middle of the carousel, when it is the selected one.
+    engine::SceneObject* CentredCard(CoursePanel& courses) {
+        engine::SceneObject* content = Find("CoursePanel/selectPanel/ScrollView/Content");
+        if (content == nullptr) return nullptr;
+        for (engine::SceneObject* card : content->Children()) {
+            if (card->ActiveInHierarchy() && card->Name() == courses.SelectedCourse() &&
+                std::abs(CentreOf(*card).x - engine::Screen::Width() * 0.5f) < 1.0f) {
+                return card;
+            }
+        }
+        return nullptr;
+    }
+
+    // The scroll position of the model selection is the one that centres `modelId`'s card.
+    ::testing::AssertionResult CentredOn(ModelSelectPanel& select, const std::string& modelId) {
+        engine::SceneObject* card = select.Card(modelId);
+        engine::SceneObject* view = Find("ModelSelectPanel/Scroll View");
+        if (card == nullptr || view == nullptr) return ::testing::AssertionFailure() << "no card";
+        auto* centre = view->GetComponent<CenterOnItem>();
+        auto* scroll = view->GetComponent<engine::ScrollRect>();
+        const glm::vec2 want =
+            centre->CenteredPositionFor(*engine::AsRectTransform(card->GetTransform()));
+        const glm::vec2 have = scroll->NormalizedPosition();
+        if (std::abs(want.x - have.x) < 0.02f) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "scroll at " << have.x << ", card " << modelId << " centred at " << want.x;
+    }
+
+    // The notice dialog comes a few seconds after sign-in, the activity picture when it has
+    // downloaded: each is closed when it shows, until both were or the wait is over.
+    void CloseServerPopUps() {
+        bool notice = false;
+        bool activity = false;
+        Await(
+            [&] {
+                if (Shown("ConfirmPanel/bg/normal/sure")) {
+                    notice = true;
+                    if (remote) {
+                        Key(engine::KeyCode::Return);
+                    } else {
+                        TapOn("ConfirmPanel/bg/normal/sure");
+                    }
+                    Wait(0.5);
+                }
+                if (Shown("ActivityPanel/RawImage/close")) {
+                    activity = true;
+                    if (remote) {
+                        Key(engine::KeyCode::Escape);
+                    } else {
+                        TapOn("ActivityPanel/RawImage/close");
+                    }
+                    Wait(0.5);
+                }
+                return notice && activity;
+            },
+            10.0);
+        ASSERT_TRUE(Await([&] { return WindowManager::Instance().GetCurWindowCount() == 0; }, 5.0))
+            << "still open: " << WindowManager::Instance().GetCurWinodw()->GetSceneObject().Name();
+    }
+
+    bool remote = false;
+    engine::HeadlessHarness h;
+    std::unique_ptr<AppAssembly> app;
+
+private:
+    void listen() {
+        const std::string now = AudioManager::Instance().GetSoundName();
+        if (!now.empty() && now != _lastSound) _heard.push_back(now);
+        _lastSound = now;
+    }
+
+    engine::DesktopHostBridge _host;
+    std::vector<std::string> _heard;
+    std::string _lastSound;
+};
+
+// The menu ready for a child: tables loaded, tiles wired, the intro over, and what the server
+// shows once per run — its notice and the activity picture — closed as a child closes them.
+#define ASSERT_MENU_READY()                                                                    \
+    do {                                                                                       \
+        ASSERT_TRUE(Await([&] {                                                                \
+            auto* o = GameManager::Instance().GetMenuPanelObject();                             \
+            auto* m = o != nullptr ? o->GetComponent<MenuPanel>() : nullptr;                   \
+            return m != nullptr && m->IsInited() && m->TilesWired() && !m->IsAnimating() &&     \
+                   ConfigManager::Instance().GetCourseCount() > 0;                              \
+        })) << h.Log().Text();                                                                 \
+        ASSERT_NO_FATAL_FAILURE(CloseServerPopUps());                                          \
+    } while (false)
+
+class TouchRoad : public Road {};
+
+TEST_F(TouchRoad, FromTheMenuToAModelAndBack) {
+    ASSERT_MENU_READY();
+
+    // The "class" tile: its name, then the carousel.
+    std::size_t mark = Heard().size();
+    TapOn("MenuPanel/UI/buttons2/class");
+    ASSERT_TRUE(Await([&] { return Top<CoursePanel>() != nullptr; }, 20.0))
+        << HeardText() << "\n" << h.Log().Text();
+    EXPECT_TRUE(HeardAfter(mark, "class")) << HeardText();
+    CoursePanel* courses = Top<CoursePanel>();
+    // The carousel comes to rest on the course chosen last (none yet: the default), which is
+    // not on the device: its card shows the download mark, and its name is read.
+    ASSERT_TRUE(Await([&] { return CentredCard(*courses) != nullptr; }, 10.0));
+    const std::string course = courses->SelectedCourse();
+    EXPECT_EQ(course, "3");
+    const std::string cardPath = "CoursePanel/selectPanel/ScrollView/Content/" + course;
+    EXPECT_TRUE(Shown(cardPath + "/download"));
+    ASSERT_TRUE(Await([&] { return !courses->IsNameReading(); }, 10.0));
+
+    // Choosing it downloads the package with the progress bar, then opens the selection.
+    float widest = 0.0f;
+    int barFrames = 0;
+    TapOn(cardPath + "/Button");
+    ASSERT_TRUE(Await([&] {
+        if (Shown("CoursePanel/selectPanel/progress")) {
+            ++barFrames;
+            auto* fill = engine::AsRectTransform(
+                Find("CoursePanel/selectPanel/progress/bg/go")->GetTransform());
+            widest = std::max(widest, fill->SizeDelta().x);
+        }
+        return Top<ModelSelectPanel>() != nullptr;
+    }, 60.0)) << h.Log().Text();
+    EXPECT_GT(barFrames, 0) << "no progress bar";
+    EXPECT_GT(widest, 0.0f);
+    EXPECT_TRUE(HeardAfter(mark, "downloading")) << HeardText();
+    EXPECT_TRUE(h.Log().Contains("检测是否需要下载最新版"));
+    EXPECT_TRUE(app->Services().Res().IsExistCourseFile(course));
+    EXPECT_EQ(Find("CoursePanel"), nullptr);
+
+    // The selection of a course never visited centres on model "1".
+    ModelSelectPanel* select = Top<ModelSelectPanel>();
+    Wait(1.0);
+    EXPECT_TRUE(CentredOn(*select, "1"));
+
+    // Model "2": its name, then its introduction.
+    mark = Heard().size();
+    TapOn("ModelSelectPanel/Scroll View/Viewport/grid/2/bg");
+    ASSERT_TRUE(Await([&] { return Model() != nullptr && Model()->GetCurModel() != nullptr; }))
+        << h.Log().Text();
+    ModelPanel* model = Model();
+    EXPECT_EQ(model->GetCurModelInfo()->Id, "2");
+    ASSERT_TRUE(Await([&] { return HeardAfter(mark, "intro_2"); }, 20.0)) << HeardText();
+    EXPECT_TRUE(HeardAfter(mark, "name_2"));
+    EXPECT_LT(std::find(Heard().begin() + mark, Heard().end(), "name_2"),
+              std::find(Heard().begin() + mark, Heard().end(), "intro_2"));
+
+    // Taps on the body play the animations in turn; a tap during one is ignored.
+    std::vector<std::string> played;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(Await([&] { return model->IsAnimIdle(); }, 10.0));
+        h.Tap(BodyOnScreen());
+        h.Step();
+        played.push_back(AnimState());
+        h.Tap(BodyOnScreen());
+        h.Step();
+        EXPECT_EQ(AnimState(), played.back()) << "a tap during an animation changed it";
+    }
+    EXPECT_EQ(played, (std::vector<std::string>{"a1", "a2"}));
+
+    // A one-finger drag beside the model orbits; pulling far down keeps the pitch in its window.
+    const glm::vec2 beside(300, 200);
+    const float yaw = Yaw();
+    Swipe(beside, beside + glm::vec2(300, 0));
+    EXPECT_GT(std::abs(std::remainder(Yaw() - yaw, 360.0f)), 5.0f);
+    for (const float dy : {-900.0f, 900.0f}) {
+        Swipe(beside, beside + glm::vec2(0, dy));
+        EXPECT_GE(Pitch(), CameraController::MIN_PITCH - 0.01f);
+        EXPECT_LE(Pitch(), CameraController::MAX_PITCH + 0.01f);
+    }
+
+    // Pinches zoom within the field-of-view window: fingers closing widen the view, spreading
+    // narrows it, each no further than its limit.
+    const float before = FieldOfView();
+    Pinch({640, 360}, 500, 60);
+    const float wide = FieldOfView();
+    Pinch({640, 360}, 60, 900);
+    const float narrow = FieldOfView();
+    EXPECT_GT(wide, before);
+    EXPECT_LE(wide, 80.0f);
+    EXPECT_LT(narrow, wide);
+    EXPECT_GE(narrow, 40.0f);
+
+    // The next model.
+    mark = Heard().size();
+    TapOn("ModelPanel/CenterPanel/nextAnim");
+    ASSERT_TRUE(Await([&] {
+        return model->GetCurModelInfo()->Id == "3" && model->GetCurModel() != nullptr;
+    }));
+    ASSERT_TRUE(Await([&] { return HeardAfter(mark, "name_3"); }, 10.0)) << HeardText();
+
+    // Knowledge pages: page 1 read, a swipe to page 2, the right arrow to page 3, clamped there.
+    ASSERT_TRUE(Await([&] {
+        return ResourceManager::Instance().IsOpen(GameManager::Instance().GetCurCoursePath() +
+                                                  "sounds/knowpoint/3");
+    }));
+    TapOn("ModelPanel/RightPanel/functionBts/buttons/know_bt");
+    auto* know = Find("ModelPanel/CenterPanel/KnowPointPanel")->GetComponent<KnowPointPanel>();
+    ASSERT_TRUE(Await([&] { return know->PageCount() > 0; }, 5.0));
+    EXPECT_TRUE(model->IsInFunctions());
+    EXPECT_EQ(know->CurrentPage(), 1);
+    const int pages = know->PageCount();
+    ASSERT_GE(pages, 3);
+    Swipe({900, 360}, {500, 360});
+    Wait(0.8);
+    EXPECT_EQ(know->CurrentPage(), 2);
+    const std::string arrows = "ModelPanel/CenterPanel/KnowPointPanel/arrow/";
+    for (int page = 3; page <= pages + 1; ++page) {
+        TapOn(arrows + "arrowRight");
+        Wait(0.8);
+    }
+    EXPECT_EQ(know->CurrentPage(), pages);
+    TapOn(arrows + "arrowLeft");
+    Wait(0.8);
+    EXPECT_EQ(know->CurrentPage(), pages - 1);
+
+    // The page's own close button, then back: to the selection, centred on the model chosen
+    // there; then the carousel, then the menu.
+    TapOn("ModelPanel/CenterPanel/KnowPointPanel/Scroll View/Viewport/content/" +
+          std::to_string(know->CurrentPage()) + "/back");
+    EXPECT_FALSE(model->IsInFunctions());
+    EXPECT_FALSE(Shown("ModelPanel/CenterPanel/KnowPointPanel"));
+    TapOn("ModelPanel/back");
+    ASSERT_TRUE(Await([&] { return Top<ModelSelectPanel>() != nullptr; }));
+    EXPECT_EQ(Find("ModelPanel"), nullptr);
+    Wait(1.0);
+    EXPECT_TRUE(CentredOn(*Top<ModelSelectPanel>(), "2"));
+    TapOn("ModelSelectPanel/back");
+    ASSERT_TRUE(Await([&] { return Top<CoursePanel>() != nullptr; }));
+    ASSERT_TRUE(Await([&] { return Top<CoursePanel>()->SelectedCourse() == course; }, 5.0));
+    TapOn("CoursePanel/back");
+    ASSERT_TRUE(Await([&] {
+        return WindowManager::Instance().GetCurWindowCount() == 0 && Shown("MenuPanel");
+    }));
+    EXPECT_EQ(h.Log().CountAtLevel("error"), 0u) << h.Log().Text();
+}
+
+}  // namespace
+}  // namespace orvella
