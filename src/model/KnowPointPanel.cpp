@@ -36,6 +36,20 @@ std::string pageText(const std::string& entry) {
     return bar == std::string::npos ? entry : entry.substr(bar + 1);
 }
 
+// Puts a page control at a position from the page's centre that holds however the grid later
+// sizes the page: a control anchored to a corner would move by half the change of the page size.
+void placeAtFromCentre(engine::SceneObject* control, glm::vec2 position) {
+    if (control == nullptr) return;
+    if (auto* rt = engine::AsRectTransform(control->GetTransform())) {
+        const glm::vec2 size = rt->Rect().Size();
+        rt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+        rt->SetSizeDelta(size);
+        rt->SetAnchoredPosition(position);
+    } else {
+        control->GetTransform().SetLocalPosition(glm::vec3(position, 0.0f));
+    }
+}
+
 }  // namespace
 
 KnowPointPanel::KnowPointPanel() { registerMethods(); }
@@ -95,8 +109,8 @@ void KnowPointPanel::setUp() {
         if (game.WatchMode) {
             layout->cellSize = glm::vec2(560.0f, 560.0f);
             if (auto* t = _item->Find("Text")) t->SetActive(false);
-            if (auto* r = _item->Find("replay")) r->GetTransform().SetLocalPosition({152, -225, 0});
-            if (auto* b = _item->Find("back")) b->GetTransform().SetLocalPosition({267, 273, 0});
+            placeAtFromCentre(_item->Find("replay"), {152, -225});
+            placeAtFromCentre(_item->Find("back"), {267, 273});
         }
         // Each page with its spacing is one page width: page i sits at _referX × (i − 1).
         const int g = static_cast<int>(_referX - layout->cellSize.x);

@@ -502,5 +502,95 @@ TEST_F(ModelPanelRemoteTest, BackOnADirectlyLaunchedScreenAsksBeforeQuitting) {
     EXPECT_FALSE(engine::Application::IsQuitRequested());
 }
 
+// ---- Watch layout ----
+
+class ModelPanelWatchTest : public ModelPanelTest {
+protected:
+    void SetUp() override {
+        ModelPanelTest::SetUp();
+        GameManager::Instance().WatchMode = true;
+    }
+    void TearDown() override {
+        GameManager::Instance().WatchMode = false;
+        ModelPanelTest::TearDown();
+    }
+    float ColumnX() {
+        return engine::AsRectTransform(Find(COLUMN)->GetTransform())->AnchoredPosition().x;
+    }
+    static constexpr const char* COLUMN = "ModelPanel/RightPanel/functionBts";
+};
+
+TEST_F(ModelPanelWatchTest, TheColumnStartsHiddenAndTheDragTabSlidesItClosingTheFeeding) {
+    ModelPanel* p = Open("1");
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(Active("ModelPanel/CenterPanel/nextAnim"));
+    EXPECT_TRUE(Active("ModelPanel/back"));
+    EXPECT_FLOAT_EQ(Find(COLUMN)->GetTransform().LocalScale().x, 1.4f);
+    harness.StepSeconds(0.6);
+    const std::string drag = std::string(COLUMN) + "/drag";
+    struct Look {
+        float x;
+        bool left;
+        bool right;
+    };
+    auto expectLook = [&](Look want, const char* when) {
+        EXPECT_FLOAT_EQ(ColumnX(), want.x) << when;
+        EXPECT_TRUE(Active(drag)) << when;
+        EXPECT_EQ(Active(drag + "/left"), want.left) << when;
+        EXPECT_EQ(Active(drag + "/right"), want.right) << when;
+    };
+    const Look hidden{76.0f, true, false};
+    const Look shown{-53.0f, false, true};
+    expectLook(hidden, "opened");
+    Press(drag);
+    harness.StepSeconds(0.6);
+    expectLook(shown, "dragged in");
+
+    // Feeding slides the column out; the tab closes the feeding before sliding it back in.
+    Press(std::string(COLUMN) + "/buttons/food_bt");
+    harness.StepSeconds(0.6);
+    EXPECT_TRUE(p->IsFunctionOpen("1"));
+    expectLook(hidden, "feeding");
+    Press(drag);
+    harness.StepSeconds(0.6);
+    EXPECT_FALSE(p->IsFunctionOpen("1"));
+    expectLook(shown, "feeding closed");
+    Press(drag);
+    harness.StepSeconds(0.6);
+    expectLook(hidden, "dragged out");
+}
+
+TEST_F(ModelPanelWatchTest, KnowledgePagesAreSquarePicturesWithoutTextOnePageWidthApart) {
+    ModelPanel* p = Open("1");
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(harness.RunUntil(
+        [&] {
+            return Find("ModelPanel/CenterPanel/KnowPointPanel/Scroll View/Viewport/content/3");
+        },
+        120));
+    Press("ModelPanel/RightPanel/functionBts/buttons/know_bt");
+    harness.Step();
+    auto* know = Find("ModelPanel/CenterPanel/KnowPointPanel")->GetComponent<KnowPointPanel>();
+    ASSERT_TRUE(know->GetSceneObject().ActiveSelf());
+    const std::string pages = "ModelPanel/CenterPanel/KnowPointPanel/Scroll View/Viewport/content/";
+    for (int i = 1; i <= 3; ++i) {
+        const std::string page = pages + std::to_string(i);
+        auto* rt = engine::AsRectTransform(Find(page)->GetTransform());
+        EXPECT_EQ(rt->Rect().width, 560.0f) << i;
+        EXPECT_EQ(rt->Rect().height, 560.0f) << i;
+        EXPECT_FALSE(Active(page + "/Text")) << i;
+        EXPECT_EQ(Find(page + "/replay")->GetTransform().LocalPosition(), glm::vec3(152, -225, 0));
+        EXPECT_EQ(Find(page + "/back")->GetTransform().LocalPosition(), glm::vec3(267, 273, 0));
+        EXPECT_TRUE(Active(page + "/back")) << i;  // a watch is touched
+    }
+    // Each page comes to the middle of the screen when it is the current one.
+    for (int i : {1, 2, 3}) {
+        know->center(i, true);
+        harness.Step();
+        auto* rt = engine::AsRectTransform(Find(pages + std::to_string(i))->GetTransform());
+        EXPECT_NEAR(rt->WorldCenter().x, 640.0f, 0.5f) << i;
+    }
+}
+
 }  // namespace
 }  // namespace orvella
