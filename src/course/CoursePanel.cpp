@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RecyclingListView.h"
+#include "engine/ui/Selectable.h"
 #include "src/app/AudioManager.h"
 #include "src/app/GameManager.h"
 #include "src/app/MyUtils.h"
@@ -213,6 +214,20 @@ engine::RecyclingListItem* CoursePanel::OnGetItemByIndex(engine::RecyclingListVi
     } else {
         card->LostItem();
     }
+    if (GameManager::Instance().RemoteControl) {
+        // The remote's arrows move the carousel (onKey) and the focus follows the centred card
+        // (OnListViewSnapTargetChanged). Left to the UI's own navigation, a held arrow would
+        // repeat and run the focus ahead of the carousel, and OK would choose a card off centre.
+        if (engine::SceneObject* button = item->GetSceneObject().Find("Button")) {
+            if (auto* selectable = button->GetComponent<engine::Selectable>()) {
+                selectable->navigation.mode = engine::Selectable::Navigation::Mode::Explicit;
+                selectable->navigation.selectOnLeft = nullptr;
+                selectable->navigation.selectOnRight = nullptr;
+                selectable->navigation.selectOnUp = nullptr;
+                selectable->navigation.selectOnDown = nullptr;
+            }
+        }
+    }
     return item;
 }
 
@@ -268,6 +283,11 @@ void CoursePanel::OnListViewSnapTargetChanged(engine::RecyclingListView& listVie
     target->GetSceneObject().SetAsLastSibling();
     _selectCourseId = target->GetSceneObject().Name();
     _selectIndex = target->ItemIndex;
+    if (GameManager::Instance().RemoteControl) {
+        if (engine::SceneObject* button = target->GetSceneObject().Find("Button")) {
+            RemoteController::Instance().ChangeSelectedTarget(button, false, {});
+        }
+    }
 
     Timing& timing = Timing::Instance();
     timing.RemoveTimingEvent(READ_TIMER);

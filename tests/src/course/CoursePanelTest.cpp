@@ -269,6 +269,19 @@ TEST_F(CoursePanelRemoteTest, ArrowsMoveTheCentredCardEndlesslyWithTheFocusAndOk
     EXPECT_EQ(Find("ModelSelectPanel"), nullptr);
 }
 
+TEST_F(CoursePanelRemoteTest, AHeldArrowMovesOneCardAndTheFocusStaysOnTheCentredCard) {
+    CoursePanel* p = Open();
+    ASSERT_NE(p, nullptr);
+    const int base = p->SelectedIndex();
+    harness.KeyDown(engine::KeyCode::Right);
+    harness.StepSeconds(1.5);  // long enough for the key to repeat
+    harness.KeyUp(engine::KeyCode::Right);
+    harness.StepSeconds(1.0);
+    EXPECT_EQ(p->SelectedIndex(), base + 1);
+    ASSERT_NE(FocusedCard(), nullptr);
+    EXPECT_EQ(FocusedCard()->Index, base + 1);
+}
+
 TEST_F(CoursePanelRemoteTest, BackClosesTheWindowToTheMenu) {
     ASSERT_NE(Open(), nullptr);
     harness.TapKey(engine::KeyCode::Escape);
@@ -286,11 +299,9 @@ TEST_F(CoursePanelRemoteTest, AFirstVisitFocusesTheCentredCardSoOkEntersIt) {
 
     ResourceManager::Instance().DebugMode = true;  // no package checks
     for (int i = 0; i < 3 && p->SelectedCourse() != "1"; ++i) {
+        const int from = p->SelectedIndex();
         harness.TapKey(engine::KeyCode::Right);
-        ASSERT_TRUE(harness.RunUntil([&] {
-            CourseItem* f = FocusedCard();
-            return f != nullptr && f->Index == p->SelectedIndex();
-        }));
+        ASSERT_TRUE(Settle(p, from + 1));
     }
     ASSERT_EQ(p->SelectedCourse(), "1");
     harness.TapKey(engine::KeyCode::Return);
