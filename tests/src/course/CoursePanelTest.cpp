@@ -253,17 +253,18 @@ TEST_F(CoursePanelRemoteTest, ArrowsMoveTheCentredCardEndlesslyWithTheFocusAndOk
         EXPECT_EQ(FocusedCard()->CourseId, m.course);
     }
 
-    // OK chooses the centred card with the checks a tap runs: course 3 is too new, course 2 is
-    // not published, course 1 has no package and there is no network.
+    // OK (Return, or button 0 of any game pad) chooses the centred card with the checks a tap
+    // runs: course 3 is too new, course 2 is not published, course 1 has no package and there is
+    // no network.
     harness.TapKey(KeyCode::Return);
     EXPECT_TRUE(Toasted("请更新至软件最新版本，即可开启！"));
     harness.TapKey(KeyCode::Left);
     ASSERT_TRUE(Settle(p, base - 2));
-    harness.TapKey(KeyCode::Return);
+    harness.TapKey(engine::JoystickButtonCode(1, 0));
     EXPECT_TRUE(Toasted("我们即将上线，再等等吧~"));
     harness.TapKey(KeyCode::Left);
     ASSERT_TRUE(Settle(p, base - 3));
-    harness.TapKey(KeyCode::Return);
+    harness.TapKey(engine::JoystickButtonCode(5, 0));
     harness.Step(2);
     EXPECT_NE(Find("ConfirmPanel"), nullptr);
     EXPECT_EQ(Find("ModelSelectPanel"), nullptr);

@@ -413,6 +413,12 @@ TEST_F(ModelPanelRemoteTest, KnowledgePagesStepWithLeftAndRightAndOkReadsThePage
     ASSERT_TRUE(p->IsFunctionOpen("know"));
     EXPECT_EQ(know->CurrentPage(), 1);
     EXPECT_EQ(AudioManager::Instance().GetSoundName(), "1");
+    // Under the remote the pages have no close button and the arrow buttons do nothing.
+    const std::string panel = "ModelPanel/CenterPanel/KnowPointPanel/";
+    EXPECT_FALSE(Active(panel + "Scroll View/Viewport/content/1/back"));
+    Press(panel + "arrow/arrowRight");
+    harness.StepSeconds(0.4);
+    EXPECT_EQ(know->CurrentPage(), 1);
 
     // Three pages: right, right, right (refused at the last page: nothing is read), left.
     struct Step {
