@@ -86,5 +86,17 @@ TEST_F(CourseScreenshotTest, ModelSelectionGrid) {
     Save(gl.Render(harness.GetScene(), W, H), "model-selection.png");
 }
 
+TEST_F(CourseScreenshotTest, ModelSelectionOnAWatch) {
+    GameManager& game = GameManager::Instance();
+    game.WatchMode = true;
+    bool ok = false;
+    game.LoadCourseData("1", [&](bool done) { ok = done; });
+    ASSERT_TRUE(harness.RunUntil([&] { return ok; }));
+    ASSERT_NE(WindowManager::Instance().Show<ModelSelectPanel>(), nullptr);
+    harness.StepSeconds(1.0);
+    Save(gl.Render(harness.GetScene(), W, H), "model-selection-watch.png");
+    game.WatchMode = false;
+}
+
 }  // namespace
 }  // namespace orvella::testing
