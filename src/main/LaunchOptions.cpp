@@ -57,11 +57,27 @@ std::optional<LaunchOptions> ParseLaunchOptions(std::span<const std::string_view
                 return std::nullopt;
             }
             options.simulatedSeconds = value;
+        } else if (auto file = Value(args, i, "--tour", &malformed)) {
+            if (file->empty()) {
+                *error = "--tour needs a file";
+                return std::nullopt;
+            }
+            options.tourFile = std::string(*file);
+        } else if (auto dir = Value(args, i, "--tour-shots", &malformed)) {
+            if (dir->empty()) {
+                *error = "--tour-shots needs a folder";
+                return std::nullopt;
+            }
+            options.tourShots = std::string(*dir);
         }
         if (malformed) {
             *error = std::string(arg) + " needs a value";
             return std::nullopt;
         }
+    }
+    if (!options.tourShots.empty() && options.tourFile.empty()) {
+        *error = "--tour-shots needs --tour";
+        return std::nullopt;
     }
     return options;
 }

@@ -6,6 +6,10 @@
 //                         delivered to GameManager.InitMessage in the first frame
 //   --simulated SECONDS   run on a simulated clock (1/60 s frames, as fast as they render) and
 //                         quit after SECONDS of app time: scripted, reproducible runs
+//   --tour FILE           play the tour in FILE (src/main/TourScript.h) on the simulated clock
+//                         (with --simulated as a limit on its app time); the exit status is 3
+//                         when a step fails or the run ends before the tour does
+//   --tour-shots DIR      the folder of the tour's screenshots with relative names
 //   --no-control-socket   do not listen on the control socket
 //   --offline             behave as a device without a network (the network stays untouched:
 //                         the app sees no reachability)
@@ -29,6 +33,8 @@ namespace orvella {
 struct LaunchOptions {
     std::vector<std::string> launchMessages;
     std::optional<double> simulatedSeconds;
+    std::string tourFile;
+    std::string tourShots;
     bool controlSocket = true;
     bool exitWhenReady = false;
     bool offline = false;
@@ -36,7 +42,8 @@ struct LaunchOptions {
     bool version = false;
 };
 
-// nullopt with *error set for a malformed option (a missing value, a bad or non-positive number).
+// nullopt with *error set for a malformed option (a missing value, a bad or non-positive number,
+// --tour-shots without --tour).
 std::optional<LaunchOptions> ParseLaunchOptions(std::span<const std::string_view> args,
                                                 std::string* error);
 

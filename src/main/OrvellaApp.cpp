@@ -5,8 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Application.h"
@@ -24,6 +28,9 @@
 #include "src/content/ConfigManager.h"
 #include "src/main/AppAssembly.h"
 #include "src/main/LaunchOptions.h"
+#include "src/main/TourScript.h"
+#include "src/main/TourScriptCapture.h"
+#include "src/main/TourScriptRunner.h"
 #include "src/platform/HostMessageInput.h"
 
 namespace orvella {
@@ -41,6 +48,24 @@ double ResidentMegabytes() {
     return -1.0;
 }
 
+// The tour in `file`, or nullopt with the reason on stderr.
+std::optional<TourScript> ReadTour(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "orvella: cannot read the tour %s\n", file.c_str());
+        return std::nullopt;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    auto script = ParseTourScript(text, &error);
+    if (!script) {
+        std::fprintf(stderr, "orvella: %s: %s\n", file.c_str(), error.c_str());
+    }
+    return script;
+}
+
+constexpr int TOUR_FAILED_STATUS = 3;
+
 // The menu is usable once it exists, its tables are loading or loaded (its tiles are wired when
 // it starts) and the course table holds rows.
 bool MenuUsable() {
@@ -54,7 +79,7 @@ constexpr const char* USAGE =
     "usage: orvella [--config FILE] [--size WxH] [--fullscreen] [--offscreen] [--no-audio]\n"
     "               [--screenshot FILE [--after SECONDS]] [--simulated SECONDS]\n"
     "               [--launch MSG] [--host-message OBJECT.METHOD=TEXT] [--no-control-socket]\n"
-    "               [--offline] [--exit-when-ready]\n";
+    "               [--offline] [--exit-when-ready] [--tour FILE [--tour-shots DIR]]\n";
 
 }  // namespace
 
@@ -84,6 +109,14 @@ int RunOrvella(int argc, const char* const* argv) {
     if (!error.empty()) {
         std::fprintf(stderr, "orvella: %s\n", error.c_str());
         return 2;
+    }
+
+    std::optional<TourScript> tour;
+    if (!launch->tourFile.empty()) {
+        tour = ReadTour(launch->tourFile);
+        if (!tour) {
+            return 2;
+        }
     }
 
     const AppConfig& config = AppConfig::LoadAtStartUp(argc, argv);
@@ -144,13 +177,33 @@ int RunOrvella(int argc, const char* const* argv) {
                 }
             });
         }
-        if (launch->simulatedSeconds) {
-            platform->RunSimulated(1.0 / 60.0, *launch->simulatedSeconds);
+        // The tour steps through the frames of the simulated clock; its capture pass draws last.
+        std::optional<TourScriptCapture> capture;
+        std::optional<TourScriptRunner> runner;
+        if (tour) {
+            capture.emplace(launch->tourShots);
+            TourHooks hooks;
+            hooks.screenshot = [&capture](const std::string& path, std::function<void(bool)> done) {
+                capture->Request(path, std::move(done));
+            };
+            runner.emplace(engine, std::move(*tour), std::move(hooks));
+            runner->Start();
+        }
+        if (launch->simulatedSeconds || runner) {
+            platform->RunSimulated(1.0 / 60.0, launch->simulatedSeconds.value_or(0.0));
         } else {
             platform->Run();
         }
         control.Stop();
         status = platform->ExitCode();
+        if (runner) {
+            runner->ReportUnfinished(launch->simulatedSeconds && !engine.IsQuitRequested()
+                                         ? "the run's time limit came first"
+                                         : "the app quit before the tour ended");
+            if (runner->Failed()) {
+                status = TOUR_FAILED_STATUS;
+            }
+        }
     }
     engine::HostBridge::SetCurrent(nullptr);
     return status;

@@ -17,7 +17,7 @@ TEST(LaunchOptions, ReadsLaunchMessagesAndTheSimulatedClockAndLeavesOthers) {
     std::string error;
     auto o = Parse({"--size", "800x600", "--launch", "ModelPanel_5_3", "--launch=CoursePanel",
                     "--simulated=12.5", "--no-control-socket", "--exit-when-ready", "--offline",
-                    "--config", "x.json"},
+                    "--config", "x.json", "--tour", "t.txt", "--tour-shots=out"},
                    &error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->launchMessages, (std::vector<std::string>{"ModelPanel_5_3", "CoursePanel"}));
@@ -26,6 +26,8 @@ TEST(LaunchOptions, ReadsLaunchMessagesAndTheSimulatedClockAndLeavesOthers) {
     EXPECT_FALSE(o->controlSocket);
     EXPECT_TRUE(o->exitWhenReady);
     EXPECT_TRUE(o->offline);
+    EXPECT_EQ(o->tourFile, "t.txt");
+    EXPECT_EQ(o->tourShots, "out");
 
     auto plain = Parse({}, &error);
     ASSERT_TRUE(plain);
@@ -35,8 +37,9 @@ TEST(LaunchOptions, ReadsLaunchMessagesAndTheSimulatedClockAndLeavesOthers) {
 
 TEST(LaunchOptions, MalformedValuesAreErrors) {
     const std::vector<std::vector<std::string_view>> bad = {
-        {"--launch"},          {"--launch="},         {"--simulated"},    {"--simulated", "0"},
-        {"--simulated", "-3"}, {"--simulated", "2s"}, {"--simulated=inf"}};
+        {"--launch"},          {"--launch="},          {"--simulated"},     {"--simulated", "0"},
+        {"--simulated", "-3"}, {"--simulated", "2s"},  {"--simulated=inf"}, {"--tour"},
+        {"--tour="},           {"--tour-shots", "out"}};
     for (const auto& args : bad) {
         std::string error;
         EXPECT_FALSE(Parse(args, &error)) << args[0];
