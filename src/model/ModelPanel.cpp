@@ -130,9 +130,9 @@ void ModelPanel::Init(const std::string& modelId, std::function<void()> scenesFi
 
     engine::SceneObject* back = find("back");
     if (game.RemoteControl) {
+        if (game.Signal == SignalType::vovozazez) setActive(find("CenterPanel/nextAnim"), false);
         keepFocusInColumn();
         StartCoroutine(setRemoteControl());
-        if (game.Signal == SignalType::vovozazez) setActive(find("CenterPanel/nextAnim"), false);
     } else {
         if (game.WatchMode) setWatchFitter();
         if (back != nullptr) {
@@ -768,15 +768,31 @@ void ModelPanel::setWatchFitter() {
 // Under the remote, left and right belong to the screen (turning the model, paging the
 // knowledge points, choosing food). The column's buttons answer only up and down, so those keys
 // do not carry the focus off the column onto the next-model button, where the OK meant for the
-// open function would move on to the next model. Down from the last button still reaches it.
+// open function would move on to the next model. Down from the last shown button and up from the
+// next-model button link the two explicitly: with a full column the next-model button sits
+// beside the last button rather than below it, where a search by direction finds nothing.
 void ModelPanel::keepFocusInColumn() {
     engine::SceneObject* buttons = _trButtons.Get();
     if (buttons == nullptr) return;
+    engine::Selectable* above = nullptr;
+    engine::Selectable* last = nullptr;
     for (engine::SceneObject* c : buttons->Children()) {
         if (auto* s = c->GetComponent<engine::Selectable>()) {
             s->navigation.mode = engine::Selectable::Navigation::Mode::Vertical;
+            if (c->ActiveSelf()) {
+                above = last;
+                last = s;
+            }
         }
     }
+    engine::SceneObject* nextObject = find("CenterPanel/nextAnim");
+    auto* next = nextObject != nullptr && nextObject->ActiveSelf()
+                     ? nextObject->GetComponent<engine::Selectable>()
+                     : nullptr;
+    if (last == nullptr || next == nullptr) return;
+    using Mode = engine::Selectable::Navigation::Mode;
+    last->navigation = {Mode::Explicit, above, next, {}, {}};
+    next->navigation = {Mode::Explicit, last, {}, {}, {}};
 }
 
 engine::Coroutine ModelPanel::setRemoteControl() {
