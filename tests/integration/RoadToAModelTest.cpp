@@ -178,9 +178,37 @@ protected:
         h.TapKey(key);
         h.Step();
     }
+    // Holds a key for `frames` frames.
+    void Hold(engine::KeyCode key, int frames) {
+        h.KeyDown(key);
+        h.Step(frames);
+        h.KeyUp(key);
+        h.Step(2);
+    }
+    engine::SceneObject* Focused() {
+        engine::EventSystem* events = engine::EventSystem::Current();
+        return events != nullptr ? events->CurrentSelectedGameObject() : nullptr;
+    }
+    std::string FocusedName() {
+        engine::SceneObject* f = Focused();
+        return f != nullptr ? f->Name() : "<none>";
+    }
+    // Presses `key` until the focus is on `name` (as a child watches the highlight), at most
+    // `presses` times.
+    ::testing::AssertionResult FocusWith(engine::KeyCode key, const std::string& name,
+                                         int presses = 8) {
+        for (int i = 0; i < presses && FocusedName() != name; ++i) {
+            Key(key);
+            Wait(0.3);
+        }
+        if (FocusedName() == name) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "focus on " << FocusedName() << ", not " << name;
+    }
 
     // --- The model screen ---------------------------------------------------------------------
-    ModelPanel* Model() { return dynamic_cast<ModelPanel*>(GameManager::Instance().GetModelPanel()); }
+    ModelPanel* Model() {
+        return dynamic_cast<ModelPanel*>(GameManager::Instance().GetModelPanel());
+    }
     std::string AnimState() {
         ModelPanel* p = Model();
         auto* a = p != nullptr && p->GetCurModel() != nullptr
@@ -233,22 +261,26 @@ protected:
     }
 
     // The notice dialog comes a few seconds after sign-in, the activity picture when it has
-    // downloaded: each is closed when it shows, until both were or the wait is over.
+    // downloaded (over the notice, or under it): the top one is closed as it shows, until both
+    // were or the wait is over. With the remote: OK on the highlighted button, else back.
     void CloseServerPopUps() {
         bool notice = false;
         bool activity = false;
         Await(
             [&] {
-                if (Shown("ConfirmPanel/bg/normal/sure")) {
+                Window* top = WindowManager::Instance().GetCurWinodw();
+                const std::string name = top != nullptr ? top->GetSceneObject().Name() : "";
+                if (name == "ConfirmPanel" && Shown("ConfirmPanel/bg/normal/sure")) {
                     notice = true;
-                    if (remote) {
+                    if (!remote) {
+                        TapOn("ConfirmPanel/bg/normal/sure");
+                    } else if (Await([&] { return FocusedName() == "sure"; }, 1.0)) {
                         Key(engine::KeyCode::Return);
                     } else {
-                        TapOn("ConfirmPanel/bg/normal/sure");
+                        Key(engine::KeyCode::Escape);
                     }
                     Wait(0.5);
-                }
-                if (Shown("ActivityPanel/RawImage/close")) {
+                } else if (name == "ActivityPanel" && Shown("ActivityPanel/RawImage/close")) {
                     activity = true;
                     if (remote) {
                         Key(engine::KeyCode::Escape);
@@ -282,18 +314,23 @@ private:
 
 // The menu ready for a child: tables loaded, tiles wired, the intro over, and what the server
 // shows once per run — its notice and the activity picture — closed as a child closes them.
-#define ASSERT_MENU_READY()                                                                    \
-    do {                                                                                       \
-        ASSERT_TRUE(Await([&] {                                                                \
-            auto* o = GameManager::Instance().GetMenuPanelObject();                             \
-            auto* m = o != nullptr ? o->GetComponent<MenuPanel>() : nullptr;                   \
-            return m != nullptr && m->IsInited() && m->TilesWired() && !m->IsAnimating() &&     \
-                   ConfigManager::Instance().GetCourseCount() > 0;                              \
-        })) << h.Log().Text();                                                                 \
-        ASSERT_NO_FATAL_FAILURE(CloseServerPopUps());                                          \
+#define ASSERT_MENU_READY()                                                                 \
+    do {                                                                                    \
+        ASSERT_TRUE(Await([&] {                                                             \
+            auto* o = GameManager::Instance().GetMenuPanelObject();                         \
+            auto* m = o != nullptr ? o->GetComponent<MenuPanel>() : nullptr;                \
+            return m != nullptr && m->IsInited() && m->TilesWired() && !m->IsAnimating() && \
+                   ConfigManager::Instance().GetCourseCount() > 0;                          \
+        })) << h.Log().Text();                                                              \
+        ASSERT_NO_FATAL_FAILURE(CloseServerPopUps());                                       \
     } while (false)
 
 class TouchRoad : public Road {};
+
+class RemoteRoad : public Road {
+protected:
+    RemoteRoad() { remote = true; }
+};
 
 TEST_F(TouchRoad, FromTheMenuToAModelAndBack) {
     ASSERT_MENU_READY();
@@ -301,8 +338,8 @@ TEST_F(TouchRoad, FromTheMenuToAModelAndBack) {
     // The "class" tile: its name, then the carousel.
     std::size_t mark = Heard().size();
     TapOn("MenuPanel/UI/buttons2/class");
-    ASSERT_TRUE(Await([&] { return Top<CoursePanel>() != nullptr; }, 20.0))
-        << HeardText() << "\n" << h.Log().Text();
+    ASSERT_TRUE(Await([&] { return Top<CoursePanel>() != nullptr; }, 20.0)) << HeardText() << "\n"
+                                                                            << h.Log().Text();
     EXPECT_TRUE(HeardAfter(mark, "class")) << HeardText();
     CoursePanel* courses = Top<CoursePanel>();
     // The carousel comes to rest on the course chosen last (none yet: the default), which is
@@ -318,15 +355,18 @@ TEST_F(TouchRoad, FromTheMenuToAModelAndBack) {
     float widest = 0.0f;
     int barFrames = 0;
     TapOn(cardPath + "/Button");
-    ASSERT_TRUE(Await([&] {
-        if (Shown("CoursePanel/selectPanel/progress")) {
-            ++barFrames;
-            auto* fill = engine::AsRectTransform(
-                Find("CoursePanel/selectPanel/progress/bg/go")->GetTransform());
-            widest = std::max(widest, fill->SizeDelta().x);
-        }
-        return Top<ModelSelectPanel>() != nullptr;
-    }, 60.0)) << h.Log().Text();
+    ASSERT_TRUE(Await(
+        [&] {
+            if (Shown("CoursePanel/selectPanel/progress")) {
+                ++barFrames;
+                auto* fill = engine::AsRectTransform(
+                    Find("CoursePanel/selectPanel/progress/bg/go")->GetTransform());
+                widest = std::max(widest, fill->SizeDelta().x);
+            }
+            return Top<ModelSelectPanel>() != nullptr;
+        },
+        60.0))
+        << h.Log().Text();
     EXPECT_GT(barFrames, 0) << "no progress bar";
     EXPECT_GT(widest, 0.0f);
     EXPECT_TRUE(HeardAfter(mark, "downloading")) << HeardText();
@@ -390,9 +430,8 @@ TEST_F(TouchRoad, FromTheMenuToAModelAndBack) {
     // The next model.
     mark = Heard().size();
     TapOn("ModelPanel/CenterPanel/nextAnim");
-    ASSERT_TRUE(Await([&] {
-        return model->GetCurModelInfo()->Id == "3" && model->GetCurModel() != nullptr;
-    }));
+    ASSERT_TRUE(Await(
+        [&] { return model->GetCurModelInfo()->Id == "3" && model->GetCurModel() != nullptr; }));
     ASSERT_TRUE(Await([&] { return HeardAfter(mark, "name_3"); }, 10.0)) << HeardText();
 
     // Knowledge pages: page 1 read, a swipe to page 2, the right arrow to page 3, clamped there.
@@ -435,9 +474,151 @@ TEST_F(TouchRoad, FromTheMenuToAModelAndBack) {
     ASSERT_TRUE(Await([&] { return Top<CoursePanel>() != nullptr; }));
     ASSERT_TRUE(Await([&] { return Top<CoursePanel>()->SelectedCourse() == course; }, 5.0));
     TapOn("CoursePanel/back");
+    ASSERT_TRUE(Await(
+        [&] { return WindowManager::Instance().GetCurWindowCount() == 0 && Shown("MenuPanel"); }));
+    EXPECT_EQ(h.Log().CountAtLevel("error"), 0u) << h.Log().Text();
+}
+
+// The same road with the remote's keys only: arrows, OK and back.
+TEST_F(RemoteRoad, FromTheMenuToAModelAndBack) {
+    using engine::KeyCode;
+    ASSERT_TRUE(GameManager::Instance().RemoteControl);
+    ASSERT_MENU_READY();
+
+    // The focus lands on "class" and speaks its name; OK opens the carousel at once.
+    ASSERT_TRUE(Await([&] { return FocusedName() == "class"; }, 5.0)) << FocusedName();
+    ASSERT_TRUE(Await([&] { return std::count(Heard().begin(), Heard().end(), "class") > 0; }, 5.0))
+        << HeardText();
+    Key(KeyCode::Return);
+    ASSERT_TRUE(Await([&] { return Top<CoursePanel>() != nullptr; }, 10.0));
+    CoursePanel* courses = Top<CoursePanel>();
+    ASSERT_TRUE(Await([&] { return CentredCard(*courses) != nullptr; }, 10.0));
+    const std::string course = courses->SelectedCourse();
+
+    // Right and left move the centred card, and the focus with it.
+    Key(KeyCode::Right);
+    ASSERT_TRUE(Await(
+        [&] { return CentredCard(*courses) != nullptr && courses->SelectedCourse() != course; },
+        10.0));
+    const std::string next = courses->SelectedCourse();
+    EXPECT_TRUE(Focused() != nullptr && Focused()->Parent() != nullptr &&
+                Focused()->Parent()->Name() == next)
+        << "focus on " << FocusedName();
+    Key(KeyCode::Left);
+    ASSERT_TRUE(Await(
+        [&] { return CentredCard(*courses) != nullptr && courses->SelectedCourse() == course; },
+        10.0));
+
+    // OK chooses it: the download with its bar, then the selection.
+    int barFrames = 0;
+    Key(KeyCode::Return);
+    ASSERT_TRUE(Await(
+        [&] {
+            if (Shown("CoursePanel/selectPanel/progress")) ++barFrames;
+            return Top<ModelSelectPanel>() != nullptr;
+        },
+        60.0))
+        << h.Log().Text();
+    EXPECT_GT(barFrames, 0);
+    EXPECT_TRUE(app->Services().Res().IsExistCourseFile(course));
+
+    // The focus starts on model "1" and the list is centred on it; right goes to "2", OK opens it.
+    ModelSelectPanel* select = Top<ModelSelectPanel>();
+    ASSERT_TRUE(Await(
+        [&] { return Focused() != nullptr && Focused()->IsChildOf(*select->Card("1")); }, 5.0))
+        << FocusedName();
+    Wait(1.0);
+    EXPECT_TRUE(CentredOn(*select, "1"));
+    Key(KeyCode::Right);
+    ASSERT_TRUE(Await(
+        [&] { return Focused() != nullptr && Focused()->IsChildOf(*select->Card("2")); }, 5.0))
+        << FocusedName();
+    Wait(1.0);
+    std::size_t mark = Heard().size();
+    Key(KeyCode::Return);
+    ASSERT_TRUE(Await([&] { return Model() != nullptr && Model()->GetCurModel() != nullptr; }))
+        << h.Log().Text();
+    ModelPanel* model = Model();
+    EXPECT_EQ(model->GetCurModelInfo()->Id, "2");
+    ASSERT_TRUE(Await([&] { return HeardAfter(mark, "intro_2"); }, 20.0)) << HeardText();
+    EXPECT_TRUE(HeardAfter(mark, "name_2"));
+
+    // The remote's tip shows; the anim button plays the animations in turn.
+    ASSERT_TRUE(Await(
+        [&] {
+            return Focused() != nullptr &&
+                   Focused()->IsChildOf(*Find("ModelPanel/RightPanel/functionBts/buttons"));
+        },
+        5.0))
+        << FocusedName();
+    EXPECT_TRUE(Shown("ModelPanel/BottomPanel/tipPanel"));
+    ASSERT_TRUE(FocusWith(KeyCode::Down, "anim_bt"));
+    std::vector<std::string> played;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(Await([&] { return model->IsAnimIdle(); }, 10.0));
+        Key(KeyCode::Return);
+        played.push_back(AnimState());
+    }
+    EXPECT_EQ(played, (std::vector<std::string>{"a1", "a2"}));
+
+    // A held arrow turns the camera about the model, 3 degrees a frame; the pitch stays.
+    ASSERT_TRUE(Await([&] { return model->IsAnimIdle(); }, 10.0));
+    const float yaw = Yaw();
+    const float pitch = Pitch();
+    Hold(KeyCode::Left, 10);
+    EXPECT_GT(std::abs(std::remainder(Yaw() - yaw, 360.0f)), 20.0f);
+    EXPECT_NEAR(Pitch(), pitch, 0.5f);
+
+    // The next-model button, reached below the column.
+    ASSERT_TRUE(FocusWith(KeyCode::Down, "nextAnim"));
+    mark = Heard().size();
+    Key(KeyCode::Return);
+    ASSERT_TRUE(Await(
+        [&] { return model->GetCurModelInfo()->Id == "3" && model->GetCurModel() != nullptr; }));
+    ASSERT_TRUE(Await([&] { return HeardAfter(mark, "name_3"); }, 10.0)) << HeardText();
+
+    // Knowledge pages: OK on the knowledge button, right and left step, clamped at the end;
+    // back closes them first.
     ASSERT_TRUE(Await([&] {
-        return WindowManager::Instance().GetCurWindowCount() == 0 && Shown("MenuPanel");
+        return ResourceManager::Instance().IsOpen(GameManager::Instance().GetCurCoursePath() +
+                                                  "sounds/knowpoint/3");
     }));
+    ASSERT_TRUE(FocusWith(KeyCode::Down, "know_bt"));
+    Key(KeyCode::Return);
+    auto* know = Find("ModelPanel/CenterPanel/KnowPointPanel")->GetComponent<KnowPointPanel>();
+    ASSERT_TRUE(Await([&] { return know->GetSceneObject().ActiveInHierarchy(); }, 5.0));
+    EXPECT_EQ(know->CurrentPage(), 1);
+    const int pages = know->PageCount();
+    for (int i = 0; i < pages + 1; ++i) {
+        Key(KeyCode::Right);
+        Wait(0.8);
+    }
+    EXPECT_EQ(know->CurrentPage(), pages);
+    Key(KeyCode::Left);
+    Wait(0.8);
+    EXPECT_EQ(know->CurrentPage(), pages - 1);
+    Key(KeyCode::Escape);
+    EXPECT_FALSE(model->IsInFunctions());
+    EXPECT_NE(Find("ModelPanel"), nullptr);
+
+    // Back, back, back: the selection (focus and list on the model chosen there), the carousel,
+    // the menu.
+    Key(KeyCode::Escape);
+    ASSERT_TRUE(
+        Await([&] { return Top<ModelSelectPanel>() != nullptr && Find("ModelPanel") == nullptr; }));
+    select = Top<ModelSelectPanel>();
+    ASSERT_TRUE(Await(
+        [&] { return Focused() != nullptr && Focused()->IsChildOf(*select->Card("2")); }, 5.0))
+        << FocusedName();
+    Wait(1.0);
+    EXPECT_TRUE(CentredOn(*select, "2"));
+    Key(KeyCode::Escape);
+    ASSERT_TRUE(Await([&] { return Top<CoursePanel>() != nullptr; }));
+    ASSERT_TRUE(Await([&] { return CentredCard(*Top<CoursePanel>()) != nullptr; }, 10.0));
+    EXPECT_EQ(Top<CoursePanel>()->SelectedCourse(), course);
+    Key(KeyCode::Escape);
+    ASSERT_TRUE(Await(
+        [&] { return WindowManager::Instance().GetCurWindowCount() == 0 && Shown("MenuPanel"); }));
     EXPECT_EQ(h.Log().CountAtLevel("error"), 0u) << h.Log().Text();
 }
 
