@@ -478,6 +478,10 @@ TEST_F(ModelPanelRemoteTest, OkOnTheNextButtonMovesOnWithItsCoolDown) {
     for (int i = 0; i < 6 && FocusedName() != "nextAnim"; ++i)
         harness.TapKey(engine::KeyCode::Down);
     ASSERT_EQ(FocusedName(), "nextAnim");
+    harness.TapKey(engine::KeyCode::Up);  // back to the last shown button, and down again
+    EXPECT_EQ(FocusedName(), "food_bt");
+    harness.TapKey(engine::KeyCode::Down);
+    ASSERT_EQ(FocusedName(), "nextAnim");
     harness.TapKey(engine::KeyCode::Return);
     EXPECT_EQ(p->GetCurModelInfo()->Id, "2");
     harness.TapKey(engine::KeyCode::Return);
