@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include <glm/gtc/quaternion.hpp>
+
 namespace orvella {
 
 using namespace kit;
@@ -288,7 +290,12 @@ void Flower(Model& m, int parent, glm::vec3 at, float size, int stem, int petal,
 
 int AddLight(Model& m, int parent, const std::string& name, glm::vec3 euler, float intensity,
              glm::vec3 colour) {
+    // `euler` turns +Z to where the light shines, as the scenes are authored; a glTF light
+    // shines along its node's -Z, so the node gets a half turn about Y on top (without it every
+    // scene's sun shone up from below the ground and only the ambient light lit it).
     const int n = m.AddNode(parent, name, glm::vec3(0, 10, 0), euler);
+    m.nodes[n].rotation =
+        glm::normalize(m.nodes[n].rotation * glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0)));
     m.lights.push_back(Light{name, "directional", colour, intensity});
     m.nodes[n].light = static_cast<int>(m.lights.size()) - 1;
     return n;

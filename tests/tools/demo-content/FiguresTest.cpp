@@ -9,6 +9,7 @@
 #include "tools/demo-content/Raster.h"
 
 #include <gtest/gtest.h>
+#include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
 #include <cstring>
@@ -187,6 +188,25 @@ TEST(SceneFigures, SolarSystemGroupIsChildZeroWithEveryBodyArrowAndSunLight) {
     EXPECT_TRUE(moonUnderEarth);
     EXPECT_TRUE(NodeNames(g.json).count("sunLight"));
     EXPECT_EQ("directional", g.json["extensions"]["KHR_lights_punctual"]["lights"][0]["type"]);
+}
+
+TEST(SceneFigures, EverySceneSunShinesDownOntoTheGround) {
+    for (const char* kind : {"meadow", "jungle", "garden", "field", "space"}) {
+        const Glb g = Parse(WriteGlb(BuildScene(kind)));
+        bool found = false;
+        for (const auto& n : g.json["nodes"]) {
+            if (!n.contains("extensions") || !n["extensions"].contains("KHR_lights_punctual"))
+                continue;
+            found = true;
+            const auto& r = n["rotation"];
+            const glm::quat q(r[3].get<float>(), r[0].get<float>(), r[1].get<float>(),
+                              r[2].get<float>());
+            // glTF lights shine along the node's -Z.
+            const glm::vec3 shines = q * glm::vec3(0, 0, -1);
+            EXPECT_LT(shines.y, -0.3f) << kind;
+        }
+        EXPECT_TRUE(found) << kind;
+    }
 }
 
 TEST(GlbWriter, SameModelSameBytes) {
