@@ -47,7 +47,8 @@ class StandInSelect : public Window {
 
 const char* COURSES =
     "Id,Name,Chinese,Intro,Books,Functions,Putaway,Version\n"
-    "5,Animal,动物,i,,4;1,1,1.0.0\n";
+    "5,Animal,动物,i,,4;1,1,1.0.0\n"
+    "7,Animal,动物,i,,3;5,1,1.0.0\n";  // the same models with growth changes and a story
 const char* MODELS =
     "Id,Chinese,English,Intro,AnimCount,KP,ISBN,CamPos,CamRo,Pos,Ro,Follow,Effect,Scale\n"
     "1,熊猫,xiong2|mao1,i,3,1|熊猫爱吃竹子;2|熊猫会爬树;3|熊猫是国宝,,0|3|-8.24,20|0|0,0|0|0,0|0|0,"
@@ -112,9 +113,9 @@ protected:
         GameManager::Instance().LoadCourseData("5", [&](bool ok) { tables = ok; });
         ASSERT_TRUE(harness.RunUntil([&] { return tables; }));
     }
-    ModelPanel* Open(const std::string& modelId) {
+    ModelPanel* Open(const std::string& modelId, const std::string& courseId = "5") {
         bool ready = false;
-        GameManager::Instance().GoModelPanel("5", modelId, [&] { ready = true; });
+        GameManager::Instance().GoModelPanel(courseId, modelId, [&] { ready = true; });
         if (!harness.RunUntil([&] { return ready; }, 120)) {
             ADD_FAILURE() << harness.Log().Text();
             return nullptr;
@@ -398,6 +399,31 @@ TEST_F(ModelPanelRemoteTest, HeldArrowsTurnTheCameraThreeDegreesAFrameUnlessAFun
     harness.Step();
     ASSERT_TRUE(p->IsInFunctions());
     EXPECT_NEAR(turnWhileHeld(engine::KeyCode::Right), 0.0f, 1e-3);
+}
+
+TEST_F(ModelPanelRemoteTest, ClosingGrowthChangesRefocusesItsButtonAndAStoryLetsTheCameraTurn) {
+    ModelPanel* p = Open("1", "7");
+    ASSERT_NE(p, nullptr);
+    harness.StepSeconds(0.6);
+    Press(std::string(BUTTONS) + "change_bt");
+    harness.Step();
+    ASSERT_TRUE(p->IsFunctionOpen("3"));
+    ASSERT_NE(FocusedName(), "change_bt");
+    harness.TapKey(engine::KeyCode::Up);  // closes the function
+    EXPECT_FALSE(p->IsFunctionOpen("3"));
+    EXPECT_EQ(FocusedName(), "change_bt");
+    EXPECT_FLOAT_EQ(Focused()->GetTransform().LocalScale().x, 1.1f);
+
+    // A story is a function, but the camera still turns while it plays.
+    Press(std::string(BUTTONS) + "story_bt");
+    harness.Step();
+    ASSERT_TRUE(p->IsFunctionOpen("5"));
+    const float before = Yaw();
+    harness.KeyDown(engine::KeyCode::Right);
+    harness.Step(5);
+    harness.KeyUp(engine::KeyCode::Right);
+    harness.Step();
+    EXPECT_NEAR(std::remainder(Yaw() - before, 360.0f), 15.0f, 0.1f);
 }
 
 TEST_F(ModelPanelRemoteTest, KnowledgePagesStepWithLeftAndRightAndOkReadsThePageAgain) {
