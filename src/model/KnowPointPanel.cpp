@@ -50,6 +50,22 @@ void placeAtFromCentre(engine::SceneObject* control, glm::vec2 position) {
     }
 }
 
+// On the small square page of a watch the picture, sized for the wide page, would spill over
+// the page's edges: it keeps its proportions, fits inside the page with a margin and is centred.
+void fitPictureInto(engine::SceneObject* picture, glm::vec2 page) {
+    auto* rt = picture != nullptr ? engine::AsRectTransform(picture->GetTransform()) : nullptr;
+    if (rt == nullptr) return;
+    constexpr float MARGIN = 20.0f;
+    const glm::vec2 size = rt->Rect().Size();
+    const glm::vec2 room = page - glm::vec2(2.0f * MARGIN);
+    if (size.x <= 0.0f || size.y <= 0.0f || room.x <= 0.0f || room.y <= 0.0f) return;
+    const float scale = std::min({1.0f, room.x / size.x, room.y / size.y});
+    rt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    rt->SetPivot({0.5f, 0.5f});
+    rt->SetSizeDelta(size * scale);
+    rt->SetAnchoredPosition({0.0f, 0.0f});
+}
+
 }  // namespace
 
 KnowPointPanel::KnowPointPanel() { registerMethods(); }
@@ -111,6 +127,7 @@ void KnowPointPanel::setUp() {
             if (auto* t = _item->Find("Text")) t->SetActive(false);
             placeAtFromCentre(_item->Find("replay"), {152, -225});
             placeAtFromCentre(_item->Find("back"), {267, 273});
+            fitPictureInto(_item->Find("RawImage"), layout->cellSize);
         }
         // Each page with its spacing is one page width: page i sits at _referX × (i − 1).
         const int g = static_cast<int>(_referX - layout->cellSize.x);

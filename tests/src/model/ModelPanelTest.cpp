@@ -11,9 +11,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ContentShellFixture.h"
+#include "ModelShellFixture.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/Template.h"
 #include "engine/core/Application.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/storage/SettingsStore.h"
@@ -35,106 +36,20 @@
 #include "src/net/Constant.h"
 #include "src/net/UserInfoManager.h"
 #include "tools/bundle-writer/BundleWriter.h"
-#include "tools/demo-content/GlbWriter.h"
-#include "tools/demo-content/Mesh.h"
 
 namespace orvella {
 namespace {
-
-class StandInSelect : public Window {
-    ORVELLA_COMPONENT(StandInSelect)
-};
-
-const char* COURSES =
-    "Id,Name,Chinese,Intro,Books,Functions,Putaway,Version\n"
-    "5,Animal,动物,i,,4;1,1,1.0.0\n"
-    "7,Animal,动物,i,,3;5,1,1.0.0\n";  // the same models with growth changes and a story
-const char* MODELS =
-    "Id,Chinese,English,Intro,AnimCount,KP,ISBN,CamPos,CamRo,Pos,Ro,Follow,Effect,Scale\n"
-    "1,熊猫,xiong2|mao1,i,3,1|熊猫爱吃竹子;2|熊猫会爬树;3|熊猫是国宝,,0|3|-8.24,20|0|0,0|0|0,0|0|0,"
-    "0,0,1\n"
-    "2,大象,Elephant,i,3,1|大象的鼻子很长,,0|3|-8.24,20|0|0,0|0|0,0|0|0,0,0,1\n";
-
-// A ball with a body collider, an idle loop and three 0.5 s animations.
-std::vector<std::uint8_t> BallGlb(const std::string& id) {
-    Model m(id);
-    const int body = m.AddNode(m.Root(), "body");
-    m.AddMesh(body, Sphere(1.0f), m.AddMaterial("skin", glm::vec4(0.9f, 0.6f, 0.3f, 1.0f)));
-    m.nodes[body].extras["tag"] = "ModelBody";
-    m.nodes[body].extras["collider"] = {
-        {"type", "box"}, {"center", {0, 0, 0}}, {"size", {2, 2, 2}}};
-    m.animations.push_back({"daiji", {ScaleKeys(body, {0, 1}, {glm::vec3(1), glm::vec3(1)})}, {}});
-    for (int i = 1; i <= 3; ++i) {
-        m.animations.push_back({"a" + std::to_string(i),
-                                {ScaleKeys(body, {0, 0.5f}, {glm::vec3(1), glm::vec3(1.2f)})},
-                                {}});
-    }
-    return WriteGlb(m);
-}
 
 std::string TextOf(engine::SceneObject* o) {
     auto* t = o != nullptr ? o->GetComponent<engine::Text>() : nullptr;
     return t != nullptr ? t->GetText() : "<none>";
 }
 
-class ModelPanelTest : public testing::ContentShellFixture {
+class ModelPanelTest : public testing::ModelShellFixture {
 protected:
-    void SetUp() override {
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            auto& r = engine::ComponentRegistry::Default();
-            RegisterModelComponents(r);
-            r.Register<StandInSelect>("ModelSelectPanel");
-            RegisterContentDecoders();
-        }
-        ContentShellFixture::SetUp();
-        WriteWindowTemplate("ModelSelectPanel");
-        WriteTextBundle("config/coursedata.assetbundle", "CourseData", COURSES);
-        WriteTextBundle("course/animal/config.assetbundle", "ModelData", MODELS);
-        const std::string scene = R"({"name": "BgScenes"})";
-        WriteAssetBundle("course/animal/scenes/bgscenes.assetbundle", {"BgScenes"},
-                         engine::AssetKind::Template,
-                         std::vector<uint8_t>(scene.begin(), scene.end()), ".json");
-        const std::vector<uint8_t> clip = WavBytes(0.3);
-        for (const std::string id : {"1", "2"}) {
-            WriteAssetBundle("course/animal/models/" + id + ".assetbundle", {id},
-                             engine::AssetKind::Model, BallGlb(id), ".glb");
-            WriteAssetBundle("course/animal/sounds/name/name_" + id + ".assetbundle",
-                             {"name_" + id}, engine::AssetKind::Audio, clip, ".wav");
-            WriteAssetBundle("course/animal/sounds/intro/intro_" + id + ".assetbundle",
-                             {"intro_" + id}, engine::AssetKind::Audio, clip, ".wav");
-        }
-        WriteTextBundle("course/animal/atlas/knowpoint/1.assetbundle", "readme", "pictures");
-        WriteAssetBundle("course/animal/sounds/knowpoint/1.assetbundle", {"1", "2", "3"},
-                         engine::AssetKind::Audio, clip, ".wav");
-        LoadCourseTables();
-        bool tables = false;
-        GameManager::Instance().LoadCourseData("5", [&](bool ok) { tables = ok; });
-        ASSERT_TRUE(harness.RunUntil([&] { return tables; }));
-    }
-    ModelPanel* Open(const std::string& modelId, const std::string& courseId = "5") {
-        bool ready = false;
-        GameManager::Instance().GoModelPanel(courseId, modelId, [&] { ready = true; });
-        if (!harness.RunUntil([&] { return ready; }, 120)) {
-            ADD_FAILURE() << harness.Log().Text();
-            return nullptr;
-        }
-        auto* panel = dynamic_cast<ModelPanel*>(GameManager::Instance().GetModelPanel());
-        if (panel != nullptr &&
-            !harness.RunUntil([&] { return panel->GetCurModel() != nullptr; }, 120)) {
-            ADD_FAILURE() << "no model\n" << harness.Log().Text();
-        }
-        harness.Step();
-        return panel;
-    }
     std::string State(ModelPanel* p) {
         auto* a = engine::Animator::FindInHierarchy(*p->GetCurModel());
         return a != nullptr ? a->CurrentStateName() : "<none>";
-    }
-    bool Active(const std::string& path) {
-        engine::SceneObject* o = Find(path);
-        return o != nullptr && o->ActiveInHierarchy();
     }
 };
 
@@ -561,7 +476,12 @@ TEST_F(ModelPanelWatchTest, TheColumnStartsHiddenAndTheDragTabSlidesItClosingThe
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(Active("ModelPanel/CenterPanel/nextAnim"));
     EXPECT_TRUE(Active("ModelPanel/back"));
-    EXPECT_FLOAT_EQ(Find(COLUMN)->GetTransform().LocalScale().x, 1.4f);
+    // 1.4 times the template's own scale.
+    auto tpl = engine::Template::Load("prefabs/ModelPanel");
+    ASSERT_NE(tpl, nullptr);
+    const float own =
+        tpl->Instantiate()->Find("RightPanel/functionBts")->GetTransform().LocalScale().x;
+    EXPECT_FLOAT_EQ(Find(COLUMN)->GetTransform().LocalScale().x, 1.4f * own);
     harness.StepSeconds(0.6);
     const std::string drag = std::string(COLUMN) + "/drag";
     struct Look {
@@ -618,6 +538,11 @@ TEST_F(ModelPanelWatchTest, KnowledgePagesAreSquarePicturesWithoutTextOnePageWid
         EXPECT_EQ(Find(page + "/replay")->GetTransform().LocalPosition(), glm::vec3(152, -225, 0));
         EXPECT_EQ(Find(page + "/back")->GetTransform().LocalPosition(), glm::vec3(267, 273, 0));
         EXPECT_TRUE(Active(page + "/back")) << i;  // a watch is touched
+        // The picture keeps its proportions inside the page, centred.
+        auto* picture = engine::AsRectTransform(Find(page + "/RawImage")->GetTransform());
+        EXPECT_NEAR(picture->Rect().width, 520.0f, 0.01f) << i;
+        EXPECT_NEAR(picture->Rect().height, 520.0f * 400.0f / 840.0f, 0.01f) << i;
+        EXPECT_EQ(picture->LocalPosition(), glm::vec3(0.0f));
     }
     // Each page comes to the middle of the screen when it is the current one.
     for (int i : {1, 2, 3}) {
