@@ -157,9 +157,7 @@ void CoursePanel::selectLastCourse() {
     auto focus = [this, list](engine::RecyclingListItem& item) {
         list->SetSnapTargetItemIndex(item.ItemIndex);
         _curIndex = item.ItemIndex;
-        if (engine::SceneObject* button = item.GetSceneObject().Find("Button")) {
-            RemoteController::Instance().ChangeSelectedTarget(button, false, {});
-        }
+        focusCard(item.ItemIndex);
     };
     bool found = false;
     for (int i = 0; i < list->ShownItemCount(); ++i) {
@@ -215,9 +213,9 @@ engine::RecyclingListItem* CoursePanel::OnGetItemByIndex(engine::RecyclingListVi
         card->LostItem();
     }
     if (GameManager::Instance().RemoteControl) {
-        // The remote's arrows move the carousel (onKey) and the focus follows the centred card
-        // (OnListViewSnapTargetChanged). Left to the UI's own navigation, a held arrow would
-        // repeat and run the focus ahead of the carousel, and OK would choose a card off centre.
+        // The remote's arrows move the carousel and the focus with it (onKey). Left to the UI's
+        // own navigation, a held arrow would repeat and run the focus ahead of the carousel,
+        // and OK would choose a card off centre.
         if (engine::SceneObject* button = item->GetSceneObject().Find("Button")) {
             if (auto* selectable = button->GetComponent<engine::Selectable>()) {
                 selectable->navigation.mode = engine::Selectable::Navigation::Mode::Explicit;
@@ -283,11 +281,6 @@ void CoursePanel::OnListViewSnapTargetChanged(engine::RecyclingListView& listVie
     target->GetSceneObject().SetAsLastSibling();
     _selectCourseId = target->GetSceneObject().Name();
     _selectIndex = target->ItemIndex;
-    if (GameManager::Instance().RemoteControl) {
-        if (engine::SceneObject* button = target->GetSceneObject().Find("Button")) {
-            RemoteController::Instance().ChangeSelectedTarget(button, false, {});
-        }
-    }
 
     Timing& timing = Timing::Instance();
     timing.RemoveTimingEvent(READ_TIMER);
@@ -540,9 +533,25 @@ void CoursePanel::onKey(int key) {
         return;
     }
     if (key == RemoteController::KEY_RIGHT) {
-        list->SetSnapTargetItemIndex(++_curIndex);
+        ++_curIndex;
     } else if (key == RemoteController::KEY_LEFT) {
-        list->SetSnapTargetItemIndex(--_curIndex);
+        --_curIndex;
+    } else {
+        return;
+    }
+    list->SetSnapTargetItemIndex(_curIndex);
+    focusCard(_curIndex);
+}
+
+// The remote's focus goes with the carousel's index at once, so an OK right after an arrow
+// chooses the card the carousel is moving to.
+void CoursePanel::focusCard(int itemIndex) {
+    engine::RecyclingListView* list = _list.Get();
+    engine::RecyclingListItem* item =
+        list != nullptr ? list->GetShownItemByItemIndex(itemIndex) : nullptr;
+    engine::SceneObject* button = item != nullptr ? item->GetSceneObject().Find("Button") : nullptr;
+    if (button != nullptr) {
+        RemoteController::Instance().ChangeSelectedTarget(button, false, {});
     }
 }
 

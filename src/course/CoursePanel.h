@@ -85,6 +85,7 @@ private:
     void onCardClicked(const std::string& courseId, int index);
     void onKey(int key);
     void selectLastCourse();
+    void focusCard(int itemIndex);
     void enterWhenRead(const std::string& courseId);
     void withSoundBundle(std::function<void()> then);
     engine::Coroutine afterListBuilt();

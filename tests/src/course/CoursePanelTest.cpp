@@ -246,11 +246,11 @@ TEST_F(CoursePanelRemoteTest, ArrowsMoveTheCentredCardEndlesslyWithTheFocusAndOk
           Move{KeyCode::Left, 2, "3"}, Move{KeyCode::Left, 1, "2"}, Move{KeyCode::Left, 0, "1"},
           Move{KeyCode::Left, -1, "3"}}) {
         harness.TapKey(m.key);
-        ASSERT_TRUE(Settle(p, base + m.offset)) << m.offset;
-        EXPECT_EQ(p->SelectedCourse(), m.course) << m.offset;
-        ASSERT_NE(FocusedCard(), nullptr) << m.offset;
+        ASSERT_NE(FocusedCard(), nullptr) << m.offset;  // at once, before the carousel settles
         EXPECT_EQ(FocusedCard()->Index, base + m.offset);
         EXPECT_EQ(FocusedCard()->CourseId, m.course);
+        ASSERT_TRUE(Settle(p, base + m.offset)) << m.offset;
+        EXPECT_EQ(p->SelectedCourse(), m.course) << m.offset;
     }
 
     // OK (Return, or button 0 of any game pad) chooses the centred card with the checks a tap
