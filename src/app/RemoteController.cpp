@@ -115,6 +115,15 @@ void RemoteController::ChangeSelectedTarget(engine::SceneObject* go, bool btIsCh
     if (!RemoteMode()) {
         return;
     }
+    if (_bIgnoreArrow) {
+        // A confirmation dialog holds the focus: the screen's new focus and its listener are
+        // what the dialog gives back when it closes. Selecting them now would put OK on the
+        // screen under the dialog.
+        _lastSelectedCallback = std::move(selectedCallback);
+        _lastWindowSelectedGo = go != nullptr ? go : firstSelected();
+        _btIsChange = btIsChange;
+        return;
+    }
     _selectedCallback = std::move(selectedCallback);
     SetLastWindowSelectedGo(nullptr);
     select(go != nullptr ? go : firstSelected());

@@ -190,6 +190,29 @@ TEST_F(RemoteControllerTest, InRemoteModeTheFocusIsEnlargedAndRestoredAfterADial
     EXPECT_EQ(engine::EventSystem::Current()->CurrentSelectedGameObject(), b);
 }
 
+// The menu focuses its tile when it shows; a dialog that came first keeps the focus (OK answers
+// it, not the tile under it), and gives the tile the focus when it closes.
+TEST_F(RemoteControllerTest, AScreenFocusingWhileADialogHoldsTheFocusGetsItWhenTheDialogCloses) {
+    GameManager::Instance().RemoteControl = true;
+    engine::SceneObject* tile = addButton("class", 0.0f);
+    std::vector<std::string> focused;
+    WindowManager::Instance().ShowConfirm("公告", [](bool) {});
+    harness.StepSeconds(0.2);
+    engine::SceneObject* sure = Find("ConfirmPanel/bg/normal/sure");
+    remote().ChangeSelectedTarget(tile, true,
+                                  [&](engine::SceneObject* o) { focused.push_back(o->Name()); });
+    harness.Step(2);
+    EXPECT_EQ(engine::EventSystem::Current()->CurrentSelectedGameObject(), sure);
+    EXPECT_TRUE(focused.empty());
+
+    press(KeyCode::Return);
+    harness.Step(2);
+    EXPECT_EQ(Find("ConfirmPanel"), nullptr);
+    EXPECT_EQ(engine::EventSystem::Current()->CurrentSelectedGameObject(), tile);
+    EXPECT_EQ(focused, std::vector<std::string>{"class"});
+    EXPECT_FLOAT_EQ(tile->GetTransform().LocalScale().x, 1.1f);
+}
+
 TEST_F(RemoteControllerTest, InTouchModeNothingIsEnlargedAndNoFocusIsReported) {
     engine::SceneObject* a = addButton("A", 0.0f);
     int reports = 0;
