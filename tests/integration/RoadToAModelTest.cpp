@@ -262,7 +262,8 @@ protected:
 
     // The notice dialog comes a few seconds after sign-in, the activity picture when it has
     // downloaded (over the notice, or under it): the top one is closed as it shows, until both
-    // were or the wait is over. With the remote: OK on the highlighted button, else back.
+    // were and nothing is open, or the wait is over. With the remote: OK on the highlighted button,
+    // else back.
     void CloseServerPopUps() {
         bool notice = false;
         bool activity = false;
@@ -289,7 +290,8 @@ protected:
                     }
                     Wait(0.5);
                 }
-                return notice && activity;
+                // A tap while a dialog still grows in can miss: the child taps again.
+                return notice && activity && WindowManager::Instance().GetCurWindowCount() == 0;
             },
             10.0);
         ASSERT_TRUE(Await([&] { return WindowManager::Instance().GetCurWindowCount() == 0; }, 5.0))
