@@ -457,7 +457,7 @@ std::vector<std::string> BuiltinPictureNames() {
           "start/page4", "course/bg", "course/lock", "course/download", "ui/back", "model/know_bt",
           "model/anim_bt", "model/food_bt", "model/size_bt", "model/change_bt", "model/story_bt",
           "model/relative_bt", "model/planet_bt", "model/structure_bt", "model/arrow_left",
-          "model/arrow_right"})
+          "model/arrow_right", "model/replay", "ui/close"})
         n.push_back(u);
     return n;
 }
@@ -741,6 +741,9 @@ Image TintedIcon(const std::string& what, int size) {
         cv.Line(c - 0.45f * r, c, c + 0.45f * r, c, WHITE, 0.18f * r);
         cv.Line(c - 0.45f * r, c, c - 0.05f * r, c - 0.4f * r, WHITE, 0.18f * r);
         cv.Line(c - 0.45f * r, c, c - 0.05f * r, c + 0.4f * r, WHITE, 0.18f * r);
+    } else if (what == "replay" || what == "close") {
+        // The knowledge page's read-again (a speaker) and close marks.
+        Icon(cv, what == "replay" ? "intro" : "close", c, c, r * 1.2f);
     } else {  // chevrons "left" / "right"
         const float s = what == "left" ? -1.0f : 1.0f;
         cv.Line(c - 0.3f * r * s, c - 0.6f * r, c + 0.3f * r * s, c, WHITE, 0.3f * r);
@@ -816,6 +819,7 @@ Image ScreenPicture(const std::string& name) {
     if (name == "ui/back") return TintedIcon("back", 110);
     if (name == "model/arrow_left") return TintedIcon("left", 32);
     if (name == "model/arrow_right") return TintedIcon("right", 32);
+    if (name == "model/replay") return TintedIcon("replay", 80);
     if (name == "menu/banner") {
         Canvas cv(200, 200);
         static const unsigned confetti[] = {0xFF7043, 0x4CC9F0, 0xFFD93D, 0x2EC4B6, 0xBA68C8};
@@ -869,6 +873,7 @@ Image BuiltinPicture(const std::string& name) {
     if (name.rfind("menu/", 0) == 0 || name.rfind("start/", 0) == 0 ||
         name.rfind("course/", 0) == 0 || name.rfind("model/", 0) == 0 || name == "ui/back")
         return ScreenPicture(name);
+    if (name == "ui/close") return TintedIcon("close", 80);
     for (const char* shell : {"ui/round_rect", "ui/round_rect_glow", "ui/checkbox", "ui/checkmark",
                               "ui/loading", "ui/icon_back", "ui/icon_back_glow"})
         if (name == shell) return ShellPicture(name.substr(3));
