@@ -423,7 +423,14 @@ Model BuildScene(const std::string& kind) {
         }
     }
     AddLight(m, r, "Directional Light", glm::vec3(50, -30, 0), 1.2f, glm::vec3(1.0f, 0.98f, 0.92f));
-    m.sceneExtras["background"] = {0.62, 0.85, 1.0};
+    // The sky comes with the scene: the camera clears to its own colour, which the scene cannot
+    // set. A dome around everything, drawn unlit from inside, well within the far plane.
+    const glm::vec4 skyColour(0.62f, 0.85f, 1.0f, 1.0f);
+    const int skyMat = m.AddMaterial("sky", skyColour);
+    m.materials[skyMat].shader = "Unlit";
+    m.materials[skyMat].doubleSided = true;
+    m.AddMesh(m.AddNode(r, "sky"), Sphere(80.0f, 12, 32), skyMat);
+    m.sceneExtras["background"] = {skyColour.r, skyColour.g, skyColour.b};
     return m;
 }
 

@@ -190,7 +190,7 @@ TEST(SceneFigures, SolarSystemGroupIsChildZeroWithEveryBodyArrowAndSunLight) {
     EXPECT_EQ("directional", g.json["extensions"]["KHR_lights_punctual"]["lights"][0]["type"]);
 }
 
-TEST(SceneFigures, EverySceneSunShinesDownOntoTheGround) {
+TEST(SceneFigures, EverySceneSunShinesDownOntoTheGroundUnderItsSky) {
     for (const char* kind : {"meadow", "jungle", "garden", "field", "space"}) {
         const Glb g = Parse(WriteGlb(BuildScene(kind)));
         bool found = false;
@@ -206,6 +206,8 @@ TEST(SceneFigures, EverySceneSunShinesDownOntoTheGround) {
             EXPECT_LT(shines.y, -0.3f) << kind;
         }
         EXPECT_TRUE(found) << kind;
+        // Scenes on the ground bring their sky (space keeps the camera's dark background).
+        EXPECT_EQ(NodeNames(g.json).count("sky"), std::string(kind) == "space" ? 0u : 1u) << kind;
     }
 }
 
