@@ -10,6 +10,11 @@
 // before that cancels the entry. While a download runs the remote's keys are ignored and a new
 // choice only reminds of the download; closing the window stops the download.
 //
+// Remote control: left and right move the carousel one card per press and the focus with it
+// (the cards take no arrow navigation of their own); OK presses the focused card, and under the
+// remote a pressed card always chooses its course. With no course chosen before, the card nearest
+// the centre takes the focus when the list is built.
+//
 // Timers: "playsounds", owned by "CoursePanel" (cancelled when the window closes).
 //
 // Main thread only.

@@ -8,6 +8,9 @@
 // SetChooseTarget "true"/"false", PlaySounds, Release), so the methods are registered when the
 // component is made, even on the inactive object of the template.
 //
+// On a watch the pages are 560 x 560 without text; the picture fits inside the page and the
+// replay and close buttons sit at fixed places from the page's centre.
+//
 // Main thread only.
 #pragma once
 

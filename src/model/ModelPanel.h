@@ -15,6 +15,11 @@
 // Idle: after 20 s without action (and no function open) the camera turns 0.3 degrees a frame
 // about the model until the next action; NoOperaTimer below 0 switches the turn off.
 //
+// Remote control: when a model arrives the first active column button takes the focus (later
+// focus moves speak the button's name unless the narration runs). The column answers only up
+// and down; Down past its last button reaches "nextAnim". Held left/right turn the camera 3
+// degrees a frame; OK, Back and the arrows drive the open function (addRemoteListener).
+//
 // Timers: "nextAnim", owned by "ModelPanel".
 //
 // Main thread only.
