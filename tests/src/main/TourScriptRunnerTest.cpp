@@ -120,6 +120,21 @@ TEST_F(TourRunnerTest, WaitsForAHiddenButtonThenTapsItThroughTheEventSystem) {
     EXPECT_FALSE(harness.Log().Contains("TOUR: line 6"));
 }
 
+TEST_F(TourRunnerTest, OfSeveralObjectsOfOnePathATapTakesTheOneOnScreen) {
+    // A carousel's cards share their names: the first "ok" lies off the screen's left edge.
+    engine::Button* visible = MakeButton(true);
+    engine::SceneObject* panel = harness.GetScene().FindObject("Panel");
+    engine::SceneObject* offscreen = harness.CreateObject("ok", panel);
+    offscreen->ReplaceTransform<engine::RectTransform>().SetPlacement(
+        engine::AsRectTransform(visible->GetSceneObject().GetTransform())->Placement());
+    engine::AsRectTransform(offscreen->GetTransform())->SetAnchoredPosition({-500.0f, 100.0f});
+    offscreen->SetSiblingIndex(0);
+    TourScriptRunner runner(harness.GetEngine(), Parse("tap Panel/ok"), hooks);
+    RunTour(runner, 20);
+    EXPECT_TRUE(runner.Finished()) << runner.FailureText();
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(TourRunnerTest, AWaitThatReachesItsLimitFailsNamingItsLineAndQuits) {
     TourScriptRunner runner(harness.GetEngine(), Parse("wait 0.1\n\nwait-for Panel/ok 2\nquit"),
                             hooks);
