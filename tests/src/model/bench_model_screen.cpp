@@ -1,9 +1,16 @@
 // The model screen's speed: from choosing a model in the selection window to the model on screen
 // with its narration started (packages on the device; goal under 150 ms), and the CPU time of one
 // frame on the model screen with a model (goal under 4 ms). Runs the real shell on the headless
-// harness with bundles written to a data folder (a generated glTF model, short clips).
+// harness with bundles written to a data folder (a generated glTF model, short clips), or, with
+// ORVELLA_BENCH_DATA set to the data folder of a device that has a demo course (after
+// scripts/demo, build/demo/app/data holds the course "Animal"), on that course's model "1" as
+// the child meets it: the generated figure with its textures, its spoken clips and its
+// background scene. ORVELLA_BENCH_COURSE names the course (default "1").
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -67,6 +74,11 @@ std::vector<uint8_t> Ball() {
     return WriteGlb(m);
 }
 
+std::string Env(const char* name, const char* otherwise) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0' ? v : otherwise;
+}
+
 // The shell with one course of one model, its packages on the device.
 struct Shell {
     engine::HeadlessHarness h;
@@ -74,6 +86,10 @@ struct Shell {
     engine::SettingsStore settings{h.DataDir()};
     ConfigCatalog catalog{ConfigManager::Instance()};
     UserInfoManager user{{&settings, nullptr, nullptr, &catalog, nullptr}};
+
+    // A device's data folder with the demo content, or empty for the bundles written here.
+    std::string demo = Env("ORVELLA_BENCH_DATA", "");
+    std::string course = demo.empty() ? "5" : Env("ORVELLA_BENCH_COURSE", "1");
 
     Shell() {
         static bool registered = false;
@@ -85,10 +101,24 @@ struct Shell {
         }
         LoadRootScene(h.GetScene());
         h.Step();
-        root = h.DataDir().string() + "/";
+        root = (demo.empty() ? h.DataDir().string() : demo) + "/";
         Constant::RES_LOCAL_ADDRESS = root;
         ResourceManager::Instance().SetLocalRoot(root);
         ResourceManager::Instance().AttachTo(h.GetEngine());
+        if (demo.empty()) writeBundles();
+        bool loaded = false;
+        ConfigManager::Instance().InitAllCourseData([&] { loaded = true; });
+        h.RunUntil([&] { return loaded; });
+        UserInfoManager::SetInstance(&user);
+        bool tables = false;
+        GameManager::Instance().LoadCourseData(course, [&](bool ok) { tables = ok; });
+        h.RunUntil([&] { return tables; });
+        if (!tables) {
+            std::fprintf(stderr, "bench: the tables of course %s did not load\n%s", course.c_str(),
+                         h.Log().Text().c_str());
+        }
+    }
+    void writeBundles() {
         text("config/coursedata.assetbundle", "CourseData", COURSES);
         text("course/animal/config.assetbundle", "ModelData", MODELS);
         text("course/animal/atlas/selectmodels.assetbundle", "readme", "cards");
@@ -100,13 +130,6 @@ struct Shell {
               Wav(1.0), ".wav");
         asset("course/animal/sounds/intro/intro_1.assetbundle", "intro_1", engine::AssetKind::Audio,
               Wav(1.0), ".wav");
-        bool loaded = false;
-        ConfigManager::Instance().InitAllCourseData([&] { loaded = true; });
-        h.RunUntil([&] { return loaded; });
-        UserInfoManager::SetInstance(&user);
-        bool tables = false;
-        GameManager::Instance().LoadCourseData("5", [&](bool ok) { tables = ok; });
-        h.RunUntil([&] { return tables; });
     }
     ~Shell() {
         ResourceManager::Instance().UnloadAll();
@@ -133,9 +156,18 @@ struct Shell {
             auto* p = dynamic_cast<ModelPanel*>(GameManager::Instance().GetModelPanel());
             return p != nullptr && p->GetCurModel() != nullptr && p->IsPlayingIntro();
         };
-        while (frames < 600 && !narrating()) {
+        // Bundles open and decode on worker threads, in wall time: frames are stepped until the
+        // narration starts, for at most five seconds.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!narrating() && std::chrono::steady_clock::now() < end) {
             h.Step();
             ++frames;
+        }
+        if (!narrating()) {
+            auto* p = dynamic_cast<ModelPanel*>(GameManager::Instance().GetModelPanel());
+            std::fprintf(stderr, "bench: no narration (screen %d, model %d, sound '%s')\n",
+                         p != nullptr, p != nullptr && p->GetCurModel() != nullptr,
+                         AudioManager::Instance().GetSoundName().c_str());
         }
         return frames;
     }
