@@ -209,6 +209,16 @@ protected:
     ModelPanel* Model() {
         return dynamic_cast<ModelPanel*>(GameManager::Instance().GetModelPanel());
     }
+    bool ModelShown(const std::string& id) {
+        ModelPanel* p = Model();
+        return p != nullptr && p->GetCurModel() != nullptr && p->GetCurModelInfo() != nullptr &&
+               p->GetCurModelInfo()->Id == id;
+    }
+    // The pages read nothing until their clips are in, as a child waits for them.
+    bool KnowledgeSoundsIn(const std::string& id) {
+        return ResourceManager::Instance().IsOpen(GameManager::Instance().GetCurCoursePath() +
+                                                  "sounds/knowpoint/" + id);
+    }
     std::string AnimState() {
         ModelPanel* p = Model();
         auto* a = p != nullptr && p->GetCurModel() != nullptr
@@ -384,10 +394,8 @@ TEST_F(TouchRoad, FromTheMenuToAModelAndBack) {
     // Model "2": its name, then its introduction.
     mark = Heard().size();
     TapOn("ModelSelectPanel/Scroll View/Viewport/grid/2/bg");
-    ASSERT_TRUE(Await([&] { return Model() != nullptr && Model()->GetCurModel() != nullptr; }))
-        << h.Log().Text();
+    ASSERT_TRUE(Await([&] { return ModelShown("2"); })) << h.Log().Text();
     ModelPanel* model = Model();
-    EXPECT_EQ(model->GetCurModelInfo()->Id, "2");
     ASSERT_TRUE(Await([&] { return HeardAfter(mark, "intro_2"); }, 20.0)) << HeardText();
     EXPECT_TRUE(HeardAfter(mark, "name_2"));
     EXPECT_LT(std::find(Heard().begin() + mark, Heard().end(), "name_2"),
@@ -432,15 +440,11 @@ TEST_F(TouchRoad, FromTheMenuToAModelAndBack) {
     // The next model.
     mark = Heard().size();
     TapOn("ModelPanel/CenterPanel/nextAnim");
-    ASSERT_TRUE(Await(
-        [&] { return model->GetCurModelInfo()->Id == "3" && model->GetCurModel() != nullptr; }));
+    ASSERT_TRUE(Await([&] { return ModelShown("3"); }));
     ASSERT_TRUE(Await([&] { return HeardAfter(mark, "name_3"); }, 10.0)) << HeardText();
 
     // Knowledge pages: page 1 read, a swipe to page 2, the right arrow to page 3, clamped there.
-    ASSERT_TRUE(Await([&] {
-        return ResourceManager::Instance().IsOpen(GameManager::Instance().GetCurCoursePath() +
-                                                  "sounds/knowpoint/3");
-    }));
+    ASSERT_TRUE(Await([&] { return KnowledgeSoundsIn("3"); }));
     TapOn("ModelPanel/RightPanel/functionBts/buttons/know_bt");
     auto* know = Find("ModelPanel/CenterPanel/KnowPointPanel")->GetComponent<KnowPointPanel>();
     ASSERT_TRUE(Await([&] { return know->PageCount() > 0; }, 5.0));
@@ -538,10 +542,8 @@ TEST_F(RemoteRoad, FromTheMenuToAModelAndBack) {
     Wait(1.0);
     std::size_t mark = Heard().size();
     Key(KeyCode::Return);
-    ASSERT_TRUE(Await([&] { return Model() != nullptr && Model()->GetCurModel() != nullptr; }))
-        << h.Log().Text();
+    ASSERT_TRUE(Await([&] { return ModelShown("2"); })) << h.Log().Text();
     ModelPanel* model = Model();
-    EXPECT_EQ(model->GetCurModelInfo()->Id, "2");
     ASSERT_TRUE(Await([&] { return HeardAfter(mark, "intro_2"); }, 20.0)) << HeardText();
     EXPECT_TRUE(HeardAfter(mark, "name_2"));
 
@@ -575,16 +577,12 @@ TEST_F(RemoteRoad, FromTheMenuToAModelAndBack) {
     ASSERT_TRUE(FocusWith(KeyCode::Down, "nextAnim"));
     mark = Heard().size();
     Key(KeyCode::Return);
-    ASSERT_TRUE(Await(
-        [&] { return model->GetCurModelInfo()->Id == "3" && model->GetCurModel() != nullptr; }));
+    ASSERT_TRUE(Await([&] { return ModelShown("3"); }));
     ASSERT_TRUE(Await([&] { return HeardAfter(mark, "name_3"); }, 10.0)) << HeardText();
 
     // Knowledge pages: OK on the knowledge button, right and left step, clamped at the end;
     // back closes them first.
-    ASSERT_TRUE(Await([&] {
-        return ResourceManager::Instance().IsOpen(GameManager::Instance().GetCurCoursePath() +
-                                                  "sounds/knowpoint/3");
-    }));
+    ASSERT_TRUE(Await([&] { return KnowledgeSoundsIn("3"); }));
     ASSERT_TRUE(FocusWith(KeyCode::Down, "know_bt"));
     Key(KeyCode::Return);
     auto* know = Find("ModelPanel/CenterPanel/KnowPointPanel")->GetComponent<KnowPointPanel>();

@@ -1,7 +1,7 @@
 # Sourced by the end-to-end scripts: the demo content generated and packed, orvella-server on a
 # free loopback port with the packages published, and the app's settings pointing at it with its
-# key pinned. Needs $build, $src and $work; sets $port, $pub_key, $server_pid and writes
-# $work/app/orvella.json. The caller's EXIT trap calls stop_demo_server.
+# key pinned. Needs $build and $src; makes the scratch folder $work (removed on exit, with the
+# server stopped), sets $port, $pub_key, $server_pid and writes $work/app/orvella.json.
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -15,6 +15,8 @@ stop_demo_server() {
 }
 
 start_demo_server() {
+  work=$(mktemp -d)
+  trap 'stop_demo_server; rm -rf "$work"' EXIT
   "$build/tools/demo-content/orvella-demo-content" --out "$work/content-set" >/dev/null
   "$build/tools/pack/orvella-pack" "$work/content-set/content" "$work/packages" >/dev/null
   pub_key=$(ORVELLA_SERVER="$build/server/orvella-server" \

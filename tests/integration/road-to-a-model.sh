@@ -10,14 +10,8 @@ build=$1
 src=$2
 tests=$3
 filter=${4:-*}
-work=$(mktemp -d)
 # shellcheck source=live-demo-server.sh
 source "$(dirname "${BASH_SOURCE[0]}")/live-demo-server.sh"
-cleanup() {
-  stop_demo_server
-  rm -rf "$work"
-}
-trap cleanup EXIT
 start_demo_server
 
 first=$work/first-start

@@ -13,14 +13,8 @@
 set -euo pipefail
 build=$1
 src=$2
-work=$(mktemp -d)
 # shellcheck source=live-demo-server.sh
 source "$(dirname "${BASH_SOURCE[0]}")/live-demo-server.sh"
-cleanup() {
-  stop_demo_server
-  rm -rf "$work"
-}
-trap cleanup EXIT
 start_demo_server
 
 data=$work/app/data
