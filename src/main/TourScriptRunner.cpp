@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
 #include <spdlog/sinks/base_sink.h>
 #include <glm/geometric.hpp>
 
@@ -247,7 +248,7 @@ TourScriptRunner::Progress TourScriptRunner::RunWait(const TourStep& step,
     const double app = AppSeconds() - _stepApp;
     const double wall = WallSeconds() - _stepWall;
     if (app + 1e-9 >= step.seconds || wall >= 2.0 * step.seconds) {
-        Fail(step, what + " after " + engine::Time::FormatSeconds(std::max(app, wall)));
+        Fail(step, fmt::format("{} after {:.1f} s ({:.1f} s of wall time)", what, app, wall));
         return Progress::Failed;
     }
     return Progress::Pending;
