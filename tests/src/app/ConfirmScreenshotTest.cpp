@@ -7,14 +7,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "OffscreenUi.h"
 #include "ShellFixture.h"
-#include "engine/platform/GlWindow.h"
-#include "engine/render/BuiltinShaders.h"
-#include "engine/render/GlRenderer.h"
-#include "engine/render/ImageEncoding.h"
 #include "engine/render/Pixels.h"
-#include "engine/render/UiRenderer.h"
-#include "engine/ui/UiDraw.h"
 #include "src/app/Toast.h"
 #include "src/app/WindowManager.h"
 
@@ -29,35 +24,11 @@ protected:
     static constexpr int H = 720;
 
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        engine::WindowDesc desc;
-        desc.width = 256;
-        desc.height = 128;
-        desc.vsync = false;
-        window = engine::GlWindow::Create(desc);
-        ASSERT_NE(window, nullptr) << "no GL window on the offscreen driver";
-        renderer = engine::GlRenderer::Create(&engine::GlWindow::GetProcAddress);
-        ASSERT_NE(renderer, nullptr);
-        engine::LoadBuiltinShaders(*renderer);
+        ASSERT_TRUE(gl.Create()) << "no GL window on the offscreen driver";
         ShellFixture::SetUp();
     }
 
-    engine::TexturePtr Render() {
-        engine::GlRenderer& r = *renderer;
-        r.BeginFrame(window->DrawableWidth(), window->DrawableHeight());
-        auto target = r.CreateRenderTarget({W, H, true});
-        r.SetRenderTarget(target);
-        r.Clear({glm::vec4(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, uint8_t{0}});
-        engine::DrawList list;
-        engine::BuildUiDrawList(harness.GetScene(), list, W, H);
-        engine::UiRenderer ui(r);
-        ui.Draw(list);
-        engine::TexturePtr picture = r.ReadPixels({0, 0, W, H});
-        r.SetRenderTarget({});
-        r.DestroyRenderTarget(target);
-        r.EndFrame();
-        return picture;
-    }
+    engine::TexturePtr Render() { return gl.Render(harness.GetScene(), W, H); }
 
     // Colour at (x, y) pixels from the top-left corner.
     Rgba8 At(const engine::Texture& p, int x, int y) { return engine::GetPixel(p, x, y); }
@@ -72,8 +43,7 @@ protected:
         return n;
     }
 
-    std::unique_ptr<engine::GlWindow> window;
-    std::unique_ptr<engine::GlRenderer> renderer;
+    testing::OffscreenUi gl;
 };
 
 TEST_F(ConfirmScreenshotTest, ChineseConfirmationOverAToast) {
@@ -84,9 +54,7 @@ TEST_F(ConfirmScreenshotTest, ChineseConfirmationOverAToast) {
     harness.Step(2);  // layout
     engine::TexturePtr picture = Render();
     ASSERT_NE(picture, nullptr);
-    const std::filesystem::path dir(ORVELLA_TEST_ARTIFACTS);
-    std::filesystem::create_directories(dir);
-    ASSERT_TRUE(engine::SaveImage(*picture, (dir / "confirm-over-toast.png").string()));
+    ASSERT_TRUE(testing::SaveArtifact(picture, "confirm-over-toast.png"));
 
     auto cream = [](Rgba8 c) { return c.r > 240 && c.g > 235 && c.b > 210; };
     auto brown = [](Rgba8 c) { return c.r < 140 && c.g < 110 && c.b < 90; };

@@ -4,16 +4,36 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
 
 #include "engine/core/Scene.h"
 #include "engine/platform/GlWindow.h"
 #include "engine/render/BuiltinShaders.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/ImageEncoding.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/UiDraw.h"
 
 namespace orvella::testing {
+
+// Writes a picture under the build's artifacts folder (ORVELLA_TEST_ARTIFACTS, set by the test's
+// CMakeLists) for a person to look at; false when there is no picture or it cannot be written.
+inline bool SaveArtifact(const engine::TexturePtr& picture, const std::string& name) {
+#ifdef ORVELLA_TEST_ARTIFACTS
+    if (picture == nullptr) return false;
+    const std::filesystem::path dir(ORVELLA_TEST_ARTIFACTS);
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return engine::SaveImage(*picture, (dir / name).string());
+#else
+    (void)picture;
+    (void)name;
+    return false;
+#endif
+}
 
 class OffscreenUi {
 public:

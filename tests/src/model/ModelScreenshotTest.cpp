@@ -58,9 +58,7 @@ protected:
     }
     void Save(const engine::TexturePtr& picture, const char* name) {
         ASSERT_NE(picture, nullptr);
-        const std::filesystem::path dir(ORVELLA_TEST_ARTIFACTS);
-        std::filesystem::create_directories(dir);
-        ASSERT_TRUE(engine::SaveImage(*picture, (dir / name).string()));
+        ASSERT_TRUE(SaveArtifact(picture, name));
     }
     OffscreenUi gl;
 };

@@ -35,10 +35,8 @@ protected:
         harness.Step(2);  // layout
         engine::TexturePtr picture = gl.Render(harness.GetScene(), W, H);
         EXPECT_NE(picture, nullptr);
-        const std::filesystem::path dir(ORVELLA_TEST_ARTIFACTS);
-        std::filesystem::create_directories(dir);
         if (picture) {
-            EXPECT_TRUE(engine::SaveImage(*picture, (dir / name).string()));
+            EXPECT_TRUE(SaveArtifact(picture, name));
         }
         return picture;
     }

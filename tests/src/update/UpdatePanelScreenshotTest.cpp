@@ -46,9 +46,7 @@ TEST_F(UpdatePanelScreenshotTest, HalfwayBar) {
     harness.Step(2);  // layout
     engine::TexturePtr picture = gl.Render(harness.GetScene(), W, H);
     ASSERT_NE(picture, nullptr);
-    const std::filesystem::path dir(ORVELLA_TEST_ARTIFACTS);
-    std::filesystem::create_directories(dir);
-    ASSERT_TRUE(engine::SaveImage(*picture, (dir / "update-panel.png").string()));
+    ASSERT_TRUE(SaveArtifact(picture, "update-panel.png"));
 
     auto orange = [](Rgba8 c) { return c.r > 200 && c.g > 110 && c.g < 190 && c.b < 80; };
     auto track = [](Rgba8 c) { return c.r > 200 && c.g > 190 && c.b > 160 && c.b < 215; };
