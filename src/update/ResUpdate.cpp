@@ -64,8 +64,10 @@ void ResUpdate::CheckUpdate(const std::string& dirPath, Completion callback) {
 void ResUpdate::versionCompare(const std::string& dirPath, bool checkMode, bool checkMemory,
                                Completion callback, Progress progress) {
     std::string url = Constant::RES_SERVER_ADDRESS + dirPath + "/" + VERSION_FILE;
-    _services.web->DownloadText(url, [this, dirPath, checkMode, checkMemory, callback,
-                                      progress](const std::string& text) {
+    const unsigned epoch = _stopEpoch;
+    _services.web->DownloadText(url, [this, dirPath, checkMode, checkMemory, callback, progress,
+                                      epoch](const std::string& text) {
+        if (stopped(epoch, dirPath)) return;
         if (text.empty()) {
             Log::Error("下载version的内容为空！");
             callback(false);
@@ -119,7 +121,8 @@ void ResUpdate::versionCompare(const std::string& dirPath, bool checkMode, bool 
         VersionFile offered = server;
         _services.prompts->Confirm(
             "课程有更新哦，是否需要更新？",
-            [this, dirPath, offered, checkMemory, callback, progress](bool yes) {
+            [this, dirPath, offered, checkMemory, callback, progress, epoch](bool yes) {
+                if (stopped(epoch, dirPath)) return;
                 if (!yes) {
                     callback(true);
                     return;
@@ -139,7 +142,9 @@ void ResUpdate::downloadRes(const std::string& dirPath, const std::string& zipPa
         callback(false);
         return;
     }
+    const unsigned epoch = _stopEpoch;
     CheckMemorySize(sizeKB + RESERVE_KB, checkMemory, [=, this](bool ok) {
+        if (stopped(epoch, dirPath)) return;
         if (!ok) {
             callback(false);
             return;
@@ -168,7 +173,11 @@ void ResUpdate::unpack(const std::string& dirPath, const std::string& zipPath, i
     }
     // Until the unpack succeeded the package must not look current.
     fs::remove(versionPath, ec);
+    const unsigned epoch = _stopEpoch;
     _services.unzip->Unzip(zipFile, folder, [=, this](bool ok) {
+        // Stopped while unpacking: the package stays without its version file, so it reads as
+        // outdated and is downloaded again when next chosen.
+        if (stopped(epoch, dirPath)) return;
         if (ok) {
             Log::Info("解压文件完成");
             std::error_code removeError;
@@ -357,6 +366,15 @@ bool ResUpdate::IsExistARFile(const std::string& arId) const {
     return ar && isDirectory(Constant::RES_LOCAL_ADDRESS + "ar/" + lower(ar->Name));
 }
 
-void ResUpdate::StopDownload() { _services.web->StopDownload(); }
+void ResUpdate::StopDownload() {
+    ++_stopEpoch;
+    _services.web->StopDownload();
+}
+
+bool ResUpdate::stopped(unsigned epoch, const std::string& dirPath) const {
+    if (epoch == _stopEpoch) return false;
+    Log::Debug("RESUPDATE: the update of {} was stopped", dirPath);
+    return true;
+}
 
 }  // namespace orvella

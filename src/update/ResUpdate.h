@@ -57,6 +57,9 @@ public:
     bool IsExistTestFile(const std::string& courseId) const;
     bool IsExistARFile(const std::string& arId) const;
 
+    // Stops the running download and every update in progress: their later steps (the version
+    // reply, the space check, the offer, the unpack's end) do nothing and their completions
+    // never run, so a window closed during an update downloads nothing more.
     void StopDownload();
     void Update(float deltaSeconds);
 
@@ -72,8 +75,11 @@ private:
                 bool checkMemory, Completion callback, Progress progress);
     void deleteCourse(Completion callback);
     SignalType channel() const;
+    // Whether StopDownload ran since `epoch` was taken (logged once per step).
+    bool stopped(unsigned epoch, const std::string& dirPath) const;
 
     Services _services;
+    unsigned _stopEpoch = 0;
     float _deleteCourseTimer = -1.0f;
     Completion _afterDelete;
 };

@@ -347,21 +347,49 @@ protected:
 TEST_F(TouchRoad, FromTheMenuToAModelAndBack) {
     ASSERT_MENU_READY();
 
-    // The "class" tile: its name, then the carousel.
-    std::size_t mark = Heard().size();
-    TapOn("MenuPanel/UI/buttons2/class");
-    ASSERT_TRUE(Await([&] { return Top<CoursePanel>() != nullptr; }, 20.0)) << HeardText() << "\n"
-                                                                            << h.Log().Text();
-    EXPECT_TRUE(HeardAfter(mark, "class")) << HeardText();
-    CoursePanel* courses = Top<CoursePanel>();
-    // The carousel comes to rest on the course chosen last (none yet: the default), which is
-    // not on the device: its card shows the download mark, and its name is read.
-    ASSERT_TRUE(Await([&] { return CentredCard(*courses) != nullptr; }, 10.0));
-    const std::string course = courses->SelectedCourse();
-    EXPECT_EQ(course, "3");
-    const std::string cardPath = "CoursePanel/selectPanel/ScrollView/Content/" + course;
-    EXPECT_TRUE(Shown(cardPath + "/download"));
-    ASSERT_TRUE(Await([&] { return !courses->IsNameReading(); }, 10.0));
+    // The "class" tile: its name, then the carousel. It comes to rest on the course chosen last
+    // (none yet: the default), which is not on the device: its card shows the download mark,
+    // and its name is read.
+    std::size_t mark = 0;
+    std::string course;
+    std::string cardPath;
+    auto openCarousel = [&]() -> CoursePanel* {
+        mark = Heard().size();
+        TapOn("MenuPanel/UI/buttons2/class");
+        if (!Await([&] { return Top<CoursePanel>() != nullptr; }, 20.0)) {
+            ADD_FAILURE() << "no carousel\n" << HeardText() << "\n" << h.Log().Text();
+            return nullptr;
+        }
+        EXPECT_TRUE(HeardAfter(mark, "class")) << HeardText();
+        CoursePanel* panel = Top<CoursePanel>();
+        EXPECT_TRUE(Await([&] { return CentredCard(*panel) != nullptr; }, 10.0));
+        course = panel->SelectedCourse();
+        cardPath = "CoursePanel/selectPanel/ScrollView/Content/" + course;
+        EXPECT_EQ(course, "3");
+        EXPECT_TRUE(Shown(cardPath + "/download"));
+        EXPECT_TRUE(Await([&] { return !panel->IsNameReading(); }, 10.0));
+        return panel;
+    };
+    CoursePanel* courses = openCarousel();
+    ASSERT_NE(courses, nullptr);
+
+    // Back while the download runs stops it: the menu again, the course neither entered nor on
+    // the device. A second finger rests on the back button while the first chooses, and lifts
+    // in the next frame, so the window closes while the course's version is being checked.
+    const glm::vec2 backAt = CentreOf(*Find("CoursePanel/back"));
+    h.TouchBegin(1, backAt);
+    h.Step();
+    h.Tap(CentreOf(*Find(cardPath + "/Button")));
+    ASSERT_TRUE(courses->IsDownloading());
+    h.TouchEnd(1, backAt);
+    h.Step(2);
+    EXPECT_FALSE(Await([&] { return Top<ModelSelectPanel>() != nullptr; }, 3.0));
+    EXPECT_TRUE(Shown("MenuPanel"));
+    EXPECT_EQ(WindowManager::Instance().GetCurWindowCount(), 0);
+    EXPECT_FALSE(app->Services().Res().IsExistCourseFile(course)) << h.Log().Text();
+
+    courses = openCarousel();
+    ASSERT_NE(courses, nullptr);
 
     // Choosing it downloads the package with the progress bar, then opens the selection.
     float widest = 0.0f;

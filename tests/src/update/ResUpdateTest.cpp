@@ -81,6 +81,25 @@ TEST_F(ResUpdateTest, FirstDownloadUnpacksAndStoresTheServerVersion) {
     EXPECT_EQ(Check("course/dino"), false);
 }
 
+// A window closed while its course's version is being checked: nothing more is downloaded and
+// the completion never runs; the next choice updates as usual.
+TEST_F(ResUpdateTest, StopDuringTheVersionCheckEndsTheWholeUpdate) {
+    Serve("course/dino/version.txt", "course/dino/dino.zip|7|2\n");
+    Serve("course/dino/dino.zip", packageZip("v7"));
+    std::optional<bool> answer;
+    res.GoUpdate("course/dino", [&](bool ok) { answer = ok; });
+    res.StopDownload();
+    Idle();
+    EXPECT_EQ(Fetches("course/dino/version.txt"), 1);
+    EXPECT_EQ(Fetches("course/dino/dino.zip"), 0);
+    EXPECT_FALSE(answer.has_value());
+    EXPECT_FALSE(res.IsExistCourseFile("1"));
+
+    EXPECT_EQ(Go("course/dino"), true);
+    Idle();
+    EXPECT_TRUE(res.IsExistCourseFile("1"));
+}
+
 TEST_F(ResUpdateTest, OfferedUpdateCanBeDeclinedOrTaken) {
     WriteLocal("course/dino/version.txt", "course/dino/dino.zip|1|2");
     WriteLocal("course/dino/config.assetbundle", "config-v1");
