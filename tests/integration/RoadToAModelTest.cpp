@@ -543,9 +543,19 @@ TEST_F(RemoteRoad, FromTheMenuToAModelAndBack) {
         [&] { return CentredCard(*courses) != nullptr && courses->SelectedCourse() == course; },
         10.0));
 
-    // OK chooses it: the download with its bar, then the selection.
+    // OK chooses it: the download with its bar, then the selection. An arrow pressed in the
+    // next frame, while the download runs, moves nothing.
     int barFrames = 0;
-    Key(KeyCode::Return);
+    engine::SceneObject* chosen = Focused();
+    h.KeyDown(KeyCode::Return);
+    h.Step();
+    h.KeyUp(KeyCode::Return);
+    h.KeyDown(KeyCode::Right);
+    h.Step();
+    h.KeyUp(KeyCode::Right);
+    ASSERT_TRUE(courses->IsDownloading());
+    EXPECT_EQ(Focused(), chosen) << "focus on " << FocusedName();
+    EXPECT_EQ(courses->SelectedCourse(), course);
     ASSERT_TRUE(Await(
         [&] {
             if (Shown("CoursePanel/selectPanel/progress")) ++barFrames;
