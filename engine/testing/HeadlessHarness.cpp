@@ -1,8 +1,10 @@
 #include "engine/testing/HeadlessHarness.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <system_error>
+#include <thread>
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -72,6 +74,18 @@ bool HeadlessHarness::RunUntil(const std::function<bool()>& condition, int maxFr
         }
     }
     return false;
+}
+
+bool HeadlessHarness::RunUntilDone(const std::function<bool()>& condition, double wallSeconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        Step(1);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
 }
 
 void HeadlessHarness::TapKey(KeyCode key) {

@@ -70,6 +70,11 @@ public:
     // Steps until `condition` holds (tested before the first frame and after each one), at most
     // `maxFrames` frames. Answers whether it held.
     bool RunUntil(const std::function<bool()>& condition, int maxFrames = 600);
+    // The same for a condition that waits on other threads (bundles opening and decoding on the
+    // loader's workers, the network): bounded by the wall clock rather than by a frame count,
+    // which a busy machine would use up before the workers are done; the thread yields between
+    // frames so that they get the CPU. Answers whether it held.
+    bool RunUntilDone(const std::function<bool()>& condition, double wallSeconds = 10.0);
     // Frames run through this harness.
     int FramesRun() const { return _framesRun; }
 

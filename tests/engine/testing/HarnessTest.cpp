@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -73,6 +76,22 @@ TEST(Harness, RunUntilStopsAtTheLimitAndStepSecondsCountsFrames) {
     h.StepSeconds(1.0);
     EXPECT_EQ(h.FramesRun(), 72);
     EXPECT_NEAR(h.GetTime().TimeSinceStartPrecise(), 1.2, 1e-9);
+}
+
+// A wait on another thread lasts as long as that thread needs, however few frames that is.
+TEST(Harness, RunUntilDoneWaitsForOtherThreadsOnTheWallClock) {
+    HeadlessHarness h;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        done = true;
+    });
+    EXPECT_TRUE(h.RunUntilDone([&] { return done.load(); }, 10.0));
+    worker.join();
+    EXPECT_GT(h.FramesRun(), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(h.RunUntilDone([] { return false; }, 0.05));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
 }
 
 TEST(Harness, CapturesLogLinesWithLevels) {

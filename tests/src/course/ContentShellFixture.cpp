@@ -56,7 +56,7 @@ std::vector<uint8_t> ContentShellFixture::WavBytes(double seconds) {
 void ContentShellFixture::LoadCourseTables() {
     bool loaded = false;
     ConfigManager::Instance().InitAllCourseData([&] { loaded = true; });
-    ASSERT_TRUE(harness.RunUntil([&] { return loaded; }));
+    ASSERT_TRUE(harness.RunUntilDone([&] { return loaded; }));
     UserInfoManager::SetInstance(&user);
 }
 

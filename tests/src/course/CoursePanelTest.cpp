@@ -86,7 +86,7 @@ protected:
             ADD_FAILURE() << harness.Log().Text();
             return nullptr;
         }
-        EXPECT_TRUE(harness.RunUntil([&] { return panel->List() != nullptr; }, 60));
+        EXPECT_TRUE(harness.RunUntilDone([&] { return panel->List() != nullptr; }));
         harness.StepSeconds(1.0);  // the snap to the last course settles
         if (panel->List() == nullptr) ADD_FAILURE() << harness.Log().Text();
         return panel;
@@ -187,7 +187,7 @@ TEST_F(CoursePanelTest, ChoosingDuringTheNameReadingEntersWhenItEndsUnlessTheCar
     harness.StepSeconds(0.9);  // the 0.5 s delay, then the 1 s clip (+0.5 s) is read
     EXPECT_EQ(Find("ModelSelectPanel"), nullptr);
     EXPECT_EQ(AudioManager::Instance().GetSoundName(), "1");
-    ASSERT_TRUE(harness.RunUntil([&] { return Find("ModelSelectPanel") != nullptr; }, 300));
+    ASSERT_TRUE(harness.RunUntilDone([&] { return Find("ModelSelectPanel") != nullptr; }));
     harness.Step(2);  // the window closed itself once the selection was shown
     EXPECT_EQ(user.SelectedCourseId, "1");
     EXPECT_EQ(Find("CoursePanel"), nullptr);
@@ -306,7 +306,7 @@ TEST_F(CoursePanelRemoteTest, AFirstVisitFocusesTheCentredCardSoOkEntersIt) {
     }
     ASSERT_EQ(p->SelectedCourse(), "1");
     harness.TapKey(engine::KeyCode::Return);
-    ASSERT_TRUE(harness.RunUntil([&] { return Find("ModelSelectPanel") != nullptr; }, 300));
+    ASSERT_TRUE(harness.RunUntilDone([&] { return Find("ModelSelectPanel") != nullptr; }));
     EXPECT_EQ(user.SelectedCourseId, "1");
 }
 

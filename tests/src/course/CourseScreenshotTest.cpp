@@ -78,7 +78,7 @@ TEST_F(CourseScreenshotTest, CarouselWithTheCentredCardLargest) {
 TEST_F(CourseScreenshotTest, ModelSelectionGrid) {
     bool ok = false;
     GameManager::Instance().LoadCourseData("1", [&](bool done) { ok = done; });
-    ASSERT_TRUE(harness.RunUntil([&] { return ok; }));
+    ASSERT_TRUE(harness.RunUntilDone([&] { return ok; }));
     ASSERT_NE(WindowManager::Instance().Show<ModelSelectPanel>(), nullptr);
     harness.StepSeconds(1.0);
     Save(gl.Render(harness.GetScene(), W, H), "model-selection.png");
@@ -89,7 +89,7 @@ TEST_F(CourseScreenshotTest, ModelSelectionOnAWatch) {
     game.WatchMode = true;
     bool ok = false;
     game.LoadCourseData("1", [&](bool done) { ok = done; });
-    ASSERT_TRUE(harness.RunUntil([&] { return ok; }));
+    ASSERT_TRUE(harness.RunUntilDone([&] { return ok; }));
     ASSERT_NE(WindowManager::Instance().Show<ModelSelectPanel>(), nullptr);
     harness.StepSeconds(1.0);
     Save(gl.Render(harness.GetScene(), W, H), "model-selection-watch.png");

@@ -74,10 +74,10 @@ TEST_F(ModelPanelTest, OpensWithSceneModelPinyinNameButtonsAndNarration) {
         engine::AsRectTransform(Find("ModelPanel/RightPanel/functionBts/bg")->GetTransform());
     EXPECT_FLOAT_EQ(bg->SizeDelta().y, 440.0f);
     // The name, then the introduction.
-    ASSERT_TRUE(harness.RunUntil([&] { return p->IsPlayingIntro(); }, 60));
+    ASSERT_TRUE(harness.RunUntilDone([&] { return p->IsPlayingIntro(); }));
     EXPECT_EQ(AudioManager::Instance().GetSoundName(), "name_1");
-    ASSERT_TRUE(harness.RunUntil(
-        [&] { return AudioManager::Instance().GetSoundName() == "intro_1"; }, 120));
+    ASSERT_TRUE(
+        harness.RunUntilDone([&] { return AudioManager::Instance().GetSoundName() == "intro_1"; }));
 }
 
 TEST_F(ModelPanelTest, BodyTapsCycleTheAnimationsAndATapDuringOneIsIgnored) {
@@ -92,7 +92,7 @@ TEST_F(ModelPanelTest, BodyTapsCycleTheAnimationsAndATapDuringOneIsIgnored) {
         harness.Tap(centre);  // during the animation: ignored
         harness.Step();
         EXPECT_EQ(State(p), played.back());
-        ASSERT_TRUE(harness.RunUntil([&] { return p->IsAnimIdle(); }, 120));
+        ASSERT_TRUE(harness.RunUntilDone([&] { return p->IsAnimIdle(); }));
     }
     EXPECT_EQ(played, (std::vector<std::string>{"a1", "a2", "a3", "a1"}));
 }
@@ -107,16 +107,16 @@ TEST_F(ModelPanelTest, NextModelWrapsAroundAndCoolsDown) {
     harness.Step();
     EXPECT_TRUE(harness.Log().Contains("TOAST: 哎呀，你按得的太快啦，让我喘口气吧~"));
     EXPECT_EQ(p->GetCurModelInfo()->Id, "2");
-    ASSERT_TRUE(harness.RunUntil([&] { return p->GetCurModel() != nullptr; }, 120));
+    ASSERT_TRUE(harness.RunUntilDone([&] { return p->GetCurModel() != nullptr; }));
     EXPECT_FALSE(Active("ModelPanel/NamePanel/pinyin"));
     EXPECT_EQ(Find("ModelPanel/NamePanel/Text")->GetComponent<engine::Text>()->GetText(),
               "Elephant\n大象");
     harness.StepSeconds(0.6);
     Press("ModelPanel/CenterPanel/nextAnim");
-    ASSERT_TRUE(harness.RunUntil([&] { return p->GetCurModel() != nullptr; }, 120));
+    ASSERT_TRUE(harness.RunUntilDone([&] { return p->GetCurModel() != nullptr; }));
     EXPECT_EQ(p->GetCurModelInfo()->Id, "1");  // after the last, the first
     ASSERT_TRUE(
-        harness.RunUntil([&] { return AudioManager::Instance().GetSoundName() == "name_1"; }, 120));
+        harness.RunUntilDone([&] { return AudioManager::Instance().GetSoundName() == "name_1"; }));
 }
 
 TEST_F(ModelPanelTest, TheCameraTurnsAfterTwentyIdleSecondsAndBackLeavesToTheSelection) {
@@ -142,12 +142,10 @@ TEST_F(ModelPanelTest, KnowledgePagesOpenOnPageOneAndStepSwipeAndClamp) {
     ASSERT_NE(p, nullptr);
     // The pages read nothing until their sounds are in, and the model's narration starts when
     // its clips are in: wait for both, as a child would.
-    ASSERT_TRUE(harness.RunUntil(
-        [&] {
-            return p->IsPlayingIntro() &&
-                   ResourceManager::Instance().IsOpen("course/animal/sounds/knowpoint/1");
-        },
-        120));
+    ASSERT_TRUE(harness.RunUntilDone([&] {
+        return p->IsPlayingIntro() &&
+               ResourceManager::Instance().IsOpen("course/animal/sounds/knowpoint/1");
+    }));
     harness.Step();
     Press("ModelPanel/RightPanel/functionBts/buttons/know_bt");
     harness.Step();
@@ -344,9 +342,8 @@ TEST_F(ModelPanelRemoteTest, ClosingGrowthChangesRefocusesItsButtonAndAStoryLets
 TEST_F(ModelPanelRemoteTest, KnowledgePagesStepWithLeftAndRightAndOkReadsThePageAgain) {
     ModelPanel* p = OpenWithKeys("1");
     ASSERT_NE(p, nullptr);
-    ASSERT_TRUE(harness.RunUntil(
-        [&] { return ResourceManager::Instance().IsOpen("course/animal/sounds/knowpoint/1"); },
-        120));
+    ASSERT_TRUE(harness.RunUntilDone(
+        [&] { return ResourceManager::Instance().IsOpen("course/animal/sounds/knowpoint/1"); }));
     auto* know = Find("ModelPanel/CenterPanel/KnowPointPanel")->GetComponent<KnowPointPanel>();
     harness.TapKey(engine::KeyCode::Down);
     ASSERT_EQ(FocusedName(), "know_bt");
@@ -434,7 +431,7 @@ TEST_F(ModelPanelRemoteTest, OkOnTheNextButtonMovesOnWithItsCoolDown) {
     ASSERT_EQ(FocusedName(), "nextAnim");
     harness.TapKey(engine::KeyCode::Return);
     EXPECT_EQ(p->GetCurModelInfo()->Id, "1");
-    ASSERT_TRUE(harness.RunUntil([&] { return p->GetCurModel() != nullptr; }, 120));
+    ASSERT_TRUE(harness.RunUntilDone([&] { return p->GetCurModel() != nullptr; }));
     harness.Step();
     EXPECT_EQ(FocusedName(), "intro_bt");  // a new model puts the focus back on the column
 }
@@ -519,11 +516,9 @@ TEST_F(ModelPanelWatchTest, TheColumnStartsHiddenAndTheDragTabSlidesItClosingThe
 TEST_F(ModelPanelWatchTest, KnowledgePagesAreSquarePicturesWithoutTextOnePageWidthApart) {
     ModelPanel* p = Open("1");
     ASSERT_NE(p, nullptr);
-    ASSERT_TRUE(harness.RunUntil(
-        [&] {
-            return Find("ModelPanel/CenterPanel/KnowPointPanel/Scroll View/Viewport/content/3");
-        },
-        120));
+    ASSERT_TRUE(harness.RunUntilDone([&] {
+        return Find("ModelPanel/CenterPanel/KnowPointPanel/Scroll View/Viewport/content/3");
+    }));
     Press("ModelPanel/RightPanel/functionBts/buttons/know_bt");
     harness.Step();
     auto* know = Find("ModelPanel/CenterPanel/KnowPointPanel")->GetComponent<KnowPointPanel>();

@@ -76,7 +76,7 @@ protected:
         LoadCourseTables();
         bool ok = false;
         GameManager::Instance().LoadCourseData("5", [&](bool done) { ok = done; });
-        ASSERT_TRUE(harness.RunUntil([&] { return ok; }));
+        ASSERT_TRUE(harness.RunUntilDone([&] { return ok; }));
     }
     void TearDown() override {
         ContentShellFixture::TearDown();
@@ -90,7 +90,7 @@ protected:
             return nullptr;
         }
         // The cards come with their bundle; the remote focus follows a frame later.
-        EXPECT_TRUE(harness.RunUntil([&] { return p->Card("1") != nullptr; }, 120));
+        EXPECT_TRUE(harness.RunUntilDone([&] { return p->Card("1") != nullptr; }));
         harness.Step(2);
         return p;
     }
@@ -165,7 +165,7 @@ protected:
         LoadCourseTables();
         bool ok = false;
         GameManager::Instance().LoadCourseData("6", [&](bool done) { ok = done; });
-        ASSERT_TRUE(harness.RunUntil([&] { return ok; }));
+        ASSERT_TRUE(harness.RunUntilDone([&] { return ok; }));
         GameManager::Instance().RemoteControl = true;
     }
     void TearDown() override {

@@ -75,19 +75,19 @@ void ModelShellFixture::SetUp() {
     LoadCourseTables();
     bool tables = false;
     GameManager::Instance().LoadCourseData("5", [&](bool ok) { tables = ok; });
-    ASSERT_TRUE(harness.RunUntil([&] { return tables; }));
+    ASSERT_TRUE(harness.RunUntilDone([&] { return tables; }));
 }
 
 ModelPanel* ModelShellFixture::Open(const std::string& modelId, const std::string& courseId) {
     bool ready = false;
     GameManager::Instance().GoModelPanel(courseId, modelId, [&] { ready = true; });
-    if (!harness.RunUntil([&] { return ready; }, 120)) {
+    if (!harness.RunUntilDone([&] { return ready; })) {
         ADD_FAILURE() << harness.Log().Text();
         return nullptr;
     }
     auto* panel = dynamic_cast<ModelPanel*>(GameManager::Instance().GetModelPanel());
     if (panel != nullptr &&
-        !harness.RunUntil([&] { return panel->GetCurModel() != nullptr; }, 120)) {
+        !harness.RunUntilDone([&] { return panel->GetCurModel() != nullptr; })) {
         ADD_FAILURE() << "no model\n" << harness.Log().Text();
     }
     harness.Step();
