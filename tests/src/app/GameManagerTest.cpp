@@ -105,7 +105,7 @@ protected:
         WriteBundle("course/animal/config.assetbundle", "ModelData", MODELS);
         bool loaded = false;
         ConfigManager::Instance().InitAllCourseData([&] { loaded = true; });
-        ASSERT_TRUE(harness.RunUntil([&] { return loaded; }));
+        ASSERT_TRUE(harness.RunUntilDone([&] { return loaded; }));
 
         UserInfoManager::SetInstance(&user);
         game = &GameManager::Instance();
@@ -213,12 +213,12 @@ TEST_F(GameManagerTest, MenuIsShownAgainWhileItExistsAndAFreshOneRemovesTheModel
 TEST_F(GameManagerTest, CourseDataLoadsOnceAndUnknownCoursesAnswerFalse) {
     std::vector<bool> answers;
     game->LoadCourseData("5", [&](bool ok) { answers.push_back(ok); });
-    ASSERT_TRUE(harness.RunUntil([&] { return answers.size() == 1; }));
+    ASSERT_TRUE(harness.RunUntilDone([&] { return answers.size() == 1; }));
     EXPECT_EQ(game->GetCurCoursePath(), "course/Animal/");
     game->LoadCourseData("5", [&](bool ok) { answers.push_back(ok); });
     EXPECT_EQ(answers.size(), 2u) << "the current course answers at once";
     game->LoadCourseData("99", [&](bool ok) { answers.push_back(ok); });
-    ASSERT_TRUE(harness.RunUntil([&] { return answers.size() == 3; }));
+    ASSERT_TRUE(harness.RunUntilDone([&] { return answers.size() == 3; }));
     EXPECT_EQ(answers, (std::vector<bool>{true, true, false}));
 }
 
@@ -231,7 +231,7 @@ TEST_F(GameManagerTest, DirectModelLaunchWithTheCurrentPackageOpensTheModel) {
     EXPECT_NE(game->GetLoadingPanelObject(), nullptr);
 
     game->GoDirectPanel("");
-    ASSERT_TRUE(harness.RunUntil([&] { return game->GetModelPanel() != nullptr; }));
+    ASSERT_TRUE(harness.RunUntilDone([&] { return game->GetModelPanel() != nullptr; }));
     EXPECT_EQ(checkedDirs, std::vector<std::string>{"course/animal"});
     EXPECT_TRUE(Called("ModelPanel.Init 3"));
     EXPECT_EQ(user.SelectedCourseId, "5");
@@ -302,7 +302,7 @@ TEST_F(GameManagerTest, OnlyTheFirstLaunchMessageCounts) {
 TEST_F(GameManagerTest, DirectTestLaunchOpensTheQuizOrTheTestSelection) {
     game->Signal = SignalType::vud;
     game->GoDirectPanel("TestPanel_5");
-    ASSERT_TRUE(harness.RunUntil([&] { return Calls().size() == 2; }));
+    ASSERT_TRUE(harness.RunUntilDone([&] { return Calls().size() == 2; }));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"TestPanel shown", "TestPanel.InitData 5"}));
     EXPECT_EQ(checkedDirs, std::vector<std::string>{"test/animal"});
 

@@ -194,7 +194,7 @@ TEST_F(ModelSelectPanelRemoteTest, FocusStartsOnTheLastModelAndArrowsMoveAndCent
     ModelSelectPanel* p = Open();
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(Find("ModelSelectPanel/back")->ActiveSelf());
-    harness.Step();
+    ASSERT_TRUE(harness.RunUntilDone([&] { return !FocusedModel().empty(); }, 5.0));
     ASSERT_EQ(FocusedModel(), "10");
     EXPECT_FLOAT_EQ(Focused()->GetTransform().LocalScale().x, 1.1f);  // enlarged
     harness.StepSeconds(0.6);
@@ -237,7 +237,7 @@ TEST_F(ModelSelectPanelRemoteTest, WithoutACardOfTheLastModelModelOneHasTheFocus
     for (const char* remembered : {"", "77"}) {
         if (*remembered != '\0') user.SetSelectModelId("6", remembered);
         ASSERT_NE(Open(), nullptr);
-        harness.Step();
+        EXPECT_TRUE(harness.RunUntilDone([&] { return !FocusedModel().empty(); }, 5.0));
         EXPECT_EQ(FocusedModel(), "1") << remembered;
         WindowManager::Instance().CloseAllWindow();
         harness.Step(2);
