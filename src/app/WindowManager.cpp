@@ -112,11 +112,23 @@ void WindowManager::CloseAllWindow() {
     if (_windows.empty()) {
         return;
     }
-    const std::vector<engine::Ref<Window>> open = _windows;
-    for (auto it = open.rbegin(); it != open.rend(); ++it) {
-        if (Window* w = it->Get()) {
-            w->Back();
+    // A window's back may open the one before it (the model selection's opens the course
+    // browser): windows opened while closing close too, or they would stay on screen with no
+    // stack to close them. Bounded, for a back that opens a window every time.
+    std::vector<Window*> closed;
+    for (int round = 0; round < CLOSE_ALL_ROUNDS && !_windows.empty(); ++round) {
+        const std::vector<engine::Ref<Window>> open = _windows;
+        for (auto it = open.rbegin(); it != open.rend(); ++it) {
+            Window* w = it->Get();
+            if (w != nullptr && std::find(closed.begin(), closed.end(), w) == closed.end()) {
+                closed.push_back(w);
+                w->Back();
+            }
         }
+        prune();
+        std::erase_if(_windows, [&closed](const engine::Ref<Window>& w) {
+            return std::find(closed.begin(), closed.end(), w.Get()) != closed.end();
+        });
     }
     _windows.clear();
     RemoteController::Instance().ResetFirstTarget();

@@ -69,9 +69,11 @@ public:
     Window* GetCurWinodw();
     // Closes the top window through its Back().
     void CloseCurentWindow();
-    // Closes every window from the top down, then resets the remote-control focus memory to the
-    // screen's first control and shows the main menu. Does nothing when no window is open.
+    // Closes every window from the top down — and any window a back opens meanwhile, for at
+    // most CLOSE_ALL_ROUNDS rounds — then resets the remote-control focus memory to the screen's
+    // first control and shows the main menu. Does nothing when no window is open.
     void CloseAllWindow();
+    static constexpr int CLOSE_ALL_ROUNDS = 4;
     // Removes a window from the stack without destroying it (Back() calls this).
     void CloseWindow(Window* window);
 

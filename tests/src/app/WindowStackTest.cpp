@@ -48,6 +48,16 @@ class OtherWindow : public ProbeWindow {
     ORVELLA_COMPONENT(OtherWindow)
 };
 
+// Goes back to the window before it, as the model selection goes back to the course browser.
+class ReturningWindow : public ProbeWindow {
+    ORVELLA_COMPONENT(ReturningWindow)
+public:
+    void Back() override {
+        WindowManager::Instance().Show<ProbeWindow>();
+        ProbeWindow::Back();
+    }
+};
+
 class MissingWindow : public Window {
     ORVELLA_COMPONENT(MissingWindow)
 };
@@ -58,9 +68,11 @@ protected:
         auto& registry = engine::ComponentRegistry::Default();
         registry.Register<ProbeWindow>();
         registry.Register<OtherWindow>();
+        registry.Register<ReturningWindow>();
         ShellFixture::SetUp();
         WriteWindowTemplate("ProbeWindow");
         WriteWindowTemplate("OtherWindow");
+        WriteWindowTemplate("ReturningWindow");
         BackOrder().clear();
     }
     WindowManager& windows() { return WindowManager::Instance(); }
@@ -191,6 +203,15 @@ TEST_F(WindowStackTest, CloseAllWindowClosesFromTheTopAndShowsTheMenu) {
     EXPECT_EQ(BackOrder(), (std::vector<std::string>{"OtherWindow", "ProbeWindow"}));
     EXPECT_EQ(windows().GetCurWindowCount(), 0);
     EXPECT_TRUE(menu->ActiveSelf());
+}
+
+TEST_F(WindowStackTest, CloseAllWindowAlsoClosesWhatABackOpens) {
+    windows().Show<ReturningWindow>();
+    windows().CloseAllWindow();
+    harness.Step();
+    EXPECT_EQ(BackOrder(), (std::vector<std::string>{"ReturningWindow", "ProbeWindow"}));
+    EXPECT_EQ(windows().GetCurWindowCount(), 0);
+    EXPECT_EQ(high()->Find("ProbeWindow"), nullptr) << "a window left on screen off the stack";
 }
 
 TEST_F(WindowStackTest, AWindowDestroyedWithoutBackNoLongerBlocksTheStack) {
