@@ -2,8 +2,9 @@
 // 1280 × 720 on SDL's offscreen driver (Mesa llvmpipe), glyph atlas warm. BM_UiFrame is a
 // screen that stands still (the UI layer is reused and composited); BM_UiFrameChanging redraws
 // it every frame. Measured per frame: building the draw list from the laid-out canvases and
-// submitting it (UiRenderer::Draw), plus glFinish so that frames do not pile up in the driver. "CPU" is this thread's time (our code
-// and the GL driver's front end); llvmpipe rasterises on its own threads.
+// submitting it (UiRenderer::Draw), plus glFinish so that frames do not pile up in the driver.
+// "CPU" is this thread's time (our code and the GL driver's front end); llvmpipe rasterises on its
+// own threads.
 #include <cstdlib>
 
 #include <benchmark/benchmark.h>
@@ -31,7 +32,7 @@ Fixture& Gl() {
     if (fixture.window == nullptr) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         WindowDesc desc;
-        desc.width = 1280;
+        desc.width = 1280;  // the screen size below
         desc.height = 720;
         desc.vsync = false;
         fixture.window = GlWindow::Create(desc);
@@ -41,6 +42,49 @@ Fixture& Gl() {
         }
     }
     return fixture;
+}
+
+constexpr int W = 1280;
+constexpr int H = 720;
+
+// The GL fixture's renderer, or nullptr with the benchmark marked skipped.
+GlRenderer* RendererOrSkip(benchmark::State& state) {
+    Fixture& gl = Gl();
+    if (gl.renderer == nullptr) state.SkipWithError("no GL context");
+    return gl.renderer.get();
+}
+
+HarnessConfig ScreenConfig() {
+    HarnessConfig config;
+    config.screenWidth = W;
+    config.screenHeight = H;
+    return config;
+}
+
+// The busy screen on a headless harness of the benchmark's size, laid out once (glyphs
+// rasterised into the atlas).
+struct BusyScreen {
+    explicit BusyScreen(int widgets = 500, int glyphs = 2000) {
+        testing::BuildBusyScreen(harness.GetScene(), widgets, glyphs);
+        harness.Step();
+    }
+    // The draw list built again from the laid-out canvases.
+    DrawList& Build() {
+        list.Clear();
+        BuildUiDrawList(harness.GetScene(), list, W, H);
+        return list;
+    }
+    HeadlessHarness harness{ScreenConfig()};
+    DrawList list;
+};
+
+// Submits `list` as one GL frame and waits for the driver, so that frames do not pile up.
+void DrawGlFrame(GlRenderer& r, UiRenderer& ui, DrawList& list, bool clear) {
+    r.BeginFrame(W, H);
+    if (clear) r.Clear({glm::vec4(0, 0, 0, 1), 1.0f, uint8_t{0}});
+    ui.Draw(list);
+    r.EndFrame();
+    r.Finish();
 }
 
 void CountGlyphs(const DrawList& list, benchmark::State& state) {
@@ -54,38 +98,21 @@ void CountGlyphs(const DrawList& list, benchmark::State& state) {
 }
 
 void BM_UiFrame(benchmark::State& state) {
-    Fixture& gl = Gl();
-    if (gl.renderer == nullptr) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    HarnessConfig config;
-    config.screenWidth = 1280;
-    config.screenHeight = 720;
-    HeadlessHarness harness(config);
-    testing::BuildBusyScreen(harness.GetScene(), static_cast<int>(state.range(0)),
-                             static_cast<int>(state.range(1)));
-    harness.Step();  // layout, glyphs rasterised into the atlas
-    UiRenderer ui(*gl.renderer);
-    DrawList list;
+    GlRenderer* r = RendererOrSkip(state);
+    if (r == nullptr) return;
+    BusyScreen screen(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    UiRenderer ui(*r);
     // Warm-up frame: atlas pages and sprites uploaded.
-    gl.renderer->BeginFrame(1280, 720);
-    BuildUiDrawList(harness.GetScene(), list, 1280, 720);
-    ui.Draw(list);
-    gl.renderer->Finish();
-    CountGlyphs(list, state);
+    r->BeginFrame(W, H);
+    ui.Draw(screen.Build());
+    r->Finish();
+    CountGlyphs(screen.list, state);
 
     for (auto _ : state) {
-        gl.renderer->BeginFrame(1280, 720);
-        gl.renderer->Clear({glm::vec4(0, 0, 0, 1), 1.0f, uint8_t{0}});
-        list.Clear();
-        BuildUiDrawList(harness.GetScene(), list, 1280, 720);
-        ui.Draw(list);
-        gl.renderer->EndFrame();
-        gl.renderer->Finish();
-        gl.window->Swap();
+        DrawGlFrame(*r, ui, screen.Build(), true);
+        Gl().window->Swap();
     }
-    state.counters["gl_draws"] = static_cast<double>(gl.renderer->Stats().drawCalls);
+    state.counters["gl_draws"] = static_cast<double>(r->Stats().drawCalls);
 }
 BENCHMARK(BM_UiFrame)
     ->Unit(benchmark::kMillisecond)
@@ -98,32 +125,18 @@ BENCHMARK(BM_UiFrame)
 // The same screen when something on it changes every frame (an animated widget): the layer is
 // redrawn each time, so this is the full cost of drawing the screen, plus the composite.
 void BM_UiFrameChanging(benchmark::State& state) {
-    Fixture& gl = Gl();
-    if (gl.renderer == nullptr) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    HarnessConfig config;
-    config.screenWidth = 1280;
-    config.screenHeight = 720;
-    HeadlessHarness harness(config);
-    testing::BuildBusyScreen(harness.GetScene(), 500, 2000);
-    harness.Step();
-    UiRenderer ui(*gl.renderer);
-    DrawList list;
+    GlRenderer* r = RendererOrSkip(state);
+    if (r == nullptr) return;
+    BusyScreen screen;
+    UiRenderer ui(*r);
     uint8_t shade = 0;
     for (auto _ : state) {
-        gl.renderer->BeginFrame(1280, 720);
-        gl.renderer->Clear({glm::vec4(0, 0, 0, 1), 1.0f, uint8_t{0}});
-        list.Clear();
-        BuildUiDrawList(harness.GetScene(), list, 1280, 720);
+        DrawList& list = screen.Build();
         list.vertices.back().color.r = ++shade;  // one corner of one widget changes
-        ui.Draw(list);
-        gl.renderer->EndFrame();
-        gl.renderer->Finish();
-        gl.window->Swap();
+        DrawGlFrame(*r, ui, list, true);
+        Gl().window->Swap();
     }
-    state.counters["gl_draws"] = static_cast<double>(gl.renderer->Stats().drawCalls);
+    state.counters["gl_draws"] = static_cast<double>(r->Stats().drawCalls);
 }
 BENCHMARK(BM_UiFrameChanging)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -132,21 +145,13 @@ BENCHMARK(BM_UiFrameChanging)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // on this thread (with llvmpipe that includes vertex shading, triangle setup and binning, which
 // a GPU does in hardware).
 void BM_UiFrameNullBackend(benchmark::State& state) {
-    HarnessConfig config;
-    config.screenWidth = 1280;
-    config.screenHeight = 720;
-    HeadlessHarness harness(config);
-    testing::BuildBusyScreen(harness.GetScene(), 500, 2000);
-    harness.Step();
+    BusyScreen screen;
     NullRenderer null;
     LoadBuiltinShaders(null);
     UiRenderer ui(null);
-    DrawList list;
     for (auto _ : state) {
-        null.BeginFrame(1280, 720);
-        list.Clear();
-        BuildUiDrawList(harness.GetScene(), list, 1280, 720);
-        ui.Draw(list);
+        null.BeginFrame(W, H);
+        ui.Draw(screen.Build());
         null.EndFrame();
     }
     state.counters["gl_draws"] = static_cast<double>(null.Stats().drawCalls);
@@ -155,27 +160,13 @@ BENCHMARK(BM_UiFrameNullBackend)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The whole frame with the canvas's layout pass (the UI's own cost) for comparison.
 void BM_UiFrameWithLayout(benchmark::State& state) {
-    Fixture& gl = Gl();
-    if (gl.renderer == nullptr) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    HarnessConfig config;
-    config.screenWidth = 1280;
-    config.screenHeight = 720;
-    HeadlessHarness harness(config);
-    testing::BuildBusyScreen(harness.GetScene(), 500, 2000);
-    harness.Step();
-    UiRenderer ui(*gl.renderer);
-    DrawList list;
+    GlRenderer* r = RendererOrSkip(state);
+    if (r == nullptr) return;
+    BusyScreen screen;
+    UiRenderer ui(*r);
     for (auto _ : state) {
-        harness.Step();
-        gl.renderer->BeginFrame(1280, 720);
-        list.Clear();
-        BuildUiDrawList(harness.GetScene(), list, 1280, 720);
-        ui.Draw(list);
-        gl.renderer->EndFrame();
-        gl.renderer->Finish();
+        screen.harness.Step();
+        DrawGlFrame(*r, ui, screen.Build(), false);
     }
 }
 BENCHMARK(BM_UiFrameWithLayout)->Unit(benchmark::kMillisecond)->MinTime(2.0);
