@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "GlTestContext.h"
+#include "UiTestDataFixture.h"
 #include "engine/assets/Resources.h"
 #include "engine/render/ImageEncoding.h"
 #include "engine/render/Pixels.h"
@@ -18,19 +19,8 @@
 namespace engine {
 namespace {
 
-class ExampleScreenshot : public ::testing::Test {
+class ExampleScreenshot : public testing::UiTestDataFixture {
 protected:
-    void SetUp() override {
-        RegisterUiComponentsOnce();
-        Resources::AddRoot(ORVELLA_UI_TEST_DATA, true);
-        Resources::ClearCache();
-    }
-    void TearDown() override {
-        std::vector<std::string> roots = Resources::Roots();
-        std::erase(roots, std::string(ORVELLA_UI_TEST_DATA));
-        Resources::SetRoots(roots);
-        Resources::ClearCache();
-    }
     std::shared_ptr<Texture> Shoot(HeadlessHarness& h, const std::string& name) {
         testing::GlTestContext& context = testing::SharedGlContext();
         if (context.renderer == nullptr) return nullptr;

@@ -3,6 +3,7 @@
 // rule of templates and the template round trip with UI components and references.
 #include <gtest/gtest.h>
 
+#include "UiTestDataFixture.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"
 #include "engine/testing/HeadlessHarness.h"
@@ -18,19 +19,8 @@
 namespace engine {
 namespace {
 
-class TemplateExampleTest : public ::testing::Test {
+class TemplateExampleTest : public testing::UiTestDataFixture {
 protected:
-    void SetUp() override {
-        RegisterUiComponentsOnce();
-        Resources::AddRoot(ORVELLA_UI_TEST_DATA, true);
-        Resources::ClearCache();
-    }
-    void TearDown() override {
-        std::vector<std::string> roots = Resources::Roots();
-        std::erase(roots, std::string(ORVELLA_UI_TEST_DATA));
-        Resources::SetRoots(roots);
-        Resources::ClearCache();
-    }
     static glm::vec2 CentreOf(SceneObject* o) {
         return static_cast<RectTransform&>(o->GetTransform()).WorldRect().Center();
     }
@@ -107,7 +97,7 @@ TEST_F(TemplateExampleTest, AttachingResetsAsAsked) {
     layer->GetTransform().SetLocalPosition({100, 100, 0});
     auto tpl = Template::Parse(json, "prefabs/Toast");
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.notResetSizeDelta << c.resetTransform);
+        SCOPED_TRACE(::testing::Message() << c.notResetSizeDelta << c.resetTransform);
         SceneObject* o = ui::AddChild(*tpl, layer, c.notResetSizeDelta, c.resetTransform);
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(o->Parent(), layer);
