@@ -270,6 +270,18 @@ protected:
                << "scroll at " << have.x << ", card " << modelId << " centred at " << want.x;
     }
 
+    // The menu ready for a child: tables loaded, tiles wired, the intro over, and what the server
+    // shows once per run — its notice and the activity picture — closed as a child closes them.
+    void MenuReady() {
+        ASSERT_TRUE(Await([&] {
+            auto* o = GameManager::Instance().GetMenuPanelObject();
+            auto* m = o != nullptr ? o->GetComponent<MenuPanel>() : nullptr;
+            return m != nullptr && m->IsInited() && m->TilesWired() && !m->IsAnimating() &&
+                   ConfigManager::Instance().GetCourseCount() > 0;
+        })) << h.Log().Text();
+        CloseServerPopUps();
+    }
+
     // The notice dialog comes a few seconds after sign-in, the activity picture when it has
     // downloaded (over the notice, or under it): the top one is closed as it shows, until both
     // were and nothing is open, or the wait is over. With the remote: OK on the highlighted button,
@@ -324,19 +336,6 @@ private:
     std::string _lastSound;
 };
 
-// The menu ready for a child: tables loaded, tiles wired, the intro over, and what the server
-// shows once per run — its notice and the activity picture — closed as a child closes them.
-#define ASSERT_MENU_READY()                                                                 \
-    do {                                                                                    \
-        ASSERT_TRUE(Await([&] {                                                             \
-            auto* o = GameManager::Instance().GetMenuPanelObject();                         \
-            auto* m = o != nullptr ? o->GetComponent<MenuPanel>() : nullptr;                \
-            return m != nullptr && m->IsInited() && m->TilesWired() && !m->IsAnimating() && \
-                   ConfigManager::Instance().GetCourseCount() > 0;                          \
-        })) << h.Log().Text();                                                              \
-        ASSERT_NO_FATAL_FAILURE(CloseServerPopUps());                                       \
-    } while (false)
-
 class TouchRoad : public Road {};
 
 class RemoteRoad : public Road {
@@ -345,7 +344,7 @@ protected:
 };
 
 TEST_F(TouchRoad, FromTheMenuToAModelAndBack) {
-    ASSERT_MENU_READY();
+    ASSERT_NO_FATAL_FAILURE(MenuReady());
 
     // The "class" tile: its name, then the carousel. It comes to rest on the course chosen last
     // (none yet: the default), which is not on the device: its card shows the download mark,
@@ -517,7 +516,7 @@ TEST_F(TouchRoad, FromTheMenuToAModelAndBack) {
 TEST_F(RemoteRoad, FromTheMenuToAModelAndBack) {
     using engine::KeyCode;
     ASSERT_TRUE(GameManager::Instance().RemoteControl);
-    ASSERT_MENU_READY();
+    ASSERT_NO_FATAL_FAILURE(MenuReady());
 
     // The focus lands on "class" and speaks its name; OK opens the carousel at once.
     ASSERT_TRUE(Await([&] { return FocusedName() == "class"; }, 5.0)) << FocusedName();
