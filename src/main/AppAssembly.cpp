@@ -49,22 +49,17 @@ void WireServices(NetServices& services, const AppConfig& config, engine::SceneO
          [res](const std::string& courseId) { return res->IsExistCourseFile(courseId); }});
 }
 
-// The resource roots, set before the services exist (they read them).
-const AppAssembly::Options& WithResourceRoots(const AppAssembly::Options& options) {
-    ResourceManager& resources = ResourceManager::Instance();
-    resources.SetLocalRoot(options.dataFolder.string() + "/");
-    resources.SetStreamingAssetsRoot(engine::Application::StreamingAssetsPath());
-    return options;
-}
-
 }  // namespace
 
 AppAssembly::AppAssembly(engine::Engine& engine, const Options& options)
     : _engine(engine),
-      _config(*WithResourceRoots(options).config),
+      _config(*options.config),
       _catalog(ConfigManager::Instance()),
       _services(NetOptions(options, &_prompts, &_catalog, &_updateHost)) {
-    ResourceManager::Instance().AttachTo(engine);
+    ResourceManager& resources = ResourceManager::Instance();
+    resources.SetLocalRoot(options.dataFolder.string() + "/");
+    resources.SetStreamingAssetsRoot(engine::Application::StreamingAssetsPath());
+    resources.AttachTo(engine);
     if (options.offline) {
         engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
     }
