@@ -57,8 +57,7 @@ std::optional<glm::vec2> RectCentre(const engine::SceneObject& o) {
     if (rect == nullptr) {
         return std::nullopt;
     }
-    const engine::UiRect r = rect->WorldRect();
-    return glm::vec2(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+    return rect->WorldRect().Center();
 }
 
 // How well a match suits: active before inactive; for a tap also on the screen before off it

@@ -138,9 +138,7 @@ protected:
     // --- Hands ----------------------------------------------------------------------------------
     static glm::vec2 CentreOf(engine::SceneObject& o) {
         auto* rect = engine::AsRectTransform(o.GetTransform());
-        if (rect == nullptr) return {};
-        const auto corners = rect->WorldCorners();
-        return (glm::vec2(corners[0]) + glm::vec2(corners[2])) * 0.5f;
+        return rect != nullptr ? rect->WorldRect().Center() : glm::vec2();
     }
     // A finger on the middle of the object at `path` (which must be on screen).
     void TapOn(const std::string& path) {
