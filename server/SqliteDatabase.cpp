@@ -1,16 +1,17 @@
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
-#include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 
 #include "server/SqlDatabase.h"
 #include "server/detail/ConnectionPool.h"
+#include "server/detail/WalCheckpointer.h"
 #include "server/detail/WalSync.h"
 
 namespace orvella {
@@ -46,7 +47,17 @@ namespace {
 struct Writers {
     std::mutex lock;
     std::unique_ptr<detail::WalSync> sync;  // none: synchronous=NORMAL, nothing to wait for
+    // Set once the connections are open (the first makes the file and switches it to WAL);
+    // destroyed with the last connection, so no commit outlives it.
+    std::unique_ptr<detail::WalCheckpointer> checkpointer;
 };
+
+// SQLite calls this after every commit, with the write lock still held by the committer.
+int AfterCommit(void* context, sqlite3* db, const char* schema, int frames) {
+    auto* writers = static_cast<Writers*>(context);
+    if (writers->checkpointer) writers->checkpointer->AfterCommit(db, schema, frames);
+    return SQLITE_OK;
+}
 
 bool IsRead(std::string_view sql) {
     std::size_t i = 0;
@@ -76,9 +87,13 @@ public:
         // Full durability comes from the group flush, not from SQLite flushing every commit.
         Exec("PRAGMA synchronous=NORMAL");
         Exec("PRAGMA foreign_keys=ON");
-        // The database's checkpointer thread copies the log into the file; a writer never does
-        // it inside its commit (that stalled every writer behind it for the copy and two flushes).
-        Exec("PRAGMA wal_autocheckpoint=0");
+        // The database's checkpointer copies the log into the file (see WalCheckpointer); this
+        // replaces SQLite's own checkpoint inside every large enough commit, which stalled
+        // every writer behind it for the copy and two flushes.
+        Exec(("PRAGMA journal_size_limit=" +
+              std::to_string(detail::WalCheckpointer::JOURNAL_SIZE_LIMIT))
+                 .c_str());
+        sqlite3_wal_hook(_db, AfterCommit, _writers.get());
     }
     ~SqliteConnection() override {
         for (auto& [sql, stmt] : _statements) sqlite3_finalize(stmt);
@@ -193,62 +208,33 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> _statements;
 };
 
-// Copies the log into the database file in the background (a passive checkpoint never blocks
-// readers or writers), every half second.
-class Checkpointer {
-public:
-    explicit Checkpointer(const std::string& file) {
-        if (sqlite3_open_v2(file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK) {
-            sqlite3_close(_db);
-            throw StorageError("cannot open the database for checkpoints");
-        }
-        sqlite3_busy_timeout(_db, 1000);
-        _thread = std::thread([this] { Run(); });
+// The database holds every account, and its log and shared-memory files hold the same rows, so
+// they are the owner's only. SQLite gives the -wal and -shm files the database file's mode, so
+// the file is made before the first connection opens it; files an earlier version left readable
+// by others are tightened (a file of another owner is left as it is).
+void MakeOwnerOnly(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
     }
-    ~Checkpointer() {
-        {
-            std::lock_guard lock(_mutex);
-            _stop = true;
-        }
-        _wake.notify_all();
-        _thread.join();
-        sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        sqlite3_close(_db);
+    for (const char* sidecar : {"-wal", "-shm", "-journal"}) {
+        ::chmod((file + sidecar).c_str(), 0600);
     }
-
-private:
-    void Run() {
-        std::unique_lock lock(_mutex);
-        while (!_wake.wait_for(lock, std::chrono::milliseconds(500), [this] { return _stop; })) {
-            lock.unlock();
-            sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-            lock.lock();
-        }
-    }
-
-    sqlite3* _db = nullptr;
-    std::mutex _mutex;
-    std::condition_variable _wake;
-    bool _stop = false;
-    std::thread _thread;
-};
+}
 
 class SqliteDatabase : public detail::PooledDatabase {
 public:
     SqliteDatabase(const std::string& file, int connections, bool synchronousFull) {
+        MakeOwnerOnly(file);
         auto writers = std::make_shared<Writers>();
         if (synchronousFull) writers->sync = std::make_unique<detail::WalSync>(file + "-wal");
         for (int i = 0; i < connections; ++i) {
             Add(std::make_unique<SqliteConnection>(file, writers));
         }
-        // After the first connection: it has created the file and switched it to WAL.
-        _checkpointer = std::make_unique<Checkpointer>(file);
+        writers->checkpointer = std::make_unique<detail::WalCheckpointer>(file, writers->lock);
     }
     SqlDialect Dialect() const override { return SqlDialect::Sqlite; }
-
-private:
-    std::unique_ptr<Checkpointer> _checkpointer;
 };
 
 }  // namespace

@@ -7,6 +7,8 @@
 // publish installs what orvella-pack wrote to DIR as the served resource tree, in one atomic
 // switch. When the bundle manifest changed (or with --bump-version-code) it raises the menu
 // configuration's versionCode so that devices fetch the new manifest.
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -109,6 +111,13 @@ int main(int argc, char** argv) {
     if (!config) {
         orvella::ServerLog()->error("configuration: {}", error);
         return 1;
+    }
+    // The file holds the signing salt (and perhaps a database password).
+    struct stat st {};
+    if (::stat(configPath.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
+        orvella::ServerLog()->warn(
+            "configuration: {} can be read by other users; it holds the signing salt (chmod 600)",
+            configPath);
     }
     return command == "publish" ? Publish(*config, publishDir, bump) : Serve(*config);
 }

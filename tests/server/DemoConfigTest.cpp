@@ -1,5 +1,6 @@
 // The demo configuration in server/demo: it loads, and a fresh server started from it gives the
 // app's start-up everything it reads (menu configuration, course list, activity notice, pages).
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <regex>
@@ -103,6 +104,17 @@ TEST(PrepareDemoServerTest, MakesAServableFolderWithThePackagesPublished) {
     auto store = OpenConfiguredStore(*config, &error);
     ASSERT_TRUE(store) << error;
     EXPECT_EQ(CurrentVersionCode(*store, *config), 2);  // the configured 1, raised by publish
+
+    // The configuration holds the signing salt, the data folder every account, the key is the
+    // server's: none of them is readable by other users.
+    auto mode = [](const std::filesystem::path& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+    };
+    EXPECT_EQ(mode(deploy / "orvella-server.json"), 0600);
+    EXPECT_EQ(mode(config->dataDir), 0700);
+    EXPECT_EQ(mode(config->SqliteFile()), 0600);
+    EXPECT_EQ(mode(config->privateKey), 0600);
 }
 
 }  // namespace
