@@ -108,10 +108,13 @@ ApiResult ContentApi::Handle(std::string_view path, std::string_view formBody,
         ServerLog()->info("{}: refused (timestamp outside the window)", path);
         return Reply(reply::STALE_TIMESTAMP, "请求已过期，请检查设备时间后重试");
     }
-    // The whole signed string identifies the request; a request replayed to another endpoint is
-    // the same request.
+    // The endpoint and the whole signed string identify the request. The signature does not
+    // cover the path and timestamps change once a second, so the app's equal field sets sent to
+    // two endpoints in one second (a token alone) are two requests; sending one to another
+    // endpoint gains nothing its holder could not sign with the token it already holds.
     const std::string key =
-        Sha256Hex(RequestEncryption::getParamSrc(request.fields) + "&ssig=" + request.signature);
+        Sha256Hex(std::string(path) + "\n" + RequestEncryption::getParamSrc(request.fields) +
+                  "&ssig=" + request.signature);
     try {
         if (!_replay.FirstSeen(key, sentAt + _config.timestampWindowSeconds + 1, now)) {
             ServerLog()->warn("{}: refused (replayed request)", path);

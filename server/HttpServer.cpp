@@ -17,6 +17,7 @@
 #include "server/RedactingLog.h"
 #include "server/ReplyCodes.h"
 #include "server/ResourceTree.h"
+#include "server/detail/RequestAddress.h"
 #include "server/detail/ScanPage.h"
 #include "src/signing/SignedRequest.h"
 
@@ -99,9 +100,26 @@ std::optional<std::pair<std::uintmax_t, std::uintmax_t>> ParseRange(const std::s
     return std::make_pair(first, last - first + 1);
 }
 
-void ServeResource(const ServerConfig& config, const httplib::Request& req,
-                   httplib::Response& res) {
-    const auto file = FindResource(config.resourceDir, req.matches[1].str());
+// Whether a Range request may be answered with a part: without If-Range always; with it only when
+// its validator still names this file (a strong ETag, or exactly its Last-Modified when that is
+// strong, i.e. the file is a second older than now). Otherwise a resuming client would splice two
+// versions of a package, so it gets the whole file instead.
+bool IfRangeHolds(const httplib::Request& req, const ResourceFile& file, std::int64_t now) {
+    if (!req.has_header("If-Range")) return true;
+    const std::string validator = req.get_header_value("If-Range");
+    if (!validator.empty() && validator.front() == '"') return validator == file.etag;
+    if (validator.rfind("W/", 0) == 0) return false;  // weak tags never match for ranges
+    return now > file.modifiedAt && validator == HttpDate(file.modifiedAt);
+}
+
+// `honourRange` false: the Range header is one this server does not understand (an unknown unit,
+// a malformed set), which is ignored: the whole file.
+void ServeResource(const ServerConfig& config, const std::string& relativePath,
+                   const httplib::Request& req, httplib::Response& res, bool honourRange) {
+    // This handler answers ranges itself (checked against the file's size, which the HTTP
+    // library does not do), so the library must not slice the reply a second time.
+    const_cast<httplib::Request&>(req).ranges.clear();
+    const auto file = FindResource(config.resourceDir, relativePath);
     if (!file) {
         res.status = 404;
         res.set_content("not found\n", "text/plain");
@@ -117,11 +135,9 @@ void ServeResource(const ServerConfig& config, const httplib::Request& req,
         return;
     }
     std::uintmax_t offset = 0, length = file->size;
-    if (req.has_header("Range")) {
+    res.status = 200;
+    if (honourRange && req.has_header("Range") && IfRangeHolds(req, *file, SystemSeconds())) {
         const auto range = ParseRange(req.get_header_value("Range"), file->size);
-        // This handler answers ranges itself (checked against the file's size, which the HTTP
-        // library does not do), so the library must not slice the reply a second time.
-        const_cast<httplib::Request&>(req).ranges.clear();
         if (range && range->second == 0) {
             res.status = 416;
             res.set_header("Content-Range", "bytes */" + std::to_string(file->size));
@@ -136,29 +152,20 @@ void ServeResource(const ServerConfig& config, const httplib::Request& req,
                                                 std::to_string(file->size));
         }
     }
-    const int fd = ::open(file->path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        res.status = 404;
-        return;
-    }
-    // The descriptor keeps the file readable even when publish retires its release meanwhile.
-    auto handle = std::shared_ptr<int>(new int(fd), [](int* p) {
-        ::close(*p);
-        delete p;
-    });
-    res.set_content_provider(
-        static_cast<std::size_t>(length), MimeType(file->path.string()),
-        [handle, start = offset](std::size_t at, std::size_t left, httplib::DataSink& sink) {
-            // 64 KiB stays in the processor's cache between the read and the encryption; a
-            // larger chunk measured slower with several downloads at once.
-            constexpr std::size_t CHUNK = 64 * 1024;
-            thread_local std::vector<char> buffer(CHUNK);
-            const std::size_t want = std::min(left, CHUNK);
-            const ssize_t got =
-                ::pread(*handle, buffer.data(), want, static_cast<off_t>(start + at));
-            if (got <= 0) return false;
-            return sink.write(buffer.data(), static_cast<std::size_t>(got));
-        });
+    res.set_content_provider(static_cast<std::size_t>(length), MimeType(file->path.string()),
+                             [handle = file->descriptor, start = offset](
+                                 std::size_t at, std::size_t left, httplib::DataSink& sink) {
+                                 // 64 KiB stays in the processor's cache between the read and the
+                                 // encryption; a larger chunk measured slower with several
+                                 // downloads at once.
+                                 constexpr std::size_t CHUNK = 64 * 1024;
+                                 thread_local std::vector<char> buffer(CHUNK);
+                                 const std::size_t want = std::min(left, CHUNK);
+                                 const ssize_t got = ::pread(*handle, buffer.data(), want,
+                                                             static_cast<off_t>(start + at));
+                                 if (got <= 0) return false;
+                                 return sink.write(buffer.data(), static_cast<std::size_t>(got));
+                             });
 }
 
 void ServePage(const ServerConfig& config, const httplib::Request& req, httplib::Response& res) {
@@ -264,18 +271,49 @@ void HttpServer::Routes() {
         res.set_content(EncodeReply(encryption, result.reply.dump()), "text/plain; charset=utf-8");
     };
 
-    http.Post(R"(/api/(.+))",
-              [this, writeReply](const httplib::Request& req, httplib::Response& res) {
-                  const std::string path = req.matches[1].str();
-                  if (!_api->HasEndpoint(path)) {
-                      res.status = 404;
-                      res.set_content("not found\n", "text/plain");
-                      return;
-                  }
-                  writeReply(res, _api->Handle(path, req.body, req.remote_addr));
-              });
+    auto answer = [this, writeReply](const httplib::Request& req, httplib::Response& res,
+                                     const std::string& body) {
+        const std::string path = req.matches[1].str();
+        if (!_api->HasEndpoint(path)) {
+            res.status = 404;
+            res.set_content("not found\n", "text/plain");
+            return;
+        }
+        writeReply(res,
+                   _api->Handle(path, body, detail::ClientAddress(_config.trustedProxies, req)));
+    };
+    // The body is read here rather than by the HTTP library: for the app's content type
+    // (application/x-www-form-urlencoded) the library has a cap of its own of 8 KiB, below
+    // maxBodyBytes, and parses the form, which the API does not use.
+    const std::size_t maxBody = _config.maxBodyBytes;
+    http.Post(R"(/api/(.+))", [answer, maxBody](const httplib::Request& req, httplib::Response& res,
+                                                const httplib::ContentReader& read) {
+        std::string body;
+        bool tooLarge = false;
+        const bool complete = read([&](const char* data, std::size_t size) {
+            if (body.size() + size > maxBody) {
+                tooLarge = true;
+                return false;
+            }
+            body.append(data, size);
+            return true;
+        });
+        if (tooLarge || res.status == 413) {
+            res.status = 413;  // the error handler answers it in the API's form
+            return;
+        }
+        if (!complete) {
+            res.status = 400;
+            return;
+        }
+        answer(req, res, body);
+    });
+    // A POST without a body never reaches the handler above.
+    http.Post(R"(/api/(.+))", [answer](const httplib::Request& req, httplib::Response& res) {
+        answer(req, res, req.body);
+    });
     http.Get(R"(/res/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-        ServeResource(_config, req, res);
+        ServeResource(_config, req.matches[1].str(), req, res, true);
     });
     http.Get("/page", [this](const httplib::Request& req, httplib::Response& res) {
         ServePage(_config, req, res);
@@ -289,13 +327,23 @@ void HttpServer::Routes() {
     });
     detail::AddScanRoutes(http, *_api, _config);
 
-    // A body over the limit is refused before it is read; answer in the API's own form.
-    http.set_error_handler([writeReply](const httplib::Request& req, httplib::Response& res) {
-        if (res.status == 413 && req.path.rfind("/api/", 0) == 0) {
-            writeReply(res, ContentApi::Reply(reply::BODY_TOO_LARGE, "请求内容过大"));
-            res.status = 413;
-        }
-    });
+    http.set_error_handler(httplib::Server::HandlerWithResponse(
+        [this, writeReply](const httplib::Request& req, httplib::Response& res) {
+            // The HTTP library answers 416 to a Range header it cannot parse (an unknown unit such
+            // as "items=0-5", a malformed set) before any route runs; such a header is to be
+            // ignored. Every 416 of this server's own carries Content-Range, the library's none.
+            if (res.status == 416 && !res.has_header("Content-Range") && req.method == "GET" &&
+                req.path.rfind("/res/", 0) == 0 && req.path.size() > 5) {
+                ServeResource(_config, req.path.substr(5), req, res, false);
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            // A body over the limit is refused before it is read; answer in the API's own form.
+            if (res.status == 413 && req.path.rfind("/api/", 0) == 0) {
+                writeReply(res, ContentApi::Reply(reply::BODY_TOO_LARGE, "请求内容过大"));
+                res.status = 413;
+            }
+            return httplib::Server::HandlerResponse::Handled;
+        }));
     http.set_exception_handler(
         [](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
             ServerLog()->error("{} {}: handler failed", req.method, req.path);

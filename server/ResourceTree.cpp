@@ -62,12 +62,32 @@ std::optional<ResourceFile> FindResource(const fs::path& resourceDir,
                                          std::string_view relativePath) {
     if (!SafeRelative(relativePath)) return std::nullopt;
     const fs::path root = CurrentTree(resourceDir);
-    const fs::path path = root / fs::path(std::string(relativePath));
+    // Walk the path one part at a time from the tree's root, never following a link: checking
+    // only the last part let a folder link inside the tree serve any file of the machine.
+    auto closer = [](const int* fd) {
+        if (*fd >= 0) ::close(*fd);
+        delete fd;
+    };
+    std::shared_ptr<const int> at(new int(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+                                  closer);
+    std::size_t start = 0;
+    for (;;) {
+        if (*at < 0) return std::nullopt;
+        const std::size_t end = relativePath.find('/', start);
+        const std::string part(relativePath.substr(start, end - start));
+        // O_NONBLOCK: a planted FIFO must not hang the request thread in open().
+        const int flags = end == std::string_view::npos
+                              ? O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC
+                              : O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC;
+        at = std::shared_ptr<const int>(new int(::openat(*at, part.c_str(), flags)), closer);
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
     struct stat st {};
-    // lstat: a link inside the tree is not followed out of it.
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (*at < 0 || ::fstat(*at, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     ResourceFile file;
-    file.path = path;
+    file.path = root / fs::path(std::string(relativePath));
+    file.descriptor = std::move(at);
     file.size = static_cast<std::uintmax_t>(st.st_size);
     file.modifiedAt = st.st_mtim.tv_sec;
     const std::int64_t mtimeNs =

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,13 +20,17 @@ namespace orvella {
 
 struct ResourceFile {
     std::filesystem::path path;
+    // The file opened while its path was checked, so a link planted or swapped in after the
+    // check cannot redirect the read; stays readable when publish retires its release.
+    std::shared_ptr<const int> descriptor;
     std::uintmax_t size = 0;
     std::string etag;  // strong: changes whenever the file is replaced
     std::int64_t modifiedAt = 0;
 };
 
 // The file behind a request path relative to the tree ("course/animal/animal.zip"), or nothing
-// when the path is unsafe (.., empty or hidden segments, backslashes) or names no regular file.
+// when the path is unsafe (.., empty or hidden segments, backslashes), passes through a link at
+// any depth (a folder link could lead anywhere on the machine) or names no regular file.
 std::optional<ResourceFile> FindResource(const std::filesystem::path& resourceDir,
                                          std::string_view relativePath);
 

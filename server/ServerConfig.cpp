@@ -112,6 +112,20 @@ std::optional<ServerConfig> ServerConfigFromJson(const nlohmann::json& json,
     r.Path(json, "resourceDir", config.resourceDir, baseDir);
     r.Path(json, "pagesDir", config.pagesDir, baseDir);
     r.Text(json, "publicBaseUrl", config.publicBaseUrl);
+    if (auto it = json.find("trustedProxies"); r.Ok() && it != json.end()) {
+        const char* why =
+            "trustedProxies must be an array of addresses or networks (\"10.0.0.0/8\")";
+        if (!it->is_array()) r.Fail(why);
+        for (const auto& entry : *it) {
+            if (!r.Ok()) break;
+            const auto range =
+                entry.is_string() ? ParseAddressRange(entry.get<std::string>()) : std::nullopt;
+            if (range)
+                config.trustedProxies.push_back(*range);
+            else
+                r.Fail(why);
+        }
+    }
 
     if (auto it = json.find("signing"); r.Ok() && it != json.end()) {
         std::string why;

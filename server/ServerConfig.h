@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/ClientAddress.h"
 #include "src/signing/SigningSettings.h"
 
 namespace orvella {
@@ -53,6 +54,8 @@ struct ServerConfig {
     std::filesystem::path pagesDir;  // optional: <pg>.html files behind "/page?pg=<pg>"
     // Public base URL of this server as devices reach it, ending in "/" (QR links, resUrl).
     std::string publicBaseUrl;
+    // Proxies (load balancers) whose X-Forwarded-For header names the client; none by default.
+    std::vector<AddressRange> trustedProxies;
 
     SigningSettings signing;
     StorageConfig storage;

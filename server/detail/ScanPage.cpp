@@ -5,6 +5,7 @@
 #include "server/ContentApi.h"
 #include "server/Crypto.h"
 #include "server/RedactingLog.h"
+#include "server/detail/RequestAddress.h"
 
 namespace orvella::detail {
 namespace {
@@ -139,11 +140,12 @@ void AddScanRoutes(httplib::Server& http, ContentApi& api, const ServerConfig& c
         Page(res, "手机登录", PhoneForm(s, ""));
     });
 
-    http.Post("/scan/sms", [&api](const httplib::Request& req, httplib::Response& res) {
+    http.Post("/scan/sms", [&api, &config](const httplib::Request& req, httplib::Response& res) {
         const std::string s = req.get_param_value("s");
         const std::string phone = req.get_param_value("phone");
         if (!api.PendingScan(s)) return Expired(res);
-        const ApiResult sent = api.RequestSmsCode(phone, "addr:" + req.remote_addr);
+        const ApiResult sent =
+            api.RequestSmsCode(phone, "addr:" + ClientAddress(config.trustedProxies, req));
         if (sent.reply["code"] != "1000") {
             return Page(res, "手机登录", PhoneForm(s, sent.reply["desc"].get<std::string>()));
         }

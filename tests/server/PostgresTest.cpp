@@ -114,6 +114,13 @@ TEST_F(PostgresTest, InstancesShareAccountsGradesSecretsReplaysAndTheVersionCode
     const std::string body = Sign({{"token", token}, {"appId", "4"}, {"grade", "50"}});
     EXPECT_EQ(Post(a, "content/saveGrade", body).code(), "1000");
     EXPECT_EQ(Post(b, "content/saveGrade", body).code(), reply::REPLAYED);
+    // The same fields at another endpoint are a request of their own (the app sends the token
+    // alone to several endpoints within one second), refused the second time at either instance.
+    const std::string tokenOnly = Sign({{"token", token}});
+    EXPECT_EQ(Post(a, "content/list", tokenOnly).code(), "1000");
+    EXPECT_EQ(Post(b, "user/getUserInfo", tokenOnly).code(), "1000");
+    EXPECT_EQ(Post(b, "content/list", tokenOnly).code(), reply::REPLAYED);
+    EXPECT_EQ(Post(a, "user/getUserInfo", tokenOnly).code(), reply::REPLAYED);
 
     // An SMS code sent through one instance signs in at the other; the secret works at either.
     const std::string phone = "13900000001";

@@ -1,5 +1,7 @@
 // The content API spoken the way the app speaks it: signed with RequestEncryption, replies decoded
 // with Decrypt.
+#include <sys/stat.h>
+
 #include <thread>
 #include <vector>
 
@@ -162,17 +164,63 @@ TEST_F(ProtocolTest, BadRequestsAreRefusedWithAClearCodeAndNothingStored) {
     EXPECT_EQ(Snapshot(), before);
 }
 
-TEST_F(ProtocolTest, ReplayedRequestsAreRefusedEvenOnAnotherEndpoint) {
+TEST_F(ProtocolTest, ReplayedRequestsAreRefusedAtTheirEndpoint) {
     const std::string token = TouristToken();
     ++now;
     const std::string body = Sign({{"token", token}, {"appId", "3"}, {"grade", "90"}});
     EXPECT_EQ(Post("content/saveGrade", body).code(), "1000");
     EXPECT_EQ(Post("content/saveGrade", body).code(), reply::REPLAYED);
-    EXPECT_EQ(Post("content/list", body).code(), reply::REPLAYED);
     EXPECT_EQ(_server->GetStore().CountGrades(1), 1);
+
+    // The app sends the same fields (the token alone) to several endpoints within one second at
+    // start-up: one signed text, but each is a request of its own; each is still refused when
+    // it comes again.
+    const std::string tokenOnly = Sign({{"token", token}});
+    const std::pair<const char*, const char*> endpoints[] = {{"content/module", "1000"},
+                                                             {"content/list", "1000"},
+                                                             {"user/getUserInfo", "1000"},
+                                                             {"notice/get", reply::NO_ACTIVITY}};
+    for (const auto& [path, code] : endpoints) {
+        EXPECT_EQ(Post(path, tokenOnly).code(), code) << path;
+    }
+    for (const auto& [path, code] : endpoints) {
+        EXPECT_EQ(Post(path, tokenOnly).code(), reply::REPLAYED) << path;
+    }
     // Once the window has passed the timestamp is stale anyway.
     now += config.timestampWindowSeconds + 2;
     EXPECT_EQ(Post("content/saveGrade", body).code(), reply::STALE_TIMESTAMP);
+}
+
+TEST_F(ProtocolTest, BodiesUpToTheDocumentedLimitAreServedInTheAppsContentType) {
+    const std::string token = TouristToken();
+    // A whole analytics upload within the documented rules: 200 events with long ids, several
+    // times the 8 KiB the HTTP library allows form bodies by itself.
+    nlohmann::json counts = nlohmann::json::object();
+    for (int i = 0; i < 200; ++i) counts["EVENT_" + std::string(54, 'X') + std::to_string(i)] = i;
+    ++now;
+    const std::string analytics = Sign({{"token", token}, {"value", counts.dump()}});
+    ASSERT_GT(analytics.size(), 8u * 1024);
+    EXPECT_EQ(Post("statistics/saveData", analytics).code(), "1000");
+
+    // Just under and just over maxBodyBytes, padded with a field the endpoint ignores.
+    auto padded = [&](std::size_t pad) {
+        return Sign({{"token", token}, {"value", R"({"A":1})"}, {"pad", std::string(pad, 'p')}});
+    };
+    std::size_t pad = config.maxBodyBytes * 3 / 4 - 256;
+    std::string under = padded(pad);
+    ASSERT_LE(under.size(), config.maxBodyBytes);
+    for (std::string next; (next = padded(pad + 1)).size() <= config.maxBodyBytes; ++pad) {
+        under = std::move(next);
+    }
+    const std::string over = padded(pad + 1);
+    EXPECT_GE(under.size() + 4, config.maxBodyBytes);  // as near as the encoding's steps allow
+    const auto accepted = Post("statistics/saveData", under);
+    EXPECT_EQ(accepted.status, 200);
+    EXPECT_EQ(accepted.code(), "1000") << under.size();
+    const auto refused = Post("statistics/saveData", over);
+    EXPECT_EQ(refused.status, 413) << over.size();
+    EXPECT_EQ(refused.code(), reply::BODY_TOO_LARGE);
+    EXPECT_EQ(_server->GetStore().AnalyticsForDay("2025-12-23").at("A"), 1);
 }
 
 TEST_F(ProtocolTest, OversizedBodyIsRefusedBeforeItIsRead) {
@@ -494,6 +542,26 @@ TEST_F(ProtocolTest, DataSurvivesARestart) {
     ASSERT_EQ(list.code(), "1000");
     EXPECT_EQ(list.data()["gradeList"], nlohmann::json::parse(R"([{"id":"4","grade":"88"}])"));
     EXPECT_EQ(Call("login/LoginByPhone", {{"secret", secret}}).code(), "1000");
+}
+
+TEST_F(ProtocolTest, TheDatabaseAndItsLogAreTheOwnersOnly) {
+    auto mode = [](const std::filesystem::path& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+    };
+    const std::string db = config.SqliteFile().string();
+    TouristToken();  // the log and shared-memory files exist while the server runs
+    for (const std::string& file : {db, db + "-wal", db + "-shm"}) {
+        EXPECT_EQ(mode(file), 0600) << file;
+    }
+    // Files an earlier version left readable by everyone are tightened at the next start.
+    _server.reset();
+    ASSERT_EQ(::chmod(db.c_str(), 0644), 0);
+    Restart();
+    TouristToken();
+    for (const std::string& file : {db, db + "-wal", db + "-shm"}) {
+        EXPECT_EQ(mode(file), 0600) << file;
+    }
 }
 
 TEST_F(ProtocolTest, AStorageFailureIsAnErrorAndWritesNothingHalfway) {

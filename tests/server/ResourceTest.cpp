@@ -1,4 +1,6 @@
 // The resource tree: publish installs a build atomically; static serving with Range and ETag.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <thread>
@@ -96,14 +98,89 @@ TEST_F(ResourceTest, ServesThePublishedTreeWithRangesAndEtags) {
 TEST_F(ResourceTest, RefusesPathsOutsideTheTree) {
     ASSERT_TRUE(PublishTree(MakeBuild(dir.path(), 1), config.resourceDir).ok);
     Write(dir.path() / "secret.txt", "private");
+    // Links planted inside the served tree, at any depth: to a folder outside it, to the root of
+    // the machine, to a file outside and to a file inside; and a FIFO (must not hang a thread).
+    const fs::path tree = CurrentTree(config.resourceDir);
+    fs::create_directory_symlink(dir.path(), tree / "course" / "outside");
+    fs::create_directory_symlink("/", tree / "course" / "root");
+    fs::create_directory_symlink(tree / "config", tree / "course" / "animal" / "inner");
+    fs::create_symlink(dir.path() / "secret.txt", tree / "course" / "secret.txt");
+    fs::create_symlink(tree / "config" / "version.txt", tree / "course" / "version.txt");
+    ASSERT_EQ(::mkfifo((tree / "course" / "pipe").c_str(), 0600), 0);
     for (const char* path :
          {"../secret.txt", "config/../../secret.txt", "%2e%2e/secret.txt", "config/", "config",
-          ".current.new", "..%2fsecret.txt", "config//version.txt", "config\\version.txt"}) {
+          ".current.new", "..%2fsecret.txt", "config//version.txt", "config\\version.txt",
+          "course/outside/secret.txt", "course/root/etc/passwd", "course/root/etc/hostname",
+          "course/animal/inner/version.txt", "course/secret.txt", "course/version.txt",
+          "course/outside", "course/pipe", "course/animal/animal.zip/x"}) {
         int status = 0;
         EXPECT_EQ(Get(path, &status), "") << path;
         EXPECT_EQ(status, 404) << path;
     }
     EXPECT_EQ(FindResource(config.resourceDir, "/etc/passwd"), std::nullopt);
+    EXPECT_EQ(FindResource(config.resourceDir, "course/outside/secret.txt"), std::nullopt);
+    EXPECT_EQ(Get("course/animal/animal.zip"), "PK small");  // real files are still served
+}
+
+TEST_F(ResourceTest, RangesOfUnknownUnitsAndStaleIfRangeValidatorsGetTheWholeFile) {
+    ASSERT_TRUE(PublishTree(MakeBuild(dir.path(), 1), config.resourceDir).ok);
+    // A file older than a second, so that its Last-Modified is a strong validator.
+    const fs::path file = CurrentTree(config.resourceDir) / "config" / "config.zip";
+    const timespec old[2] = {{1'700'000'000, 0}, {1'700'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+    const std::string zip = PackageBytes(1, 300'000);
+    auto head = client->Get("/res/config/config.zip");
+    ASSERT_TRUE(head);
+    const std::string etag = head->get_header_value("ETag");
+    const std::string modified = head->get_header_value("Last-Modified");
+    ASSERT_EQ(modified, "Tue, 14 Nov 2023 22:13:20 GMT");
+
+    struct Case {
+        const char* name;
+        httplib::Headers headers;
+        int status;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"unknown unit", {{"Range", "items=0-5"}}, 200, zip},
+        {"no unit", {{"Range", "0-5"}}, 200, zip},
+        {"backwards range", {{"Range", "bytes=9-3"}}, 200, zip},
+        {"If-Range with the current tag",
+         {{"Range", "bytes=0-9"}, {"If-Range", etag}},
+         206,
+         zip.substr(0, 10)},
+        {"If-Range with a stale tag",
+         {{"Range", "bytes=0-9"}, {"If-Range", "\"0123abcd\""}},
+         200,
+         zip},
+        {"If-Range with a weak tag", {{"Range", "bytes=0-9"}, {"If-Range", "W/" + etag}}, 200, zip},
+        {"If-Range with the Last-Modified date",
+         {{"Range", "bytes=10-19"}, {"If-Range", modified}},
+         206,
+         zip.substr(10, 10)},
+        {"If-Range with another date",
+         {{"Range", "bytes=10-19"}, {"If-Range", "Wed, 15 Nov 2023 22:13:20 GMT"}},
+         200,
+         zip},
+        {"If-Range beyond the end",
+         {{"Range", "bytes=400000-"}, {"If-Range", "\"0123abcd\""}},
+         200,
+         zip},
+    };
+    for (const auto& c : cases) {
+        auto res = client->Get("/res/config/config.zip", c.headers);
+        ASSERT_TRUE(res) << c.name;
+        EXPECT_EQ(res->status, c.status) << c.name;
+        EXPECT_EQ(res->body.size(), c.body.size()) << c.name;
+        EXPECT_TRUE(res->body == c.body) << c.name;
+        EXPECT_EQ(res->get_header_value("ETag"), etag) << c.name;
+    }
+    // A link is still refused when the Range header is one the server ignores.
+    fs::create_directory_symlink(dir.path(), CurrentTree(config.resourceDir) / "outside");
+    Write(dir.path() / "secret.txt", "private");
+    auto linked = client->Get("/res/outside/secret.txt", {{"Range", "items=0-5"}});
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->status, 404);
 }
 
 TEST_F(ResourceTest, PublishRefusesIncompleteBuildsAndKeepsServingTheOldTree) {
