@@ -260,8 +260,14 @@ void HttpServer::Routes() {
     // The HTTP library listens with a backlog of 5, fixed when it was built. A burst of devices
     // connecting at once then waits for SYN retransmits (a second or more) or fails, so Start()
     // listens again on the same socket with a real backlog; this keeps the socket to do it.
+    //
+    // The library's own options also set SO_REUSEPORT, which let a second instance listen on
+    // the same port: the kernel then split new connections between the two, and a token one had
+    // just issued was unknown to the other ("1003" at random). SO_REUSEADDR alone still lets a
+    // restarted server listen again at once.
     http.set_socket_options([this](int sock) {
-        httplib::default_socket_options(sock);
+        const int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         _listenSocket = sock;
     });
 
