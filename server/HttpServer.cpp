@@ -152,20 +152,19 @@ void ServeResource(const ServerConfig& config, const std::string& relativePath,
                                                 std::to_string(file->size));
         }
     }
+    // 64 KiB stays in the processor's cache between the read and the encryption; a larger chunk
+    // measured slower with several downloads at once.
+    auto readChunk = [handle = file->descriptor, start = offset](std::size_t at, std::size_t left,
+                                                                 httplib::DataSink& sink) {
+        constexpr std::size_t CHUNK = 64 * 1024;
+        thread_local std::vector<char> buffer(CHUNK);
+        const std::size_t want = std::min(left, CHUNK);
+        const ssize_t got = ::pread(*handle, buffer.data(), want, static_cast<off_t>(start + at));
+        if (got <= 0) return false;
+        return sink.write(buffer.data(), static_cast<std::size_t>(got));
+    };
     res.set_content_provider(static_cast<std::size_t>(length), MimeType(file->path.string()),
-                             [handle = file->descriptor, start = offset](
-                                 std::size_t at, std::size_t left, httplib::DataSink& sink) {
-                                 // 64 KiB stays in the processor's cache between the read and the
-                                 // encryption; a larger chunk measured slower with several
-                                 // downloads at once.
-                                 constexpr std::size_t CHUNK = 64 * 1024;
-                                 thread_local std::vector<char> buffer(CHUNK);
-                                 const std::size_t want = std::min(left, CHUNK);
-                                 const ssize_t got = ::pread(*handle, buffer.data(), want,
-                                                             static_cast<off_t>(start + at));
-                                 if (got <= 0) return false;
-                                 return sink.write(buffer.data(), static_cast<std::size_t>(got));
-                             });
+                             std::move(readChunk));
 }
 
 void ServePage(const ServerConfig& config, const httplib::Request& req, httplib::Response& res) {
