@@ -44,11 +44,6 @@ void WalCheckpointer::AfterCommit(sqlite3* db, const char* schema, int frames) {
     }
 }
 
-WalCheckpointer::Counts WalCheckpointer::Latest() {
-    std::lock_guard lock(_mutex);
-    return _latest;
-}
-
 void WalCheckpointer::Run() {
     std::unique_lock lock(_mutex);
     for (;;) {
@@ -62,23 +57,20 @@ void WalCheckpointer::Run() {
 }
 
 void WalCheckpointer::Checkpoint() {
-    int logFrames = -1, copiedFrames = -1;
-    sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames);
+    int logFrames = -1;
+    sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, nullptr);
     if (logFrames < 0) {  // the log was not open on this connection: open it for the next round
         sqlite3_exec(_db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+        return;
     }
-    bool truncated = false;
+    // A long log is cut whether or not the passive copy caught up with it: also a fully copied
+    // log starts again at its beginning only when no reader still uses it.
     if (logFrames >= TRUNCATE_FRAMES) {
         // The write lock keeps this process's writers queued on the mutex rather than in
         // SQLite's sleeping retries while the log is copied and cut.
         std::lock_guard writers(_writeLock);
-        truncated = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
-                                              nullptr) == SQLITE_OK;
+        sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
-    std::lock_guard lock(_mutex);
-    _latest.logFrames = logFrames;
-    _latest.copiedFrames = copiedFrames;
-    if (truncated) ++_latest.truncations;
 }
 
 }  // namespace orvella::detail

@@ -40,14 +40,6 @@ public:
     // After a commit on `db` left `frames` frames in the log.
     void AfterCommit(sqlite3* db, const char* schema, int frames);
 
-    // Frame counts of the latest background checkpoint, and how often it had to truncate.
-    struct Counts {
-        int logFrames = -1;
-        int copiedFrames = -1;
-        std::uint64_t truncations = 0;
-    };
-    Counts Latest();
-
 private:
     void Run();
     void Checkpoint();
@@ -58,7 +50,6 @@ private:
     std::condition_variable _wake;
     bool _woken = false;
     bool _stop = false;
-    Counts _latest;
     std::thread _thread;
 };
 
