@@ -1,5 +1,7 @@
 // Writes zip archives byte by byte for tests, including the hostile kinds no zip tool makes:
-// names with "..", absolute names, links, sizes that lie and extreme compression ratios.
+// names with "..", absolute names, links, sizes that lie, extreme compression ratios, entries
+// whose data overlaps another's and duplicate names. More than 65,535 entries get zip64 end
+// records, as zip tools write them.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,7 @@ public:
         bool bDeflate = true;
         uint32_t unixMode = 0100644;            // 0120777 makes a link, 040755 a folder
         std::optional<uint32_t> announcedSize;  // lie about the inflated size
+        std::optional<size_t> aliasOf;          // no data of its own: see Alias()
     };
 
     ZipBuilder& Add(Entry entry) {
@@ -32,6 +35,13 @@ public:
     }
     ZipBuilder& File(std::string name, std::string data) {
         return Add({std::move(name), std::move(data)});
+    }
+    // A directory record named `name` that points at the data of the entry added `target`-th
+    // (from 0): the overlapping entries of a "better zip bomb".
+    ZipBuilder& Alias(std::string name, size_t target) {
+        Entry entry{std::move(name), ""};
+        entry.aliasOf = target;
+        return Add(std::move(entry));
     }
     std::string Bytes() const;
     void Write(const std::string& path) const;
