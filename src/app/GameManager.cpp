@@ -25,6 +25,7 @@
 #include "src/platform/AnalysisManager.h"
 #include "src/platform/InitAndroidSDK.h"
 #include "src/settings/ParentsPanel.h"
+#include "src/update/PackagePresence.h"
 
 namespace orvella {
 namespace {
@@ -575,9 +576,7 @@ bool GameManager::isExistCourseFile(const std::string& courseId) {
         return _packageChecks.IsExistCourseFile(courseId);
     }
     std::shared_ptr<CourseInfo> course = ConfigManager::Instance().GetCourseInfoById(courseId);
-    std::error_code ec;
-    return course && std::filesystem::is_directory(
-                         Constant::RES_LOCAL_ADDRESS + "course/" + Lower(course->Name), ec);
+    return course && IsPackagePresent(Constant::RES_LOCAL_ADDRESS, "course/" + Lower(course->Name));
 }
 
 // ---- Voice --------------------------------------------------------------------------------

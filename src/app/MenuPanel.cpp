@@ -1,7 +1,5 @@
 #include "src/app/MenuPanel.h"
 
-#include <filesystem>
-
 #include "engine/assets/Resources.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -28,6 +26,7 @@
 #include "src/net/WebRequest.h"
 #include "src/settings/ParentsPanel.h"
 #include "src/settings/PrivacyPanel.h"
+#include "src/update/PackagePresence.h"
 
 namespace orvella {
 namespace {
@@ -35,12 +34,6 @@ namespace {
 constexpr const char* OWNER = "MenuPanel";
 
 UserInfoManager* User() { return UserInfoManager::Instance(); }
-
-bool Exists(const std::string& path, bool directory) {
-    std::error_code ec;
-    return directory ? std::filesystem::is_directory(path, ec)
-                     : std::filesystem::is_regular_file(path, ec);
-}
 
 void SetX(engine::SceneObject* o, float x) {
     if (o == nullptr) return;
@@ -480,16 +473,18 @@ bool MenuPanel::checkRes() {
     if (GameManager::Instance().DebugMode) {
         return true;
     }
+    // A main package counts only once its unpack has finished (its version file is there): a
+    // folder left half-unpacked by a killed start would open screens whose bundles are missing.
     const std::string& root = Constant::RES_LOCAL_ADDRESS;
-    if (!Exists(root + "atlas", true)) {
+    if (!IsPackagePresent(root, "atlas")) {
         engine::Log::Info("图片资源不存在，无法进入该模块!");
         return false;
     }
-    if (!Exists(root + "sounds/course.assetbundle", false)) {
+    if (!IsPackagePresent(root, "sounds")) {
         engine::Log::Info("声音资源不存在，无法进入该模块!");
         return false;
     }
-    if (!Exists(root + "config", true)) {
+    if (!IsPackagePresent(root, "config")) {
         engine::Log::Info("数据不存在，无法进入该模块!");
         return false;
     }

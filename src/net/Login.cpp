@@ -14,6 +14,7 @@
 #include "src/net/UserInfoManager.h"
 #include "src/net/UserPrompts.h"
 #include "src/net/WebRequest.h"
+#include "src/update/PackagePresence.h"
 #include "src/update/ResUpdate.h"
 
 namespace orvella {
@@ -464,7 +465,8 @@ void Login::updateStep(std::size_t index) {
                 login->updateStep(index + 1);
                 return;
             }
-            if (!ok && !localFileExists(COURSE_TABLE_FILE)) {
+            // A failed update leaves the tables usable only if an earlier one finished.
+            if (!ok && !IsPackagePresent(Constant::RES_LOCAL_ADDRESS, "config")) {
                 login->_host.prompts->Confirm(
                     CONFIG_FAILED,
                     [self](bool retry) {

@@ -48,7 +48,6 @@ public:
     static constexpr const char* UPDATE_CONFIRM_TEXT = "去更新";
     static constexpr const char* CONFIG_FAILED = "下载数据失败，请检查网络并重试！";
     static constexpr const char* RETRY_TEXT = "重试";
-    static constexpr const char* COURSE_TABLE_FILE = "config/coursedata.assetbundle";
     static constexpr const char* MANIFEST_FILE = "StreamingAssets";
     // The menu's named methods (SendMessage on the menu's object).
     static constexpr const char* MENU_INIT_DATA = "InitData";

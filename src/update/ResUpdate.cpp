@@ -11,6 +11,8 @@
 #include "src/net/UserInfoManager.h"
 #include "src/net/UserPrompts.h"
 #include "src/net/WebRequest.h"
+#include "src/update/AtomicFile.h"
+#include "src/update/PackagePresence.h"
 #include "src/update/UnZip.h"
 #include "src/update/UpdateHost.h"
 #include "src/update/VersionFile.h"
@@ -44,6 +46,11 @@ bool isDirectory(const std::string& path) {
     return fs::is_directory(path, ec);
 }
 
+// The package's size as the unpack's output budget sees it; unknown when not declared.
+uint64_t declaredBytes(int64_t sizeKB) {
+    return sizeKB > 0 ? static_cast<uint64_t>(sizeKB) * 1024 : 0;
+}
+
 }  // namespace
 
 ResUpdate::ResUpdate(Services services) : _services(services) {}
@@ -75,9 +82,7 @@ void ResUpdate::versionCompare(const std::string& dirPath, bool checkMode, bool 
         }
         VersionFile server = ParseVersionFile(text);
         auto localText = readText(Constant::RES_LOCAL_ADDRESS + dirPath + "/" + VERSION_FILE);
-        auto download = [&] {
-            downloadRes(dirPath, server.zipPath, server.sizeKB, checkMemory, callback, progress);
-        };
+        auto download = [&] { downloadRes(dirPath, text, checkMemory, callback, progress); };
         if (!localText) {
             if (checkMode) {
                 callback(true);
@@ -118,24 +123,25 @@ void ResUpdate::versionCompare(const std::string& dirPath, bool checkMode, bool 
             download();
             return;
         }
-        VersionFile offered = server;
         _services.prompts->Confirm(
             "课程有更新哦，是否需要更新？",
-            [this, dirPath, offered, checkMemory, callback, progress, epoch](bool yes) {
+            [this, dirPath, text, checkMemory, callback, progress, epoch](bool yes) {
                 if (stopped(epoch, dirPath)) return;
                 if (!yes) {
                     callback(true);
                     return;
                 }
-                downloadRes(dirPath, offered.zipPath, offered.sizeKB, checkMemory, callback,
-                            progress);
+                downloadRes(dirPath, text, checkMemory, callback, progress);
             },
             "更新");
     });
 }
 
-void ResUpdate::downloadRes(const std::string& dirPath, const std::string& zipPath, int64_t sizeKB,
+void ResUpdate::downloadRes(const std::string& dirPath, const std::string& versionText,
                             bool checkMemory, Completion callback, Progress progress) {
+    const VersionFile version = ParseVersionFile(versionText);
+    const std::string& zipPath = version.zipPath;
+    const int64_t sizeKB = version.sizeKB;
     // The path comes from the server and names a local file: it must stay inside the root.
     if (!IsSafeRelativePath(zipPath) || !IsSafeRelativePath(dirPath)) {
         Log::Error("RESUPDATE: refused the package path '{}' of {}", zipPath, dirPath);
@@ -154,15 +160,15 @@ void ResUpdate::downloadRes(const std::string& dirPath, const std::string& zipPa
         }
         _services.web->Download(
             Constant::RES_SERVER_ADDRESS + zipPath, Constant::RES_LOCAL_ADDRESS + zipPath,
-            [=, this] { unpack(dirPath, zipPath, sizeKB, checkMemory, callback, progress); },
-            progress);
+            [=, this] { unpack(dirPath, versionText, checkMemory, callback, progress); }, progress);
     });
 }
 
-void ResUpdate::unpack(const std::string& dirPath, const std::string& zipPath, int64_t sizeKB,
-                       bool checkMemory, Completion callback, Progress progress) {
+void ResUpdate::unpack(const std::string& dirPath, const std::string& versionText, bool checkMemory,
+                       Completion callback, Progress progress) {
+    const VersionFile version = ParseVersionFile(versionText);
     std::string folder = Constant::RES_LOCAL_ADDRESS + dirPath;
-    std::string zipFile = Constant::RES_LOCAL_ADDRESS + zipPath;
+    std::string zipFile = Constant::RES_LOCAL_ADDRESS + version.zipPath;
     std::string versionPath = folder + "/" + VERSION_FILE;
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -174,16 +180,16 @@ void ResUpdate::unpack(const std::string& dirPath, const std::string& zipPath, i
     // Until the unpack succeeded the package must not look current.
     fs::remove(versionPath, ec);
     const unsigned epoch = _stopEpoch;
-    _services.unzip->Unzip(zipFile, folder, [=, this](bool ok) {
+    auto unpacked = [=, this](bool ok) {
         // Stopped while unpacking: the package stays without its version file, so it reads as
-        // outdated and is downloaded again when next chosen.
+        // absent and outdated and is downloaded again when next chosen.
         if (stopped(epoch, dirPath)) return;
-        if (ok) {
+        // The version file that was compared is the one written: it describes the zip just
+        // unpacked (a second fetch could already name a newer one), and it is there before the
+        // completion says the package is usable.
+        if (ok && WriteFileAtomically(versionPath, versionText)) {
             Log::Info("解压文件完成");
-            std::error_code removeError;
-            fs::remove(versionPath, removeError);
-            _services.web->Download(Constant::RES_SERVER_ADDRESS + dirPath + "/" + VERSION_FILE,
-                                    versionPath, [] { Log::Debug("版本比对配置更新完成!"); });
+            Log::Debug("版本比对配置更新完成!");
             callback(true);
             return;
         }
@@ -193,13 +199,14 @@ void ResUpdate::unpack(const std::string& dirPath, const std::string& zipPath, i
             "解压文件失败！请检查您的剩余储存空间！",
             [=, this](bool retry) {
                 if (retry) {
-                    downloadRes(dirPath, zipPath, sizeKB, checkMemory, callback, progress);
+                    downloadRes(dirPath, versionText, checkMemory, callback, progress);
                 } else {
                     _services.prompts->QuitApp();
                 }
             },
             "确定");
-    });
+    };
+    _services.unzip->Unzip(zipFile, folder, std::move(unpacked), {}, declaredBytes(version.sizeKB));
 }
 
 void ResUpdate::CheckMemorySize(int64_t required, bool checkMemory, Completion callback) {
@@ -352,18 +359,18 @@ bool ResUpdate::IsExistCourseFile(const std::string& courseId) const {
         Log::Warn("找不到课程数据");
         return false;
     }
-    return isDirectory(Constant::RES_LOCAL_ADDRESS + "course/" + lower(course->Name));
+    return IsPackagePresent(Constant::RES_LOCAL_ADDRESS, "course/" + lower(course->Name));
 }
 
 bool ResUpdate::IsExistTestFile(const std::string& courseId) const {
     auto course = _services.catalog != nullptr ? _services.catalog->GetCourseInfoById(courseId)
                                                : std::nullopt;
-    return course && isDirectory(Constant::RES_LOCAL_ADDRESS + "test/" + lower(course->Name));
+    return course && IsPackagePresent(Constant::RES_LOCAL_ADDRESS, "test/" + lower(course->Name));
 }
 
 bool ResUpdate::IsExistARFile(const std::string& arId) const {
     auto ar = _services.catalog != nullptr ? _services.catalog->GetARInfoById(arId) : std::nullopt;
-    return ar && isDirectory(Constant::RES_LOCAL_ADDRESS + "ar/" + lower(ar->Name));
+    return ar && IsPackagePresent(Constant::RES_LOCAL_ADDRESS, "ar/" + lower(ar->Name));
 }
 
 void ResUpdate::StopDownload() {

@@ -4,8 +4,10 @@
 // the space check makes room by deleting the least recently entered course, after asking.
 //
 // Interrupted updates repair themselves: the local version file is deleted before a package is
-// unpacked and written again only after the unpack succeeded, so a package cut off half-way
-// (killed app, full disk) compares as outdated on the next check and is downloaded again.
+// unpacked and written again (atomically, the server's text that was compared) only after the
+// unpack succeeded, so a package cut off half-way (killed app, full disk, refused archive) reads
+// as absent offline and compares as outdated on the next check and is downloaded again. A
+// package is present (IsExist*File) exactly when its version file is (PackagePresence.h).
 //
 // Completions: true = the package is usable (up to date, updated, or the user declined an
 // offered update), false = it failed; the caller decides what to show. Network failures go
@@ -69,10 +71,11 @@ public:
 private:
     void versionCompare(const std::string& dirPath, bool checkMode, bool checkMemory,
                         Completion callback, Progress progress);
-    void downloadRes(const std::string& dirPath, const std::string& zipPath, int64_t sizeKB,
-                     bool checkMemory, Completion callback, Progress progress);
-    void unpack(const std::string& dirPath, const std::string& zipPath, int64_t sizeKB,
-                bool checkMemory, Completion callback, Progress progress);
+    // versionText: the server's version file, written as the local one once the unpack is done.
+    void downloadRes(const std::string& dirPath, const std::string& versionText, bool checkMemory,
+                     Completion callback, Progress progress);
+    void unpack(const std::string& dirPath, const std::string& versionText, bool checkMemory,
+                Completion callback, Progress progress);
     void deleteCourse(Completion callback);
     SignalType channel() const;
     // Whether StopDownload ran since `epoch` was taken (logged once per step).

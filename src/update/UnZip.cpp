@@ -21,7 +21,7 @@ void UnZip::stopWorker() {
 }
 
 void UnZip::Unzip(const std::string& zipFile, const std::string& targetFolder, Completion callback,
-                  Progress progress) {
+                  Progress progress, uint64_t declaredBytes) {
     stopWorker();
     _laterZip = -1.0f;
     _laterCallback = nullptr;
@@ -33,6 +33,7 @@ void UnZip::Unzip(const std::string& zipFile, const std::string& targetFolder, C
     std::shared_ptr<Job> job = _job;
     unsigned threads = _threads;
     ZipLimits limits = _limits;
+    limits.declaredBytes = declaredBytes;
     std::string target = targetFolder + "/";
     _zipListener = std::thread([job, zipFile, target, limits, threads] {
         ZipResult result = ExtractZip(zipFile, target, job->progress, limits, threads);

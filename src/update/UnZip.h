@@ -4,7 +4,7 @@
 // and stores the result before raising the done flag. The owner calls Update(deltaSeconds) once
 // per frame on the main thread: it reports progress (files done / entries) and, once the flag is
 // up, finishes: on success, 0.5 s later, the completion receives true and the zip file is
-// deleted; on any failure the completion receives false at once.
+// deleted; on any failure (a refused archive included) the completion receives false at once.
 //
 // A second Unzip() before the first finishes replaces it: the first worker is cancelled and its
 // completion never runs.
@@ -14,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,8 +36,10 @@ public:
     UnZip(const UnZip&) = delete;
     UnZip& operator=(const UnZip&) = delete;
 
+    // declaredBytes: the package's size from its version file, which bounds the output (0: not
+    // known, the zip file's size is used).
     void Unzip(const std::string& zipFile, const std::string& targetFolder, Completion callback,
-               Progress progress = {});
+               Progress progress = {}, uint64_t declaredBytes = 0);
     void Update(float deltaSeconds);
 
     // Extraction threads for the next Unzip (0: every core).

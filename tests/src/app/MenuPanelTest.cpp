@@ -136,13 +136,21 @@ TEST_F(MenuPanelTest, TilesWaitForTheResourcesAndIgnoreClicksWhileANameIsSpoken)
     EXPECT_NE(Find("Toast"), nullptr);
     EXPECT_EQ(WindowManager::Instance().GetCurWindowCount(), 0);
 
-    // With the packages on the device the tile works; while its name is spoken others wait.
+    // Main packages cut off half-way (folders and files, no version file) count as absent.
     const auto root = harness.DataDir();
-    std::filesystem::create_directories(root / "atlas");
-    std::filesystem::create_directories(root / "config");
-    std::filesystem::create_directories(root / "sounds");
+    for (const char* package : {"atlas", "config", "sounds"}) {
+        std::filesystem::create_directories(root / package);
+    }
     std::ofstream(root / "sounds/course.assetbundle") << "x";
     WriteWav("sounds/menu/class.wav", 1.0);
+    menu->OnClickClass();
+    harness.Step();
+    EXPECT_EQ(WindowManager::Instance().GetCurWindowCount(), 0);
+
+    // With the packages on the device the tile works; while its name is spoken others wait.
+    for (const char* package : {"atlas", "config", "sounds"}) {
+        std::ofstream(root / package / "version.txt") << package << "/" << package << ".zip|1|1";
+    }
     menu->OnClickClass();
     menu->OnClickClass();
     harness.StepSeconds(0.5);

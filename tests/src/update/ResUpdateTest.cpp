@@ -271,13 +271,94 @@ TEST_F(ResUpdateTest, BundleManifestAndPresenceChecks) {
     FramesUntil([&] { return done; });
     EXPECT_EQ(ReadLocal("StreamingAssets"), "manifest-bundle");
     EXPECT_EQ(ReadLocal("StreamingAssets.manifest."), "manifest-text");
+}
 
-    fs::create_directories(root + "test/sea");
-    fs::create_directories(root + "ar/card");
-    EXPECT_TRUE(res.IsExistTestFile("2"));
-    EXPECT_FALSE(res.IsExistTestFile("1"));
-    EXPECT_TRUE(res.IsExistARFile("9"));
-    EXPECT_FALSE(res.IsExistARFile("1"));
+// One rule for course, test and AR packages: present when the folder holds a valid version file,
+// so a folder cut off half-way (files, no version file) is absent.
+TEST_F(ResUpdateTest, APackageIsPresentOnlyWithItsVersionFile) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;  // under each package folder
+        bool present;
+    };
+    const Case cases[] = {
+        {"no folder", {}, false},
+        {"files without a version file", {"config.assetbundle", "models/1.assetbundle"}, false},
+        {"an empty version file", {"config.assetbundle", "version.txt="}, false},
+        {"a version file of two fields", {"config.assetbundle", "version.txt=p.zip|2"}, false},
+        {"a valid version file", {"config.assetbundle", "version.txt=p.zip|2|10"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* family : {"course", "test", "ar"}) {
+            fs::remove_all(root + family);
+        }
+        for (const char* folder : {"course/sea", "test/sea", "ar/card"}) {
+            for (const std::string& file : c.files) {
+                size_t eq = file.find('=');
+                WriteLocal(std::string(folder) + "/" + file.substr(0, eq),
+                           eq == std::string::npos ? "x" : file.substr(eq + 1));
+            }
+        }
+        EXPECT_EQ(res.IsExistCourseFile("2"), c.present);
+        EXPECT_EQ(res.IsExistTestFile("2"), c.present);
+        EXPECT_EQ(res.IsExistARFile("9"), c.present);
+        EXPECT_FALSE(res.IsExistCourseFile("1"));  // its folder never exists
+        EXPECT_FALSE(res.IsExistTestFile("1"));
+        EXPECT_FALSE(res.IsExistARFile("1"));
+    }
+}
+
+// A package cut off half-way (files of a new version, no version file): absent offline, and the
+// next online start downloads it again.
+TEST_F(ResUpdateTest, AHalfUnpackedPackageIsDownloadedAgain) {
+    WriteLocal("course/dino/config.assetbundle", "config-v2-half");
+    WriteLocal("course/dino/models/1.assetbundle", "mod");
+    Serve("course/dino/version.txt", "course/dino/dino.zip|2|2");
+    Serve("course/dino/dino.zip", packageZip("v2"));
+    EXPECT_FALSE(res.IsExistCourseFile("1"));
+    EXPECT_EQ(Check("course/dino"), true);
+    EXPECT_EQ(Go("course/dino", false), true);
+    EXPECT_TRUE(res.IsExistCourseFile("1")) << "present as soon as the completion says so";
+    Idle();
+    EXPECT_EQ(Fetches("course/dino/dino.zip"), 1);
+    EXPECT_EQ(ReadLocal("course/dino/config.assetbundle"), "config-v2");
+    EXPECT_EQ(ReadLocal("course/dino/version.txt"), "course/dino/dino.zip|2|2");
+    EXPECT_FALSE(fs::exists(root + "course/dino/.version.txt.part"));
+    EXPECT_EQ(Check("course/dino"), false);
+}
+
+// The unpack's output is bounded by the size the version file declares (with a margin): a zip
+// bomb declared small is refused like any broken archive, and leaves no version file.
+TEST_F(ResUpdateTest, AnArchiveInflatingPastItsDeclaredSizeIsRefused) {
+    ZipBuilder bomb;
+    for (int i = 0; i < 24; ++i) {
+        bomb.File("data/" + std::to_string(i) + ".bin", std::string(1u << 20, '\0'));
+    }
+    Serve("course/dino/dino.zip", bomb.Bytes());
+    struct Case {
+        const char* version;
+        bool usable;
+    };
+    // 24 MiB of output: past 4 × 1 KB + 16 MiB, within 4 × 30,000 KB + 16 MiB.
+    const Case cases[] = {{"course/dino/dino.zip|1|1", false},
+                          {"course/dino/dino.zip|2|30000", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        Serve("course/dino/version.txt", c.version);
+        std::optional<bool> answer;
+        res.GoUpdate(
+            "course/dino", [&](bool ok) { answer = ok; }, {}, false);
+        FramesUntil([&] { return answer.has_value() || !prompts.dialogs.empty(); });
+        EXPECT_EQ(answer, c.usable ? std::optional<bool>(true) : std::nullopt);
+        EXPECT_EQ(res.IsExistCourseFile("1"), c.usable);
+        if (!c.usable) {
+            EXPECT_EQ(prompts.dialogs[0].text, "解压文件失败！请检查您的剩余储存空间！");
+            EXPECT_FALSE(fs::exists(root + "course/dino"));
+            prompts.dialogs.clear();
+        }
+        Idle();
+    }
 }
 
 // The app is killed while a package is being unpacked; the next start finds the package
@@ -323,6 +404,7 @@ TEST_F(ResUpdateTest, KillDuringExtractionIsRepairedOnTheNextStart) {
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
 
+    EXPECT_FALSE(res.IsExistCourseFile("1")) << "an offline start must not enter it";
     EXPECT_EQ(Check("course/dino"), true);
     EXPECT_EQ(Go("course/dino", false), true);
     Idle();

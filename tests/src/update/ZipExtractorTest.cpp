@@ -54,12 +54,40 @@ TEST(ZipExtractor, ExtractsNestedFilesWithEitherSeparator) {
     }
 }
 
-// Every hostile archive is refused as a failed extraction and nothing lands outside the folder.
+uint64_t bytesUnder(const fs::path& root) {
+    uint64_t total = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (e.is_regular_file()) total += e.file_size();
+    }
+    return total;
+}
+
+// A zip bomb kept small by a low limit: 64 entries of 64 KiB of zeros (4 MiB from about 10 KB).
+ZipBuilder zeroBomb() {
+    ZipBuilder zip;
+    for (int i = 0; i < 64; ++i) {
+        zip.File("bomb/" + std::to_string(i) + ".bin", std::string(64 * 1024, '\0'));
+    }
+    return zip;
+}
+
+ZipLimits smallBudget() {
+    ZipLimits limits;
+    limits.outputFloor = 256 * 1024;  // budget: 4 × the ~10 KB archive + 256 KiB
+    return limits;
+}
+
+// Every hostile archive is refused as a failed extraction, nothing lands outside the folder, and
+// the folder is left without a version file (it held one before). Archives refused by their
+// directory write nothing at all.
 TEST(ZipExtractor, HostileArchivesAreRefused) {
     const std::string zeros(10u << 20, '\0');  // deflates about 1000:1
+    const std::string shared(300000, 's');
     struct Case {
         const char* name;
         ZipBuilder zip;
+        bool bNothingWritten = true;
+        ZipLimits limits = {};
     };
     std::vector<Case> cases;
     cases.push_back({"dot-dot slash", ZipBuilder().File("ok.txt", "a").File("../evil.txt", "x")});
@@ -71,12 +99,34 @@ TEST(ZipExtractor, HostileArchivesAreRefused) {
     cases.push_back({"symlink then write through it",
                      ZipBuilder().Add({"d", "..", false, 0120777}).File("d/evil.txt", "x")});
     cases.push_back({"size announced too small",
-                     ZipBuilder().Add({"lie.bin", std::string(300000, 'l'), true, 0100644, 1000})});
+                     ZipBuilder().Add({"lie.bin", std::string(300000, 'l'), true, 0100644, 1000}),
+                     false});
     cases.push_back({"size announced too large",
-                     ZipBuilder().Add({"lie.bin", "short", true, 0100644, 900000})});
+                     ZipBuilder().Add({"lie.bin", "short", true, 0100644, 900000}), false});
     cases.push_back({"1000:1 ratio", ZipBuilder().File("bomb.bin", zeros)});
     cases.push_back(
-        {"ratio behind a lie", ZipBuilder().Add({"bomb.bin", zeros, true, 0100644, 100})});
+        {"ratio behind a lie", ZipBuilder().Add({"bomb.bin", zeros, true, 0100644, 100}), false});
+    cases.push_back({"damaged entry after the version file",
+                     ZipBuilder()
+                         .File("version.txt", "course/p.zip|2|1")
+                         .Add({"lie.bin", std::string(300000, 'l'), true, 0100644, 1000}),
+                     false});
+    cases.push_back({"many zero entries past the declared size", zeroBomb(), true, smallBudget()});
+    cases.push_back({"overlapping entries",
+                     ZipBuilder().File("shared.bin", shared).Alias("copy.bin", 0).Alias("c2", 0)});
+    cases.push_back({"duplicate name", ZipBuilder().File("a.bin", "one").File("a.bin", "two")});
+    cases.push_back({"duplicate version file", ZipBuilder()
+                                                   .File("version.txt", "course/p.zip|1|1")
+                                                   .File("version.txt", "course/p.zip|2|1")});
+    cases.push_back({"same path by separator",
+                     ZipBuilder().File("models/a.bin", "one").File("models\\a.bin", "two")});
+    cases.push_back({"same path by dot and doubled slash",
+                     ZipBuilder().File("./a//b.bin", "one").File("a/b.bin", "two")});
+    cases.push_back({"same path but for case", ZipBuilder().File("A.bin", "1").File("a.bin", "2")});
+    cases.push_back({"a file where a folder must be",
+                     ZipBuilder().File("models", "file").File("models/a.bin", "inside")});
+    cases.push_back({"a file named like a folder entry",
+                     ZipBuilder().Add({"models/", "", false, 040755}).File("models", "file")});
 
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,9 +135,11 @@ TEST(ZipExtractor, HostileArchivesAreRefused) {
         c.zip.Write(zip.string());
         fs::path target = dir.path() / "sandbox" / "pkg";
         fs::create_directories(target);
+        std::ofstream(target / "version.txt") << "course/p.zip|1|1";
         std::set<std::string> before = listTree(dir.path());
         ZipProgress progress;
-        EXPECT_EQ(ExtractZip(zip, target, progress), ZipResult::ExtractionFailed);
+        EXPECT_EQ(ExtractZip(zip, target, progress, c.limits), ZipResult::ExtractionFailed);
+        EXPECT_FALSE(fs::exists(target / "version.txt"));
         std::set<std::string> after = listTree(dir.path());
         for (const std::string& path : after) {
             bool inside = path.rfind("sandbox/pkg/", 0) == 0;
@@ -99,7 +151,113 @@ TEST(ZipExtractor, HostileArchivesAreRefused) {
                 EXPECT_LE(e.file_size(), 2u << 20) << e.path();  // the bomb stopped early
             }
         }
+        if (c.bNothingWritten) {
+            EXPECT_EQ(bytesUnder(target), 0u);
+        }
     }
+}
+
+// The output budget: the declared package size with its margin, and the free disk space, where
+// files the archive overwrites count as free.
+TEST(ZipExtractor, OutputFitsTheDeclaredSizeAndTheFreeSpace) {
+    TempDir dir;
+    fs::path bomb = dir.path() / "bomb.zip";
+    zeroBomb().Write(bomb.string());
+    fs::path big = dir.path() / "big.zip";
+    ZipBuilder().Add({"data.bin", std::string(1u << 20, 'd'), false}).Write(big.string());
+    auto freeBytes = [](uint64_t bytes) {
+        return [bytes](const fs::path&) { return std::optional<uint64_t>(bytes); };
+    };
+    struct Case {
+        const char* name;
+        fs::path zip;
+        uint64_t declaredBytes;
+        std::optional<uint64_t> free;  // none: the real disk
+        uint64_t alreadyThere;         // bytes of data.bin before the extraction
+        ZipResult expected;
+    };
+    const Case cases[] = {
+        {"bomb past its declared size", bomb, 10 * 1024, std::nullopt, 0,
+         ZipResult::ExtractionFailed},
+        {"the same when declared large enough", bomb, 1u << 20, std::nullopt, 0,
+         ZipResult::Success},
+        {"no room on the disk", big, 0, 1u << 20, 0, ZipResult::ExtractionFailed},
+        {"room once the old file goes", big, 0, 1u << 20, 1u << 20, ZipResult::Success},
+        {"room on the disk", big, 0, 2u << 20, 0, ZipResult::Success},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path target = dir.path() / "out";
+        fs::remove_all(target);
+        fs::create_directories(target);
+        if (c.alreadyThere > 0) {
+            std::ofstream(target / "data.bin") << std::string(c.alreadyThere, 'o');
+        }
+        ZipLimits limits = smallBudget();
+        limits.keepFree = 512 * 1024;
+        limits.declaredBytes = c.declaredBytes;
+        if (c.free) {
+            limits.freeSpace = freeBytes(*c.free);
+        }
+        ZipProgress progress;
+        EXPECT_EQ(ExtractZip(c.zip, target, progress, limits), c.expected);
+        if (c.expected == ZipResult::Success) {
+            EXPECT_EQ(bytesUnder(target), c.zip == bomb ? 64u * 64 * 1024 : 1u << 20);
+        } else {
+            EXPECT_EQ(bytesUnder(target), c.alreadyThere);
+        }
+    }
+    EXPECT_GT(FreeBytesAt(dir.path()).value_or(0), 0u);
+}
+
+// The version file is the mark of a complete package: written after every other entry, under a
+// temporary name that never stays behind; a cancelled extraction leaves none.
+TEST(ZipExtractor, VersionFileComesLastAndOnlyOnSuccess) {
+    TempDir dir;
+    fs::path zip = dir.path() / "p.zip";
+    ZipBuilder archive;
+    archive.File("version.txt", "course/p.zip|2|9");
+    for (int i = 0; i < 40; ++i) {
+        archive.File("models/" + std::to_string(i) + ".bin", std::string(40000 + i, 'm'));
+    }
+    archive.Write(zip.string());
+    fs::path target = dir.path() / "pkg";
+    ZipProgress progress;
+    ASSERT_EQ(ExtractZip(zip, target, progress, {}, 4), ZipResult::Success);
+    EXPECT_EQ(readAll(target / "version.txt"), "course/p.zip|2|9");
+    const auto versionTime = fs::last_write_time(target / "version.txt");
+    for (const auto& e : fs::recursive_directory_iterator(target)) {
+        if (e.is_regular_file()) {
+            EXPECT_LE(e.last_write_time(), versionTime) << e.path();
+        }
+    }
+    EXPECT_EQ(listTree(target).size(), 1u + 1u + 40u);  // version, models/, the models
+    EXPECT_EQ(progress.filesDone.load(), progress.totalFiles.load());
+
+    ZipProgress cancelled;
+    cancelled.cancel = true;
+    EXPECT_EQ(ExtractZip(zip, target, cancelled, {}, 4), ZipResult::Unknown);
+    EXPECT_FALSE(fs::exists(target / "version.txt"));
+}
+
+// More than 65,535 entries: the zip64 end records are read, and the entry limit holds.
+TEST(ZipExtractor, Zip64DirectoryAndTheEntryLimit) {
+    TempDir dir;
+    fs::path zip = dir.path() / "many.zip";
+    ZipBuilder archive;
+    for (int i = 0; i < 70000; ++i) {
+        archive.Add({"f/" + std::to_string(i % 50) + "/" + std::to_string(i), "", false});
+    }
+    archive.Write(zip.string());
+    ZipProgress progress;
+    ZipLimits limits;
+    limits.maxEntries = 69999;
+    EXPECT_EQ(ExtractZip(zip, dir.path() / "refused", progress, limits),
+              ZipResult::ExtractionFailed);
+    EXPECT_FALSE(fs::exists(dir.path() / "refused" / "f"));
+    ASSERT_EQ(ExtractZip(zip, dir.path() / "out", progress), ZipResult::Success);
+    EXPECT_EQ(progress.totalFiles.load(), 70000);
+    EXPECT_TRUE(fs::exists(dir.path() / "out" / "f" / "49" / "69999"));
 }
 
 TEST(ZipExtractor, NotAZipCannotOpen) {

@@ -1,5 +1,5 @@
-// Packages come from the network: any bytes must extract safely or fail cleanly, and nothing may
-// land outside the target folder.
+// Packages come from the network: any bytes must extract safely or fail cleanly, nothing may
+// land outside the target folder, and an extraction that fails leaves no version file.
 #include <unistd.h>
 
 #include <cstdint>
@@ -20,8 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orvella::ZipProgress progress;
     orvella::ZipLimits limits;
     limits.maxTotalBytes = 64u << 20;
-    (void)orvella::ExtractZip(zip, out, progress, limits, 1);
+    limits.bSync = false;  // thousands of runs a second; the flush is not what is fuzzed
+    orvella::ZipResult result = orvella::ExtractZip(zip, out, progress, limits, 1);
     std::error_code ec;
+    if (result != orvella::ZipResult::Success && std::filesystem::exists(out / "version.txt", ec)) {
+        std::abort();
+    }
     for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
         if (entry.path() != zip && entry.path() != base / "out") std::abort();
     }
