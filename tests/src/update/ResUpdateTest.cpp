@@ -2,6 +2,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include "tests/src/update/ResUpdateFixture.h"
 
 namespace orvella::testing {
@@ -397,12 +399,15 @@ TEST_F(ResUpdateTest, KillDuringExtractionIsRepairedOnTheNextStart) {
         }
     }
     // Kill as soon as the unpack has begun (the old version file is gone and a new file is in).
-    while (fs::exists(root + "course/dino/version.txt") ||
-           !fs::exists(root + "course/dino/data/60.bin")) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((fs::exists(root + "course/dino/version.txt") ||
+            !fs::exists(root + "course/dino/data/60.bin")) &&
+           std::chrono::steady_clock::now() < deadline) {
         ::usleep(100);
     }
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the unpack never began";
 
     EXPECT_FALSE(res.IsExistCourseFile("1")) << "an offline start must not enter it";
     EXPECT_EQ(Check("course/dino"), true);
