@@ -100,7 +100,7 @@ std::string ZipBuilder::Bytes() const {
     }
     uint64_t centralOffset = out.size();
     out += central;
-    const bool zip64 = _entries.size() > 0xffff;
+    const bool zip64 = _bZip64 || _entries.size() > 0xffff;
     if (zip64) {
         uint64_t recordOffset = out.size();
         put32(out, 0x06064b50);

@@ -43,11 +43,17 @@ public:
         entry.aliasOf = target;
         return Add(std::move(entry));
     }
+    // zip64 end records whatever the number of entries.
+    ZipBuilder& Zip64() {
+        _bZip64 = true;
+        return *this;
+    }
     std::string Bytes() const;
     void Write(const std::string& path) const;
 
 private:
     std::vector<Entry> _entries;
+    bool _bZip64 = false;
 };
 
 }  // namespace orvella::testing

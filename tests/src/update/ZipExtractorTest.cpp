@@ -258,6 +258,10 @@ TEST(ZipExtractor, Zip64DirectoryAndTheEntryLimit) {
     ASSERT_EQ(ExtractZip(zip, dir.path() / "out", progress), ZipResult::Success);
     EXPECT_EQ(progress.totalFiles.load(), 70000);
     EXPECT_TRUE(fs::exists(dir.path() / "out" / "f" / "49" / "69999"));
+
+    ZipBuilder().Zip64().File("a.txt", "small").Write(zip.string());
+    ASSERT_EQ(ExtractZip(zip, dir.path() / "small", progress), ZipResult::Success);
+    EXPECT_EQ(readAll(dir.path() / "small" / "a.txt"), "small");
 }
 
 TEST(ZipExtractor, NotAZipCannotOpen) {
