@@ -97,7 +97,7 @@ void Login::Run() {
         } else {
             loadTablesThenDirect();
         }
-    } else if (!localFileExists(MANIFEST_FILE) || user.UserFirstLogin()) {
+    } else if (!localFileExists(MANIFEST_FILE) || user.UserFirstLogin() || !tablesOnDevice()) {
         quitDialog();
     } else {
         user.GetAppLocalData();
@@ -113,6 +113,12 @@ void Login::Run() {
     if (_host.keepScreenOn) {
         _host.keepScreenOn();
     }
+}
+
+// The content tables come from the "config" package; one cut off half-way by a killed start
+// holds no usable tables, and offline nothing can repair it.
+bool Login::tablesOnDevice() const {
+    return _host.bundleDebugMode || IsPackagePresent(Constant::RES_LOCAL_ADDRESS, "config");
 }
 
 void Login::quitDialog() {
@@ -466,7 +472,7 @@ void Login::updateStep(std::size_t index) {
                 return;
             }
             // A failed update leaves the tables usable only if an earlier one finished.
-            if (!ok && !IsPackagePresent(Constant::RES_LOCAL_ADDRESS, "config")) {
+            if (!ok && !login->tablesOnDevice()) {
                 login->_host.prompts->Confirm(
                     CONFIG_FAILED,
                     [self](bool retry) {

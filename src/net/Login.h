@@ -117,6 +117,7 @@ protected:
 
 private:
     void quitDialog();
+    bool tablesOnDevice() const;
     void loadTablesThenDirect();
     void finishMainUpdate();
     void updateStep(std::size_t index);

@@ -379,7 +379,17 @@ TEST_F(LoginTest, OfflineStarts) {
     EXPECT_EQ(tableLoads, 1);
     EXPECT_EQ(directs, 1);
 
+    // Nor with the tables' package cut off half-way (its files there, its version file not).
+    fs::remove(dir.path() / "device" / "config" / "version.txt");
+    StartApp();
+    flow()->Run();
+    ASSERT_EQ(prompts.dialogs.size(), 1u);
+    EXPECT_EQ(prompts.dialogs[0].text, "首次登陆需要连接网络哦!");
+    EXPECT_TRUE(menuCalls.empty());
+    prompts.dialogs.clear();
+
     // Without the manifest a later start cannot run either.
+    std::ofstream(dir.path() / "device" / "config" / "version.txt") << "config/config.zip|1|1";
     fs::remove(dir.path() / "device" / "StreamingAssets");
     StartApp();
     flow()->Run();
