@@ -273,7 +273,8 @@ private:
 
     // The output must fit the package's declared size with a margin and the free disk space.
     ZipResult checkBudget(uint64_t total, uint64_t zipBytes) const {
-        const uint64_t basis = std::max(_limits.declaredBytes, zipBytes);
+        const uint64_t basis =
+            _limits.declaredBytes > 0 ? std::min(_limits.declaredBytes, zipBytes) : zipBytes;
         const uint64_t budget =
             std::min(_limits.maxTotalBytes, basis * _limits.outputFactor + _limits.outputFloor);
         if (total > budget) {

@@ -10,9 +10,11 @@
 // - entries whose data overlap in the archive (one compressed kernel named many times);
 // - encryption, a compression method other than stored and deflate, an entry announcing more
 //   than maxRatio times its compressed size (past ratioFloor);
-// - more output in total than the budget: the package's declared size (or the zip file's size,
-//   if larger) times outputFactor plus outputFloor, never more than maxTotalBytes, and never more
-//   than the free space of the disk (less keepFree; files the archive overwrites count as free).
+// - more output in total than the budget: the package's size times outputFactor plus
+//   outputFloor, never more than maxTotalBytes, and never more than the free space of the disk
+//   (less keepFree; files the archive overwrites count as free). The package's size is the one
+//   its version file declares (the zip's size), or the zip file's own size when that is smaller
+//   or nothing was declared: a version file that overstates it does not lift the bound.
 // While writing, the bytes actually inflated are counted against each entry's announced size
 // and its checksum, so an entry that lies stops after at most its announced size.
 //

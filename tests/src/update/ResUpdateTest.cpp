@@ -330,21 +330,22 @@ TEST_F(ResUpdateTest, AHalfUnpackedPackageIsDownloadedAgain) {
     EXPECT_EQ(Check("course/dino"), false);
 }
 
-// The unpack's output is bounded by the size the version file declares (with a margin): a zip
-// bomb declared small is refused like any broken archive, and leaves no version file.
+// The unpack's output is bounded by the size the version file declares (with a margin): an
+// archive declared far smaller than it unpacks to is refused like any broken archive, and leaves
+// no version file.
 TEST_F(ResUpdateTest, AnArchiveInflatingPastItsDeclaredSizeIsRefused) {
-    ZipBuilder bomb;
+    ZipBuilder archive;  // 24 MiB, stored
     for (int i = 0; i < 24; ++i) {
-        bomb.File("data/" + std::to_string(i) + ".bin", std::string(1u << 20, '\0'));
+        archive.Add({"data/" + std::to_string(i) + ".bin", std::string(1u << 20, 'd'), false});
     }
-    Serve("course/dino/dino.zip", bomb.Bytes());
+    Serve("course/dino/dino.zip", archive.Bytes());
     struct Case {
         const char* version;
         bool usable;
     };
-    // 24 MiB of output: past 4 × 1 KB + 16 MiB, within 4 × 30,000 KB + 16 MiB.
+    // 24 MiB of output: past 4 × 1 KB + 16 MiB, within 4 × 24,577 KB + 16 MiB.
     const Case cases[] = {{"course/dino/dino.zip|1|1", false},
-                          {"course/dino/dino.zip|2|30000", true}};
+                          {"course/dino/dino.zip|2|24577", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         Serve("course/dino/version.txt", c.version);

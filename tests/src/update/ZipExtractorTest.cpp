@@ -179,8 +179,10 @@ TEST(ZipExtractor, OutputFitsTheDeclaredSizeAndTheFreeSpace) {
     const Case cases[] = {
         {"bomb past its declared size", bomb, 10 * 1024, std::nullopt, 0,
          ZipResult::ExtractionFailed},
-        {"the same when declared large enough", bomb, 1u << 20, std::nullopt, 0,
-         ZipResult::Success},
+        {"declaring more than the zip holds lifts nothing", bomb, 1u << 30, std::nullopt, 0,
+         ZipResult::ExtractionFailed},
+        {"1 MiB declared as 1 KB", big, 1024, std::nullopt, 0, ZipResult::ExtractionFailed},
+        {"1 MiB declared as it is", big, 1u << 20, std::nullopt, 0, ZipResult::Success},
         {"no room on the disk", big, 0, 1u << 20, 0, ZipResult::ExtractionFailed},
         {"room once the old file goes", big, 0, 1u << 20, 1u << 20, ZipResult::Success},
         {"room on the disk", big, 0, 2u << 20, 0, ZipResult::Success},
@@ -202,7 +204,7 @@ TEST(ZipExtractor, OutputFitsTheDeclaredSizeAndTheFreeSpace) {
         ZipProgress progress;
         EXPECT_EQ(ExtractZip(c.zip, target, progress, limits), c.expected);
         if (c.expected == ZipResult::Success) {
-            EXPECT_EQ(bytesUnder(target), c.zip == bomb ? 64u * 64 * 1024 : 1u << 20);
+            EXPECT_EQ(bytesUnder(target), 1u << 20);
         } else {
             EXPECT_EQ(bytesUnder(target), c.alreadyThere);
         }
