@@ -22,6 +22,11 @@
 //
 // Timers: "nextAnim", owned by "ModelPanel".
 //
+// The definitions are split by concern: ModelPanel.cpp (opening, next model, idle turn,
+// closing), ModelPanelLoading.cpp (the bundle chain), ModelPanelFunctions.cpp (the column),
+// ModelPanelNarration.cpp, ModelPanelAnimation.cpp, ModelPanelRemote.cpp and
+// ModelPanelWatchLayout.cpp.
+//
 // Main thread only.
 #pragma once
 
