@@ -18,6 +18,9 @@
 // later frames through callbacks on the main thread, so the steps of a direct launch are strictly
 // sequential.
 //
+// The direct launch lives in GameManagerDirectLaunch.cpp, as the voice command parser lives in
+// VoiceCommand.cpp.
+//
 // Main thread only.
 #pragma once
 
