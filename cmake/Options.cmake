@@ -35,6 +35,8 @@ endif()
 
 if(ORVELLA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # A broken contract stops a sanitizer run as it stops a debug one (engine/core/Assert.h).
+  add_compile_definitions(ORVELLA_ASSERT_FATAL)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -43,6 +45,7 @@ if(ORVELLA_FUZZ)
     message(FATAL_ERROR "ORVELLA_FUZZ needs clang (use the 'fuzz' preset)")
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_compile_definitions(ORVELLA_ASSERT_FATAL)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -55,6 +57,7 @@ void Component::SetEnabled(bool enabled) {
 }
 
 CoroutineId Component::StartCoroutine(Coroutine routine) {
+    ORVELLA_ASSERT(IsMainThread(), "StartCoroutine() off the main thread", return 0);
     Scene* scene = GetScene();
     if (scene == nullptr || !_owner->_bActiveInHierarchy || _bDestroyed) {
         Log::Warn("CORE: coroutine not started: '{}' ({}) is not active in a scene",

@@ -6,8 +6,10 @@
 #include <thread>
 
 #include "engine/core/Application.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 
 namespace engine {
 namespace {
@@ -26,6 +28,7 @@ Engine::Engine(EngineConfig config) : _scene(std::make_unique<Scene>()) {
     time._fixedStep = config.fixedStep > 0.0 ? config.fixedStep : Time::DEFAULT_FIXED_STEP;
     time._maxDelta = config.maxDeltaTime > 0.0 ? config.maxDeltaTime : Time::DEFAULT_MAX_DELTA;
     if (config.makeActive) {
+        detail::SetMainThreadToCurrent();
         _bMadeActive = true;
         _previousEngine = gActiveEngine;
         _previousScene = Scene::Active();
@@ -35,6 +38,7 @@ Engine::Engine(EngineConfig config) : _scene(std::make_unique<Scene>()) {
 }
 
 Engine::~Engine() {
+    ORVELLA_ASSERT(_phase == -1, "the engine destroyed from inside its own frame");
     // Destroy the scene while the engine (its queues, hooks) still exists for OnDestroy hooks.
     _scene->Clear();
     // An engine made inside another one's lifetime hands the active role back.
@@ -51,12 +55,14 @@ Engine* Engine::Active() { return gActiveEngine; }
 bool Engine::IsQuitRequested() const { return _bQuitRequested || Application::IsQuitRequested(); }
 
 Engine::HookId Engine::AddPhaseHook(FramePhase phase, std::function<void()> hook) {
+    ORVELLA_ASSERT(IsMainThread(), "AddPhaseHook() off the main thread", return 0);
     const HookId id = _nextHookId++;
     _hooks.push_back(std::make_shared<Hook>(Hook{id, phase, std::move(hook), false}));
     return id;
 }
 
 void Engine::RemovePhaseHook(HookId id) {
+    ORVELLA_ASSERT(IsMainThread(), "RemovePhaseHook() off the main thread", return );
     for (auto& h : _hooks) {
         if (h->id == id) {
             h->removed = true;
@@ -77,10 +83,8 @@ void Engine::runHooks(FramePhase phase) {
 }
 
 void Engine::Frame(double deltaSeconds) {
-    if (_phase != -1) {
-        Log::Error("CORE: Frame() called from inside a frame (phase {}); ignored", _phase);
-        return;
-    }
+    ORVELLA_ASSERT(_phase == -1, "Frame() called from inside a frame", return );
+    ORVELLA_ASSERT(IsMainThread(), "Frame() off the main thread", return );
     Scene& scene = *_scene;
     Time& t = scene.GetTime();
     const double unscaled = std::isfinite(deltaSeconds) ? std::max(0.0, deltaSeconds) : 0.0;

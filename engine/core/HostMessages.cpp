@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -22,6 +24,7 @@ std::size_t HostMessageQueue::Pending() const {
 }
 
 std::size_t HostMessageQueue::Deliver(Scene& scene) {
+    ORVELLA_ASSERT(IsMainThread(), "HostMessageQueue::Deliver() off the main thread", return 0);
     std::vector<HostMessage> messages;
     {
         std::lock_guard<std::mutex> lock(_mutex);

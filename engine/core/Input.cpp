@@ -5,7 +5,9 @@
 #include <set>
 #include <vector>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 
 namespace engine {
 namespace {
@@ -51,6 +53,7 @@ InputState& State() {
 }
 
 void Queue(InputEvent::Kind kind, int code, bool down) {
+    ORVELLA_ASSERT(IsMainThread(), "input injected off the main thread", return );
     InputEvent e;
     e.kind = kind;
     e.code = code;

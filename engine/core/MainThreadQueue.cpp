@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "engine/core/Assert.h"
+#include "engine/core/MainThread.h"
+
 namespace engine {
 
 void MainThreadQueue::Post(Task task) {
@@ -18,6 +21,7 @@ std::size_t MainThreadQueue::Pending() const {
 }
 
 std::size_t MainThreadQueue::Drain() {
+    ORVELLA_ASSERT(IsMainThread(), "MainThreadQueue::Drain() off the main thread", return 0);
     std::vector<Task> tasks;
     {
         std::lock_guard<std::mutex> lock(_mutex);

@@ -10,14 +10,21 @@
 //   first frame that sees it done, never from inside Complete().
 // - Complete() and SetProgress() belong to the main thread: a worker thread hands its result
 //   over through the engine's MainThreadQueue and completes the operation there.
-// - Completing twice is a programmer error; the second call is ignored.
+// - Completing twice, reading the result before completion and completing, reporting progress
+//   or adding a callback off the main thread are programmer errors (ORVELLA_ASSERT); where they
+//   recover, the second completion is ignored and an early result reads as a default value.
 #pragma once
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "engine/core/Assert.h"
+#include "engine/core/MainThread.h"
 
 namespace engine {
 
@@ -39,18 +46,22 @@ public:
     // 0..1; 1 once done.
     float Progress() const { return _state->core.progress; }
     void SetProgress(float progress) {
+        ORVELLA_ASSERT(IsMainThread(), "Operation::SetProgress() off the main thread", return );
         if (!_state->core.done) {
             _state->core.progress = progress < 0.0f ? 0.0f : (progress > 1.0f ? 1.0f : progress);
         }
     }
 
-    // The result; only meaningful once IsDone().
-    const T& Result() const { return *_state->result; }
+    // The result; only once IsDone().
+    const T& Result() const {
+        ORVELLA_ASSERT(_state->result.has_value(), "Operation::Result() read before completion",
+                       return notYetDone());
+        return *_state->result;
+    }
 
     void Complete(T value) {
-        if (_state->core.done) {
-            return;
-        }
+        ORVELLA_ASSERT(IsMainThread(), "Operation::Complete() off the main thread", return );
+        ORVELLA_ASSERT(!_state->core.done, "Operation completed twice", return );
         _state->result.emplace(std::move(value));
         _state->core.done = true;
         _state->core.progress = 1.0f;
@@ -64,6 +75,7 @@ public:
     }
 
     void OnComplete(Callback cb) {
+        ORVELLA_ASSERT(IsMainThread(), "Operation::OnComplete() off the main thread", return );
         if (!cb) {
             return;
         }
@@ -79,6 +91,16 @@ public:
     }
 
 private:
+    // What a result read too early gives in product builds: a default value where T has one.
+    static const T& notYetDone() {
+        if constexpr (std::is_default_constructible_v<T>) {
+            static const T none{};
+            return none;
+        } else {
+            std::abort();  // no value to recover with
+        }
+    }
+
     struct State {
         detail::OperationCore core;
         std::optional<T> result;
@@ -97,6 +119,7 @@ public:
     bool IsDone() const { return _state->core.done; }
     float Progress() const { return _state->core.progress; }
     void SetProgress(float progress) {
+        ORVELLA_ASSERT(IsMainThread(), "Operation::SetProgress() off the main thread", return );
         if (!_state->core.done) {
             _state->core.progress = progress < 0.0f ? 0.0f : (progress > 1.0f ? 1.0f : progress);
         }
@@ -104,9 +127,8 @@ public:
     void Result() const {}
 
     void Complete() {
-        if (_state->core.done) {
-            return;
-        }
+        ORVELLA_ASSERT(IsMainThread(), "Operation::Complete() off the main thread", return );
+        ORVELLA_ASSERT(!_state->core.done, "Operation completed twice", return );
         _state->core.done = true;
         _state->core.progress = 1.0f;
         auto callbacks = std::move(_state->callbacks);
@@ -119,6 +141,7 @@ public:
     }
 
     void OnComplete(Callback cb) {
+        ORVELLA_ASSERT(IsMainThread(), "Operation::OnComplete() off the main thread", return );
         if (!cb) {
             return;
         }

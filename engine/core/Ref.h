@@ -16,6 +16,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -40,9 +41,18 @@ public:
     // The target, or nullptr once it was destroyed (or for an empty Ref).
     T* Get() const { return (_life && _life->alive) ? _ptr : nullptr; }
     explicit operator bool() const { return Get() != nullptr; }
-    // Programmer error when empty: test the Ref first.
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    // Programmer error when empty: test the Ref first. Nothing sensible stands in for a missing
+    // target, so product builds log and go on as a raw pointer would.
+    T* operator->() const {
+        T* target = Get();
+        ORVELLA_ASSERT(target != nullptr, "empty or expired Ref dereferenced");
+        return target;
+    }
+    T& operator*() const {
+        T* target = Get();
+        ORVELLA_ASSERT(target != nullptr, "empty or expired Ref dereferenced");
+        return *target;
+    }
 
     void Reset() {
         _life.reset();

@@ -4,8 +4,10 @@
 #include <functional>
 #include <iterator>
 
+#include "engine/core/Assert.h"
 #include "engine/core/CloneMap.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 
 namespace engine {
 namespace {
@@ -44,6 +46,7 @@ SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
 }
 
 SceneObject& Scene::AddRoot(std::unique_ptr<SceneObject> tree) {
+    ORVELLA_ASSERT(IsMainThread(), "Scene::AddRoot() off the main thread");
     SceneObject& ref = *tree;
     tree->_parent = nullptr;
     _roots.push_back(std::move(tree));
@@ -207,6 +210,7 @@ std::unique_ptr<SceneObject> Scene::CloneDetached(const SceneObject& original) {
 
 SceneObject* Scene::Instantiate(const SceneObject& original, SceneObject* parent,
                                 bool worldPositionStays) {
+    ORVELLA_ASSERT(IsMainThread(), "Scene::Instantiate() off the main thread", return nullptr);
     if (parent != nullptr && parent->_scene != this) {
         Log::Error("CORE: Instantiate: parent '{}' is not in this scene", parent->Name());
         return nullptr;
@@ -349,6 +353,7 @@ void Scene::RunLateUpdate() {
 // ---- destroy ------------------------------------------------------------------------------------
 
 void Scene::Destroy(SceneObject* object) {
+    ORVELLA_ASSERT(IsMainThread(), "Destroy() off the main thread", return );
     if (object == nullptr || object->IsDestroyed() || object->_bDestroyPending) {
         return;
     }
@@ -361,6 +366,7 @@ void Scene::Destroy(SceneObject* object) {
 }
 
 void Scene::Destroy(Component* component) {
+    ORVELLA_ASSERT(IsMainThread(), "Destroy() off the main thread", return );
     if (component == nullptr || component->_bDestroyed || component->_bDestroyPending) {
         return;
     }
@@ -490,6 +496,7 @@ void Scene::destroyComponentNow(Component* c) {
 }
 
 void Scene::FlushDestroys() {
+    ORVELLA_ASSERT(IsMainThread(), "Scene::FlushDestroys() off the main thread", return );
     if (!_timedDestroys.empty()) {
         std::vector<TimedDestroy> due;
         std::erase_if(_timedDestroys, [&](const TimedDestroy& d) {

@@ -6,7 +6,9 @@
 #include "engine/bundle/BundleFormat.h"
 #include "engine/bundle/BundleReader.h"
 #include "engine/core/Application.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Engine.h"
+#include "engine/core/MainThread.h"
 #include "src/content/detail/ContentLog.h"
 
 namespace orvella {
@@ -74,6 +76,7 @@ int ResourceManager::RefCount(std::string_view abName) const {
 }
 
 void ResourceManager::Load(std::string_view abName, BundleCallback callback) {
+    ORVELLA_ASSERT(engine::IsMainThread(), "ResourceManager::Load() off the main thread", return );
     if (!callback) return;
     std::string name = BundleFileName(abName);
     // Names come from content tables: one that could leave the bundle folder is refused.

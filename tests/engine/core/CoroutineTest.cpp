@@ -113,7 +113,10 @@ TEST(Coroutines, AwaitOperationsAndNestedCoroutines) {
     EXPECT_EQ(readyValue, 7);
     h.Step(2);
     // Complete in the middle of a frame: the coroutine resumes at the next frame's phase 4.
-    h.GetEngine().AddPhaseHook(FramePhase::Tweens, [&] { load.Complete("bundle"); });
+    // (once: completing an operation twice is a programmer error).
+    h.GetEngine().AddPhaseHook(FramePhase::Tweens, [&] {
+        if (!load.IsDone()) load.Complete("bundle");
+    });
     h.Step();
     EXPECT_EQ(got, "");
     h.Step();
