@@ -39,8 +39,10 @@ Engine::Engine(EngineConfig config) : _scene(std::make_unique<Scene>()) {
 
 Engine::~Engine() {
     ORVELLA_ASSERT(_phase == -1, "the engine destroyed from inside its own frame");
-    // Destroy the scene while the engine (its queues, hooks) still exists for OnDestroy hooks.
+    // Destroy the scene while the engine (its queues, hooks, services) still exists for
+    // OnDestroy hooks, then the services while this engine is still the active one.
     _scene->Clear();
+    _services.Clear();
     // An engine made inside another one's lifetime hands the active role back.
     if (Scene::Active() == _scene.get()) {
         Scene::SetActive(_previousScene);
@@ -51,6 +53,15 @@ Engine::~Engine() {
 }
 
 Engine* Engine::Active() { return gActiveEngine; }
+
+EngineServices& Services() {
+    if (gActiveEngine != nullptr) {
+        return gActiveEngine->GetServices();
+    }
+    // Never destroyed: code outside any engine may still reach it while statics go.
+    static EngineServices* outside = new EngineServices();
+    return *outside;
+}
 
 bool Engine::IsQuitRequested() const { return _bQuitRequested || Application::IsQuitRequested(); }
 

@@ -33,6 +33,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/EngineServices.h"
 #include "engine/core/FrameClock.h"
 #include "engine/core/HostMessages.h"
 #include "engine/core/MainThreadQueue.h"
@@ -81,6 +82,9 @@ public:
     Time& GetTime() { return _scene->GetTime(); }
     MainThreadQueue& GetMainThreadQueue() { return _mainThreadQueue; }
     HostMessageQueue& GetHostMessages() { return _hostMessages; }
+    // Input, tweens, registries … of this engine (EngineServices.h); engine::Services() reaches
+    // the active engine's.
+    EngineServices& GetServices() { return _services; }
 
     // Not owned; nullptr for none.
     void SetPlatform(PlatformHooks* platform) { _platform = platform; }
@@ -123,6 +127,8 @@ private:
     };
     void runHooks(FramePhase phase);
 
+    // Before the scene, so that it outlives it.
+    EngineServices _services;
     std::unique_ptr<Scene> _scene;
     MainThreadQueue _mainThreadQueue;
     HostMessageQueue _hostMessages;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Assert.h"
+#include "engine/core/EngineServices.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 
@@ -47,10 +48,8 @@ struct InputState {
     std::set<std::string, std::less<>> warnedAxes;
 };
 
-InputState& State() {
-    static InputState state;
-    return state;
-}
+// One per engine: a new engine (a new test) starts with nothing held or queued.
+InputState& State() { return Services().Get<InputState>(); }
 
 void Queue(InputEvent::Kind kind, int code, bool down) {
     ORVELLA_ASSERT(IsMainThread(), "input injected off the main thread", return );

@@ -16,6 +16,8 @@
 // With touch-to-mouse simulation on (the default, as phones need), the first touch also drives
 // mouse button 0 and the mouse position, so pointer code written for a mouse works on a phone.
 //
+// The state is the active engine's (EngineServices.h), so a new engine starts with nothing held.
+//
 // Main thread only, like everything the frame loop touches.
 #pragma once
 

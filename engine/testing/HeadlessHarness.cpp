@@ -42,8 +42,9 @@ HeadlessHarness::~HeadlessHarness() {
     }
 }
 
+// Input and the other engine services start clean with the harness's own engine; what is left
+// here are the process's facts (paths, version, screen), which belong to no engine.
 void HeadlessHarness::resetProcessState() {
-    Input::Reset();
     Application::Reset();
     Screen::Reset();
 }
