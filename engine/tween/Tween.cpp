@@ -6,6 +6,7 @@
 #include "engine/core/Assert.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/EngineServices.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
@@ -29,9 +30,11 @@ protected:
         }
         _engine = engine;
         Scene* s = scene;
-        _hook = engine->AddPhaseHook(FramePhase::Tweens, [s] {
+        // This engine's tweens, whichever engine is active when its frame runs.
+        TweenManager* tweens = &engine->GetServices().Get<TweenManager>();
+        _hook = engine->AddPhaseHook(FramePhase::Tweens, [s, tweens] {
             const Time& t = s->GetTime();
-            TweenManager::Instance().Update(t.DeltaTime(), t.UnscaledDeltaTime());
+            tweens->Update(t.DeltaTime(), t.UnscaledDeltaTime());
         });
     }
     void OnDisable() override {
@@ -47,11 +50,6 @@ private:
     Engine* _engine = nullptr;
     Engine::HookId _hook = 0;
 };
-
-Ref<Component>& driverRef() {
-    static Ref<Component> driver;
-    return driver;
-}
 
 }  // namespace
 
@@ -154,22 +152,19 @@ bool Tween::Step(float dt) {
     return IsActive();
 }
 
-TweenManager& TweenManager::Instance() {
-    static TweenManager manager;
-    return manager;
-}
+TweenManager& TweenManager::Instance() { return Services().Get<TweenManager>(); }
 
 void TweenManager::EnsureHooked(Scene* scene) {
     if (scene == nullptr) {
         return;
     }
-    Component* driver = driverRef().Get();
+    Component* driver = _driver.Get();
     if (driver != nullptr && driver->GetScene() == scene && !driver->IsDestroyPending()) {
         return;
     }
     SceneObject* obj = scene->CreateObject("[Tweens]");
     obj->SetPersistent(true);
-    driverRef() = obj->AddComponent<TweenDriver>();
+    _driver = obj->AddComponent<TweenDriver>();
 }
 
 void TweenManager::Add(std::shared_ptr<Tween> tween) {

@@ -32,6 +32,7 @@
 
 namespace engine {
 
+class Component;
 class Scene;
 
 enum class LoopType { Restart, Yoyo };
@@ -133,9 +134,11 @@ private:
 
 using TweenHandle = std::weak_ptr<Tween>;
 
-// All running tweens of the active scene.
+// All running tweens of the active scene. One per engine (EngineServices.h): the tweens of one
+// engine never step in another.
 class TweenManager {
 public:
+    // The active engine's.
     static TweenManager& Instance();
 
     void Add(std::shared_ptr<Tween> tween);
@@ -157,6 +160,8 @@ private:
     std::vector<std::shared_ptr<Tween>> _tweens;
     std::vector<std::shared_ptr<Tween>> _added;
     bool _bUpdating = false;
+    // The hidden component that steps the tweens each frame (EnsureHooked).
+    Ref<Component> _driver;
 };
 
 // Shorthands.
