@@ -1,6 +1,9 @@
 #include "engine/assets/ComponentRegistry.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "engine/core/EngineServices.h"
 
 namespace engine {
 
@@ -13,9 +16,51 @@ const ComponentField* ComponentTypeInfo::FindField(std::string_view fieldName) c
     return nullptr;
 }
 
+namespace {
+
+struct Module {
+    std::string name;
+    ComponentRegistry::ModuleFn fn;
+};
+
+// The program's component modules: which code is linked in, the same for every engine; the
+// types themselves live in each engine's registry.
+std::vector<Module>& programModules() {
+    static std::vector<Module> modules;
+    return modules;
+}
+
+}  // namespace
+
 ComponentRegistry& ComponentRegistry::Default() {
-    static ComponentRegistry registry;
+    EngineServices& services = Services();
+    if (ComponentRegistry* made = services.Find<ComponentRegistry>()) {
+        return *made;
+    }
+    ComponentRegistry& registry = services.Get<ComponentRegistry>();
+    // A copy: a module's function may register further modules.
+    const std::vector<Module> modules = programModules();
+    for (const Module& m : modules) {
+        registry.runModule(m.name, m.fn);
+    }
     return registry;
+}
+
+void ComponentRegistry::RegisterModule(std::string_view name, ModuleFn fn) {
+    std::vector<Module>& modules = programModules();
+    if (std::none_of(modules.begin(), modules.end(),
+                     [&](const Module& m) { return m.name == name; })) {
+        modules.push_back({std::string(name), fn});
+    }
+    Default().runModule(name, fn);
+}
+
+void ComponentRegistry::runModule(std::string_view name, ModuleFn fn) {
+    if (std::find(_modules.begin(), _modules.end(), name) != _modules.end()) {
+        return;
+    }
+    _modules.emplace_back(name);
+    fn(*this);
 }
 
 ComponentTypeInfo& ComponentRegistry::add(std::string name) {

@@ -1,8 +1,13 @@
 // ComponentRegistry: component types by name, with the fields templates may set, so that a
 // template can say {"type": "Image", "color": "#FF0000FF"} and a saved tree can be written back.
 //
-// Registering (at start-up, before templates load; once per type — a second registration of a
-// name replaces the first):
+// Default() is the active engine's registry (one per engine, EngineServices.h). A module's types
+// join every engine's registry through RegisterModule: the module's registration function is
+// added to the program's list once and runs on each engine's registry, so a new engine (a new
+// test) starts with every module's types and nothing else — a stand-in a test registered under
+// a module's name is gone with the test's engine.
+//
+// Registering one type (a second registration of a name replaces the first):
 //
 //     auto& r = engine::ComponentRegistry::Default();
 //     r.Register<MyPanel>()                       // name from ORVELLA_COMPONENT(MyPanel)
@@ -101,7 +106,13 @@ class ComponentTypeBuilder;
 
 class ComponentRegistry {
 public:
+    using ModuleFn = void (*)(ComponentRegistry&);
+
+    // The active engine's registry, with the types of every module registered so far.
     static ComponentRegistry& Default();
+    // Adds `fn` to the modules every engine's registry holds (once per name) and runs it on the
+    // active engine's registry unless it ran there already.
+    static void RegisterModule(std::string_view name, ModuleFn fn);
 
     template <typename T>
     ComponentTypeBuilder<T> Register(std::string_view name = T::kTypeName);
@@ -113,7 +124,9 @@ private:
     template <typename T>
     friend class ComponentTypeBuilder;
     ComponentTypeInfo& add(std::string name);
+    void runModule(std::string_view name, ModuleFn fn);
     std::vector<std::unique_ptr<ComponentTypeInfo>> _types;
+    std::vector<std::string> _modules;  // the modules whose functions ran on this registry
 };
 
 template <typename T>
@@ -289,8 +302,8 @@ ComponentTypeBuilder<T> ComponentRegistry::Register(std::string_view name) {
 
 namespace detail {
 struct ComponentRegistration {
-    explicit ComponentRegistration(void (*fn)(ComponentRegistry&)) {
-        fn(ComponentRegistry::Default());
+    ComponentRegistration(const char* name, ComponentRegistry::ModuleFn fn) {
+        ComponentRegistry::RegisterModule(name, fn);
     }
 };
 }  // namespace detail
@@ -300,6 +313,6 @@ struct ComponentRegistration {
 // Runs `fn(ComponentRegistry&)` at start-up (only reliable in code linked into an executable).
 #define ORVELLA_REGISTER_COMPONENTS(fn)                                             \
     static ::engine::detail::ComponentRegistration ORVELLA_REGISTER_COMPONENTS_CAT( \
-        _orvellaComponentRegistration, __LINE__)(fn)
+        _orvellaComponentRegistration, __LINE__)(#fn, fn)
 
 }  // namespace engine

@@ -28,11 +28,7 @@ void RegisterPhysicsComponents(ComponentRegistry& registry) {
 }
 
 void RegisterPhysicsComponentsOnce() {
-    static const bool done = [] {
-        RegisterPhysicsComponents(ComponentRegistry::Default());
-        return true;
-    }();
-    (void)done;
+    ComponentRegistry::RegisterModule("physics", RegisterPhysicsComponents);
 }
 
 }  // namespace engine

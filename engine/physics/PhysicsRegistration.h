@@ -10,7 +10,7 @@ namespace engine {
 class ComponentRegistry;
 
 void RegisterPhysicsComponents(ComponentRegistry& registry);
-// RegisterPhysicsComponents(ComponentRegistry::Default()) once per process.
+// The physics types in every engine's registry (ComponentRegistry::RegisterModule).
 void RegisterPhysicsComponentsOnce();
 
 }  // namespace engine

@@ -151,11 +151,7 @@ void RegisterScene3dComponents(ComponentRegistry& registry) {
 }
 
 void RegisterScene3dComponentsOnce() {
-    static const bool done = [] {
-        RegisterScene3dComponents(ComponentRegistry::Default());
-        return true;
-    }();
-    (void)done;
+    ComponentRegistry::RegisterModule("scene3d", RegisterScene3dComponents);
 }
 
 }  // namespace engine

@@ -14,7 +14,7 @@ namespace engine {
 class ComponentRegistry;
 
 void RegisterScene3dComponents(ComponentRegistry& registry);
-// RegisterScene3dComponents(ComponentRegistry::Default()) once per process.
+// The 3D types in every engine's registry (ComponentRegistry::RegisterModule).
 void RegisterScene3dComponentsOnce();
 
 }  // namespace engine

@@ -492,12 +492,6 @@ void RegisterUiComponents(ComponentRegistry& r) {
             });
 }
 
-void RegisterUiComponentsOnce() {
-    static bool done = false;
-    if (!done) {
-        done = true;
-        RegisterUiComponents(ComponentRegistry::Default());
-    }
-}
+void RegisterUiComponentsOnce() { ComponentRegistry::RegisterModule("ui", RegisterUiComponents); }
 
 }  // namespace engine

@@ -8,7 +8,7 @@ namespace engine {
 class ComponentRegistry;
 
 void RegisterUiComponents(ComponentRegistry& registry);
-// RegisterUiComponents(ComponentRegistry::Default()) once per process.
+// The UI types in every engine's registry (ComponentRegistry::RegisterModule).
 void RegisterUiComponentsOnce();
 
 }  // namespace engine

@@ -1,20 +1,18 @@
 #include "src/app/AppComponents.h"
 
-#include <mutex>
-
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/scene3d/Scene3dRegistration.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiRegistration.h"
+#include "src/app/ActivityPanel.h"
 #include "src/app/AudioManager.h"
 #include "src/app/ConfirmPanel.h"
 #include "src/app/GameManager.h"
 #include "src/app/LoadingPanel.h"
 #include "src/app/MainPanel.h"
 #include "src/app/MenuPanel.h"
-#include "src/app/StartPanel.h"
-#include "src/app/ActivityPanel.h"
 #include "src/app/RemoteController.h"
+#include "src/app/StartPanel.h"
 #include "src/app/Timing.h"
 #include "src/app/WindowManager.h"
 #include "src/platform/AnalysisManager.h"
@@ -52,8 +50,7 @@ void RegisterAppComponents(engine::ComponentRegistry& r) {
 }
 
 void RegisterAppComponentsOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { RegisterAppComponents(engine::ComponentRegistry::Default()); });
+    engine::ComponentRegistry::RegisterModule("app", RegisterAppComponents);
 }
 
 }  // namespace orvella

@@ -11,7 +11,7 @@ class ComponentRegistry;
 namespace orvella {
 
 void RegisterAppComponents(engine::ComponentRegistry& registry);
-// RegisterAppComponents(ComponentRegistry::Default()) once per process.
+// The app's types in every engine's registry (ComponentRegistry::RegisterModule).
 void RegisterAppComponentsOnce();
 
 }  // namespace orvella

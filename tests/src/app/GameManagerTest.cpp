@@ -76,16 +76,12 @@ const char* MODELS =
 class GameManagerTest : public testing::ShellFixture {
 protected:
     void SetUp() override {
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            auto& r = engine::ComponentRegistry::Default();
-            for (const char* name : {"CoursePanel", "ModelSelectPanel", "CourseTestPanel",
-                                     "TestPanel", "SettingPanel"}) {
-                r.Register<FakeScreen>(name);
-            }
-            r.Register<FakeModelPanel>();
+        auto& r = engine::ComponentRegistry::Default();
+        for (const char* name :
+             {"CoursePanel", "ModelSelectPanel", "CourseTestPanel", "TestPanel", "SettingPanel"}) {
+            r.Register<FakeScreen>(name);
         }
+        r.Register<FakeModelPanel>();
         Calls().clear();
         ShellFixture::SetUp();
         for (const char* name : {"CoursePanel", "ModelSelectPanel", "CourseTestPanel", "TestPanel",

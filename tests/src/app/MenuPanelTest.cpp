@@ -30,11 +30,7 @@ class MenuScreenStandIn : public Window {
 class MenuPanelTest : public testing::ShellFixture {
 protected:
     void SetUp() override {
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            engine::ComponentRegistry::Default().Register<MenuScreenStandIn>("CoursePanel");
-        }
+        engine::ComponentRegistry::Default().Register<MenuScreenStandIn>("CoursePanel");
         ShellFixture::SetUp();
         WriteWindowTemplate("CoursePanel");
         // Short narrations of our own, so the timeline does not depend on the generated art.

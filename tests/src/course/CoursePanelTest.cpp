@@ -50,14 +50,10 @@ const char* MODELS =
 class CoursePanelTest : public testing::ContentShellFixture {
 protected:
     void SetUp() override {
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            auto& r = engine::ComponentRegistry::Default();
-            RegisterCourseComponents(r);
-            r.Register<StandInModelSelect>("ModelSelectPanel");
-            RegisterContentDecoders();
-        }
+        auto& r = engine::ComponentRegistry::Default();
+        RegisterCourseComponents(r);
+        r.Register<StandInModelSelect>("ModelSelectPanel");
+        RegisterContentDecoders();
         ContentShellFixture::SetUp();
         WriteWindowTemplate("ModelSelectPanel");
         SetCurrentAppVersion("2.3.0");

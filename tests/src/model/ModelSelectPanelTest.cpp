@@ -59,13 +59,9 @@ const char* MODELS =
 class ModelSelectPanelTest : public testing::ContentShellFixture {
 protected:
     void SetUp() override {
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            auto& r = engine::ComponentRegistry::Default();
-            RegisterModelComponents(r);
-            r.Register<ReadyModelPanel>();
-        }
+        auto& r = engine::ComponentRegistry::Default();
+        RegisterModelComponents(r);
+        r.Register<ReadyModelPanel>();
         ContentShellFixture::SetUp();
         WriteResource("prefabs/ModelPanel.json",
                       R"({"name": "m", "rect": {}, "components": [{"type": "ReadyModelPanel"}]})");
@@ -270,11 +266,7 @@ protected:
 };
 
 TEST_F(ModelSelectPanelTest, OnAWatchOneColumnOfLargerCardsAndTheQuizButton) {
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        engine::ComponentRegistry::Default().Register<StandInTestPanel>("TestPanel");
-    }
+    engine::ComponentRegistry::Default().Register<StandInTestPanel>("TestPanel");
     WriteWindowTemplate("TestPanel");
     GameManager& game = GameManager::Instance();
     game.WatchMode = true;

@@ -44,14 +44,10 @@ std::vector<std::uint8_t> BallGlb(const std::string& id) {
 }  // namespace
 
 void ModelShellFixture::SetUp() {
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        auto& r = engine::ComponentRegistry::Default();
-        RegisterModelComponents(r);
-        r.Register<StandInSelect>("ModelSelectPanel");
-        RegisterContentDecoders();
-    }
+    auto& r = engine::ComponentRegistry::Default();
+    RegisterModelComponents(r);
+    r.Register<StandInSelect>("ModelSelectPanel");
+    RegisterContentDecoders();
     ContentShellFixture::SetUp();
     WriteWindowTemplate("ModelSelectPanel");
     WriteTextBundle("config/coursedata.assetbundle", "CourseData", COURSES);

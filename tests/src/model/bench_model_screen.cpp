@@ -92,13 +92,9 @@ struct Shell {
     std::string course = demo.empty() ? "5" : Env("ORVELLA_BENCH_COURSE", "1");
 
     Shell() {
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            RegisterAppComponentsOnce();
-            RegisterModelComponents(engine::ComponentRegistry::Default());
-            RegisterContentDecoders();
-        }
+        RegisterAppComponentsOnce();
+        RegisterModelComponents(engine::ComponentRegistry::Default());
+        RegisterContentDecoders();
         LoadRootScene(h.GetScene());
         h.Step();
         root = (demo.empty() ? h.DataDir().string() : demo) + "/";
