@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Application.h"
+#include "engine/core/EngineServices.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/CanvasGroup.h"
@@ -17,11 +18,11 @@ namespace engine {
 namespace {
 
 // Canvases that are enabled on active objects, so ray casts and the renderer find the root
-// canvases without walking the whole scene.
-std::vector<Canvas*>& enabledCanvases() {
-    static std::vector<Canvas*> canvases;
-    return canvases;
-}
+// canvases without walking the whole scene. One list per engine.
+struct EnabledCanvases {
+    std::vector<Canvas*> canvases;
+};
+std::vector<Canvas*>& enabledCanvases() { return Services().Get<EnabledCanvases>().canvases; }
 
 // The sibling indices from the scene root down to `o`.
 std::vector<int> hierarchyPath(const SceneObject& o) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/CloneMap.h"
+#include "engine/core/EngineServices.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -13,9 +14,12 @@
 namespace engine {
 namespace {
 
+// The enabled event systems of the active engine, the latest last (it is Current()).
+struct EnabledEventSystems {
+    std::vector<EventSystem*> systems;
+};
 std::vector<EventSystem*>& enabledSystems() {
-    static std::vector<EventSystem*> systems;
-    return systems;
+    return Services().Get<EnabledEventSystems>().systems;
 }
 
 constexpr int MOUSE_POINTER_IDS[3] = {-1, -2, -3};

@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/CloneMap.h"
+#include "engine/core/EngineServices.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
@@ -15,10 +16,11 @@
 
 namespace engine {
 namespace {
-std::vector<Selectable*>& registry() {
-    static std::vector<Selectable*> all;
-    return all;
-}
+// The selectables of the active engine, for navigation by direction.
+struct EnabledSelectables {
+    std::vector<Selectable*> all;
+};
+std::vector<Selectable*>& registry() { return Services().Get<EnabledSelectables>().all; }
 }  // namespace
 
 Selectable::Selectable(const Selectable& other)
