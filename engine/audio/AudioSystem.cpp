@@ -1,14 +1,12 @@
 #include "engine/audio/AudioSystem.h"
 
 #include "engine/audio/SdlAudioBackend.h"
+#include "engine/core/EngineServices.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 
-AudioSystem& AudioSystem::Get() {
-    static AudioSystem system;
-    return system;
-}
+AudioSystem& AudioSystem::Get() { return Services().Get<AudioSystem>(); }
 
 AudioSystem::AudioSystem() { UseSimulated(); }
 

@@ -3,7 +3,8 @@
 // headless runs); the windowed driver switches to the device with UseDevice(), and falls back
 // to the simulated backend when the machine has no sound output.
 //
-// Switching backends stops every voice.
+// Switching backends stops every voice. One per engine (EngineServices.h): a new engine starts
+// on a fresh simulated backend with no voices.
 //
 // Threads: main thread only (the device backend mixes on its own thread internally).
 #pragma once
@@ -17,7 +18,10 @@ namespace engine {
 
 class AudioSystem {
 public:
+    // The active engine's.
     static AudioSystem& Get();
+    // Made by the engine's services; reach it through Get().
+    AudioSystem();
 
     // The mixer, after letting a simulated backend catch up with its clock.
     AudioMixer& Mixer();
@@ -48,8 +52,6 @@ public:
     uint32_t NewGroupId() { return _nextGroup++; }
 
 private:
-    AudioSystem();
-
     std::unique_ptr<AudioBackend> _backend;
     SimulatedAudioBackend* _simulated = nullptr;
     uint32_t _nextGroup = 1;
