@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/EngineServices.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -23,10 +24,9 @@ struct State {
     glm::vec4 clear{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
-State& GetState() {
-    static State state;
-    return state;
-}
+// The active engine's passes (EngineServices.h): a renderer left over from one engine does not
+// draw in the next.
+State& GetState() { return Services().Get<State>(); }
 
 }  // namespace
 
