@@ -14,6 +14,7 @@
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Template.h"
 #include "engine/assets/TemplateJson.h"
+#include "engine/core/EngineServices.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -26,12 +27,12 @@ struct LoaderEntry {
     Resources::RawLoader loader;
 };
 
+// Where the files are and how each type is read: the program's configuration, set at start-up
+// (often before the engine exists) and the same for every engine.
 struct State {
     std::vector<std::string> roots;
     bool rootsSet = false;
     std::unordered_map<std::type_index, LoaderEntry> loaders;
-    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache;
-    std::set<std::string> warned;
     bool builtinsDone = false;
 };
 
@@ -39,6 +40,15 @@ State& state() {
     static State s;
     return s;
 }
+
+// What was loaded, and what was warned about: the active engine's (EngineServices.h), so one
+// test's pictures and templates are not the next one's.
+struct Cache {
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> loaded;
+    std::set<std::string> warned;
+};
+
+Cache& cache() { return Services().Get<Cache>(); }
 
 std::vector<std::string> defaultRoots() {
     std::vector<std::string> roots;
@@ -129,7 +139,7 @@ void ensureBuiltins() {
 }
 
 void warnOnce(const std::string& key, const std::string& message) {
-    if (state().warned.insert(key).second) {
+    if (cache().warned.insert(key).second) {
         Log::Warn("RESOURCES: {}", message);
     }
 }
@@ -224,8 +234,9 @@ void Resources::registerRaw(std::type_index type, std::vector<std::string> exten
                             RawLoader loader) {
     ensureBuiltins();
     state().loaders[type] = {std::move(extensions), std::move(loader)};
-    for (auto it = state().cache.begin(); it != state().cache.end();) {
-        it = it->first.first == type ? state().cache.erase(it) : std::next(it);
+    auto& loaded = cache().loaded;
+    for (auto it = loaded.begin(); it != loaded.end();) {
+        it = it->first.first == type ? loaded.erase(it) : std::next(it);
     }
 }
 
@@ -238,7 +249,8 @@ std::shared_ptr<void> Resources::loadRaw(std::type_index type, std::string_view 
     ensureBuiltins();
     State& s = state();
     const std::string key(path);
-    if (auto it = s.cache.find({type, key}); it != s.cache.end()) {
+    auto& loaded = cache().loaded;
+    if (auto it = loaded.find({type, key}); it != loaded.end()) {
         return it->second;
     }
     auto loader = s.loaders.find(type);
@@ -260,13 +272,13 @@ std::shared_ptr<void> Resources::loadRaw(std::type_index type, std::string_view 
         warnOnce(std::string(type.name()) + key, "could not read " + file);
         return nullptr;
     }
-    s.cache[{type, key}] = value;
+    cache().loaded[{type, key}] = value;
     return value;
 }
 
 void Resources::ClearCache() {
-    state().cache.clear();
-    state().warned.clear();
+    cache().loaded.clear();
+    cache().warned.clear();
 }
 
 }  // namespace engine

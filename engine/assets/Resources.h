@@ -13,8 +13,9 @@
 // clips, the UI module fonts — so this module depends on none of them.
 //
 // Loaded resources are cached by (type, path) and shared; ClearCache() forgets them (holders keep
-// theirs). A path that is absolute, has ".." or a backslash, or is not found answers null and
-// logs "RESOURCES: …" once per path — never a crash.
+// theirs). The cache is the active engine's (a new engine starts with none); the roots and the
+// loaders are the program's, the same for every engine. A path that is absolute, has ".." or a
+// backslash, or is not found answers null and logs "RESOURCES: …" once per path — never a crash.
 //
 // Main thread only.
 #pragma once
