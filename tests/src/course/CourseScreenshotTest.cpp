@@ -65,6 +65,8 @@ protected:
 TEST_F(CourseScreenshotTest, CarouselWithTheCentredCardLargest) {
     CoursePanel* panel = WindowManager::Instance().Show<CoursePanel>();
     ASSERT_NE(panel, nullptr);
+    // The cards come once the atlas bundle has loaded on a worker: waited for on the wall clock.
+    ASSERT_TRUE(harness.RunUntilDone([&] { return !panel->Courses().empty(); }));
     harness.StepSeconds(1.5);
     engine::TexturePtr picture = gl.Render(harness.GetScene(), W, H);
     Save(picture, "course-carousel.png");

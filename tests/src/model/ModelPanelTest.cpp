@@ -227,10 +227,14 @@ protected:
         user.DirectlyOpen = false;
         ModelPanelTest::TearDown();
     }
-    // The screen with its key listeners in (they come 0.5 s after opening).
+    // The screen with its key listeners in (they come 0.5 s after opening) and its narration
+    // (name and intro clip, 0.6 s) begun. The clips' bundles load on workers, so the narration
+    // is waited for on the wall clock, not a count of frames.
     ModelPanel* OpenWithKeys(const std::string& modelId) {
         ModelPanel* p = Open(modelId);
-        if (p != nullptr) harness.StepSeconds(0.6);
+        if (p == nullptr) return nullptr;
+        EXPECT_TRUE(harness.RunUntilDone([&] { return p->IsPlayingIntro(); }));
+        harness.StepSeconds(0.6);
         return p;
     }
     engine::SceneObject* Focused() {

@@ -17,13 +17,12 @@ TEST_F(WebRequestDriverTest, FramesDriveTransfersAndDestroyStopsDownloads) {
         res.set_content(body, "application/octet-stream");
     });
     server.Http().Get("/slow.bin", [](const httplib::Request&, httplib::Response& res) {
-        res.set_chunked_content_provider("application/octet-stream",
-                                         [](size_t, httplib::DataSink& sink) {
-                                             std::this_thread::sleep_for(
-                                                 std::chrono::milliseconds(5));
-                                             sink.write("x", 1);
-                                             return true;
-                                         });
+        res.set_chunked_content_provider(
+            "application/octet-stream", [](size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                sink.write("x", 1);
+                return true;
+            });
     });
     server.Start();
     engine::testing::TempDir dir;
@@ -31,15 +30,15 @@ TEST_F(WebRequestDriverTest, FramesDriveTransfersAndDestroyStopsDownloads) {
     auto* driver = harness.CreateWith<WebRequestDriver>("WebRequest", &web);
 
     bool done = false;
-    web.Download(server.Url("/f.bin"), (dir.path() / "a" / "f.bin").string(),
-                 [&] { done = true; });
-    ASSERT_TRUE(harness.RunUntil([&] { return done; }, 20000));
+    web.Download(server.Url("/f.bin"), (dir.path() / "a" / "f.bin").string(), [&] { done = true; });
+    // Transfers run on the network's own time: wait on the wall clock, not a count of frames.
+    ASSERT_TRUE(harness.RunUntilDone([&] { return done; }));
 
     bool slowDone = false;
     std::string folder = (dir.path() / "b").string();
     web.Download(server.Url("/slow.bin"), folder + "/slow.bin", [&] { slowDone = true; });
-    ASSERT_TRUE(harness.RunUntil(
-        [&] { return web.FileHandler() != nullptr && web.FileHandler()->received > 0; }, 20000));
+    ASSERT_TRUE(harness.RunUntilDone(
+        [&] { return web.FileHandler() != nullptr && web.FileHandler()->received > 0; }));
     driver->GetSceneObject().Destroy();
     harness.Step(2);
     EXPECT_FALSE(std::filesystem::exists(folder));
