@@ -1,6 +1,8 @@
 #include "engine/bundle/AssetBundle.h"
 
 #include "engine/bundle/detail/BundleLog.h"
+#include "engine/core/Assert.h"
+#include "engine/core/MainThread.h"
 
 namespace engine {
 
@@ -28,6 +30,9 @@ const AssetKind* AssetBundle::KindOf(std::string_view assetName) const {
 }
 
 AssetRef<AssetObject> AssetBundle::LoadAsset(std::string_view assetName) {
+    // Decoding on first use and the slots' cache are not guarded: the reader builds bundles on
+    // workers, but reading one is the main thread's.
+    ORVELLA_ASSERT(IsMainThread(), "AssetBundle::LoadAsset() off the main thread", return {});
     auto it = _slots.find(assetName);
     if (it == _slots.end()) return {};
     Slot& slot = it->second;

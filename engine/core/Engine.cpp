@@ -55,6 +55,8 @@ Engine::~Engine() {
 Engine* Engine::Active() { return gActiveEngine; }
 
 EngineServices& Services() {
+    // Reading the active engine from a worker would race with the main thread making one.
+    ORVELLA_ASSERT(IsMainThread(), "an engine service reached off the main thread");
     if (gActiveEngine != nullptr) {
         return gActiveEngine->GetServices();
     }

@@ -11,12 +11,16 @@
 
 #include <memory>
 
+#include "engine/core/Assert.h"
+#include "engine/core/MainThread.h"
+
 namespace orvella {
 
 template <typename T>
 class Singleton {
 public:
     static T& Instance() {
+        ORVELLA_ASSERT(engine::IsMainThread(), "a manager reached off the main thread");
         if (!_instance) {
             _instance.reset(new T());
         }
