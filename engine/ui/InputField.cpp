@@ -1,6 +1,7 @@
 #include "engine/ui/InputField.h"
 
 #include "engine/core/CloneMap.h"
+#include "engine/core/EngineServices.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Text.h"
@@ -8,10 +9,11 @@
 
 namespace engine {
 namespace {
-std::function<void(bool)>& textInputHandler() {
-    static std::function<void(bool)> handler;
-    return handler;
-}
+// The active engine's (its platform installs it), so a handler does not outlive its engine.
+struct TextInputHandler {
+    std::function<void(bool)> handler;
+};
+std::function<void(bool)>& textInputHandler() { return Services().Get<TextInputHandler>().handler; }
 bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 bool isLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 }  // namespace

@@ -7,7 +7,7 @@
 // while the text is empty.
 //
 // Platform text input: SetTextInputHandler installs what starts and stops the platform's text
-// input (the on-screen keyboard) when a field starts and ends editing.
+// input (the on-screen keyboard) when a field starts and ends editing; one per engine.
 #pragma once
 
 #include <functional>
