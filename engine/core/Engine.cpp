@@ -75,7 +75,7 @@ Engine::HookId Engine::AddPhaseHook(FramePhase phase, std::function<void()> hook
 }
 
 void Engine::RemovePhaseHook(HookId id) {
-    ORVELLA_ASSERT(IsMainThread(), "RemovePhaseHook() off the main thread", return );
+    ORVELLA_ASSERT(IsMainThread(), "RemovePhaseHook() off the main thread", return);
     for (auto& h : _hooks) {
         if (h->id == id) {
             h->removed = true;
@@ -96,8 +96,8 @@ void Engine::runHooks(FramePhase phase) {
 }
 
 void Engine::Frame(double deltaSeconds) {
-    ORVELLA_ASSERT(_phase == -1, "Frame() called from inside a frame", return );
-    ORVELLA_ASSERT(IsMainThread(), "Frame() off the main thread", return );
+    ORVELLA_ASSERT(_phase == -1, "Frame() called from inside a frame", return);
+    ORVELLA_ASSERT(IsMainThread(), "Frame() off the main thread", return);
     Scene& scene = *_scene;
     Time& t = scene.GetTime();
     const double unscaled = std::isfinite(deltaSeconds) ? std::max(0.0, deltaSeconds) : 0.0;

@@ -52,7 +52,7 @@ struct InputState {
 InputState& State() { return Services().Get<InputState>(); }
 
 void Queue(InputEvent::Kind kind, int code, bool down) {
-    ORVELLA_ASSERT(IsMainThread(), "input injected off the main thread", return );
+    ORVELLA_ASSERT(IsMainThread(), "input injected off the main thread", return);
     InputEvent e;
     e.kind = kind;
     e.code = code;

@@ -46,7 +46,7 @@ public:
     // 0..1; 1 once done.
     float Progress() const { return _state->core.progress; }
     void SetProgress(float progress) {
-        ORVELLA_ASSERT(IsMainThread(), "Operation::SetProgress() off the main thread", return );
+        ORVELLA_ASSERT(IsMainThread(), "Operation::SetProgress() off the main thread", return);
         if (!_state->core.done) {
             _state->core.progress = progress < 0.0f ? 0.0f : (progress > 1.0f ? 1.0f : progress);
         }
@@ -60,8 +60,8 @@ public:
     }
 
     void Complete(T value) {
-        ORVELLA_ASSERT(IsMainThread(), "Operation::Complete() off the main thread", return );
-        ORVELLA_ASSERT(!_state->core.done, "Operation completed twice", return );
+        ORVELLA_ASSERT(IsMainThread(), "Operation::Complete() off the main thread", return);
+        ORVELLA_ASSERT(!_state->core.done, "Operation completed twice", return);
         _state->result.emplace(std::move(value));
         _state->core.done = true;
         _state->core.progress = 1.0f;
@@ -75,7 +75,7 @@ public:
     }
 
     void OnComplete(Callback cb) {
-        ORVELLA_ASSERT(IsMainThread(), "Operation::OnComplete() off the main thread", return );
+        ORVELLA_ASSERT(IsMainThread(), "Operation::OnComplete() off the main thread", return);
         if (!cb) {
             return;
         }
@@ -119,7 +119,7 @@ public:
     bool IsDone() const { return _state->core.done; }
     float Progress() const { return _state->core.progress; }
     void SetProgress(float progress) {
-        ORVELLA_ASSERT(IsMainThread(), "Operation::SetProgress() off the main thread", return );
+        ORVELLA_ASSERT(IsMainThread(), "Operation::SetProgress() off the main thread", return);
         if (!_state->core.done) {
             _state->core.progress = progress < 0.0f ? 0.0f : (progress > 1.0f ? 1.0f : progress);
         }
@@ -127,8 +127,8 @@ public:
     void Result() const {}
 
     void Complete() {
-        ORVELLA_ASSERT(IsMainThread(), "Operation::Complete() off the main thread", return );
-        ORVELLA_ASSERT(!_state->core.done, "Operation completed twice", return );
+        ORVELLA_ASSERT(IsMainThread(), "Operation::Complete() off the main thread", return);
+        ORVELLA_ASSERT(!_state->core.done, "Operation completed twice", return);
         _state->core.done = true;
         _state->core.progress = 1.0f;
         auto callbacks = std::move(_state->callbacks);
@@ -141,7 +141,7 @@ public:
     }
 
     void OnComplete(Callback cb) {
-        ORVELLA_ASSERT(IsMainThread(), "Operation::OnComplete() off the main thread", return );
+        ORVELLA_ASSERT(IsMainThread(), "Operation::OnComplete() off the main thread", return);
         if (!cb) {
             return;
         }

@@ -353,7 +353,7 @@ void Scene::RunLateUpdate() {
 // ---- destroy ------------------------------------------------------------------------------------
 
 void Scene::Destroy(SceneObject* object) {
-    ORVELLA_ASSERT(IsMainThread(), "Destroy() off the main thread", return );
+    ORVELLA_ASSERT(IsMainThread(), "Destroy() off the main thread", return);
     if (object == nullptr || object->IsDestroyed() || object->_bDestroyPending) {
         return;
     }
@@ -366,7 +366,7 @@ void Scene::Destroy(SceneObject* object) {
 }
 
 void Scene::Destroy(Component* component) {
-    ORVELLA_ASSERT(IsMainThread(), "Destroy() off the main thread", return );
+    ORVELLA_ASSERT(IsMainThread(), "Destroy() off the main thread", return);
     if (component == nullptr || component->_bDestroyed || component->_bDestroyPending) {
         return;
     }
@@ -496,7 +496,7 @@ void Scene::destroyComponentNow(Component* c) {
 }
 
 void Scene::FlushDestroys() {
-    ORVELLA_ASSERT(IsMainThread(), "Scene::FlushDestroys() off the main thread", return );
+    ORVELLA_ASSERT(IsMainThread(), "Scene::FlushDestroys() off the main thread", return);
     if (!_timedDestroys.empty()) {
         std::vector<TimedDestroy> due;
         std::erase_if(_timedDestroys, [&](const TimedDestroy& d) {

@@ -168,12 +168,12 @@ void TweenManager::EnsureHooked(Scene* scene) {
 }
 
 void TweenManager::Add(std::shared_ptr<Tween> tween) {
-    ORVELLA_ASSERT(IsMainThread(), "a tween started off the main thread", return );
+    ORVELLA_ASSERT(IsMainThread(), "a tween started off the main thread", return);
     (_bUpdating ? _added : _tweens).push_back(std::move(tween));
 }
 
 void TweenManager::Update(float scaledDt, float unscaledDt) {
-    ORVELLA_ASSERT(!_bUpdating, "TweenManager::Update() re-entered from a tween callback", return );
+    ORVELLA_ASSERT(!_bUpdating, "TweenManager::Update() re-entered from a tween callback", return);
     _bUpdating = true;
     // Tweens added during the update (in callbacks) start on the next update.
     for (std::size_t i = 0; i < _tweens.size(); ++i) {

@@ -46,7 +46,7 @@ bool Timing::HasInstance() { return static_cast<bool>(InstanceRef()); }
 
 void Timing::AddTimingEvent(std::string key, float time, std::function<void()> callback,
                             std::string belong) {
-    ORVELLA_ASSERT(engine::IsMainThread(), "a timer added off the main thread", return );
+    ORVELLA_ASSERT(engine::IsMainThread(), "a timer added off the main thread", return);
     if (std::isnan(time)) {
         engine::Log::Warn("TIMING: timer \"{}\" has no valid time; it fires at the next step", key);
         time = 0.0f;

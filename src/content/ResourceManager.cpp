@@ -76,7 +76,7 @@ int ResourceManager::RefCount(std::string_view abName) const {
 }
 
 void ResourceManager::Load(std::string_view abName, BundleCallback callback) {
-    ORVELLA_ASSERT(engine::IsMainThread(), "ResourceManager::Load() off the main thread", return );
+    ORVELLA_ASSERT(engine::IsMainThread(), "ResourceManager::Load() off the main thread", return);
     if (!callback) return;
     std::string name = BundleFileName(abName);
     // Names come from content tables: one that could leave the bundle folder is refused.
