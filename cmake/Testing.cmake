@@ -5,12 +5,13 @@ include(GoogleTest)
 
 # orvella_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
 #
-# With ORVELLA_INTEGRATION_TESTS off (the sanitizer preset, whose run skips them) a test labelled
-# "integration" is still defined, so the CMakeLists that configure it keep working, but it is
-# neither built by default nor registered with ctest.
+# With BUILD_TESTING off (the fuzz preset), or ORVELLA_INTEGRATION_TESTS off (the sanitizer
+# preset, whose run skips them) for a test labelled "integration", the test is still defined, so
+# the CMakeLists that configure it keep working, but it is neither built by default nor
+# registered with ctest.
 function(orvella_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  if("integration" IN_LIST ARG_LABELS AND NOT ORVELLA_INTEGRATION_TESTS)
+  if(NOT BUILD_TESTING OR ("integration" IN_LIST ARG_LABELS AND NOT ORVELLA_INTEGRATION_TESTS))
     add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     return()
@@ -35,7 +36,8 @@ function(orvella_add_benchmark name)
 endfunction()
 
 # orvella_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>): a libFuzzer target, built only
-# with ORVELLA_FUZZ (the 'fuzz' preset).
+# with ORVELLA_FUZZ (the 'fuzz' preset). Each one joins the target "fuzzers", which the fuzz
+# preset builds instead of "all": the fuzzers and the libraries they link, no programs or tools.
 function(orvella_add_fuzzer name)
   if(NOT ORVELLA_FUZZ)
     return()
@@ -44,4 +46,17 @@ function(orvella_add_fuzzer name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY ORVELLA_FUZZERS ${name})
+endfunction()
+
+# The aggregate target of every fuzzer; call once all folders are added.
+function(orvella_add_fuzzers_target)
+  if(NOT ORVELLA_FUZZ)
+    return()
+  endif()
+  get_property(fuzzers GLOBAL PROPERTY ORVELLA_FUZZERS)
+  add_custom_target(fuzzers)
+  if(fuzzers)
+    add_dependencies(fuzzers ${fuzzers})
+  endif()
 endfunction()
