@@ -66,8 +66,10 @@ void GameManager::StartUp(const ChannelProfile& profile) {
     WatchMode = WatchMode || profile.watchMode;
     DebugMode = DebugMode || profile.debugMode;
 
-    // 1. The bundle loader reads from the streaming-assets folder in debug mode.
+    // 1. The bundle loader reads from the streaming-assets folder in debug mode, and only then
+    // does the debug log run: its lines (requests, replies, paths) are for developers.
     ResourceManager::Instance().DebugMode = DebugMode;
+    engine::Log::SetDebugEnabled(DebugMode);
 
     // 2. Endpoints are formed from the test server's base URL from here on.
     TestServer = TestServer || profile.testServer;

@@ -102,7 +102,8 @@ public:
     std::function<void()> StartCrashReporter;
 
     // ---- Start-up -------------------------------------------------------------------------
-    // The start-up steps, in order: debug mode to the bundle loader, the test server's base URL,
+    // The start-up steps, in order: debug mode to the bundle loader and the debug log (on only
+    // in DebugMode, whatever the build), the test server's base URL,
     // the channel profile, the watch layout, the Android bridge, the channel log line, the
     // crash reporter (unless DebugMode), analytics, the main menu, the rest reminder. Run once
     // when the scene is loaded, before any other component of it starts.

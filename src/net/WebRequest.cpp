@@ -4,6 +4,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "src/net/SecretMask.h"
 #include "src/net/ServerReply.h"
 
 namespace orvella {
@@ -50,19 +51,6 @@ WebRequest::~WebRequest() {
     StopDownload();
 }
 
-std::string WebRequest::SendDataLine(const FieldMap& data) {
-    static const char* const secret[] = {"token", "secret", "code", "smsToken", "phoneNumber"};
-    std::string line = "SendData:";
-    for (const auto& [key, value] : data) {
-        bool masked = false;
-        for (const char* name : secret) {
-            masked = masked || key == name;
-        }
-        line += " " + key + "=" + (masked && !value.empty() ? std::string("***") : value);
-    }
-    return line;
-}
-
 void WebRequest::HttpRequest(FieldMap data, const std::string& url, Callback callback) {
     if (_reachable && !_reachable()) {
         _prompts.Toast(TOAST_OFFLINE);
@@ -85,7 +73,9 @@ void WebRequest::HttpRequest(const std::string& url, Callback callback) {
 
 void WebRequest::startSend(uint64_t taskId) {
     SendTask& task = *_sends.at(taskId);
-    Log::Debug("{}", SendDataLine(task.data));
+    if (Log::IsDebugEnabled()) {
+        Log::Debug("{}", MaskedRequestLine(task.data));
+    }
     // Encrypt replaces "w-appId" and "timestamp", so a retry or resend is signed afresh.
     std::string body = _encryption.Encrypt(task.data);
     if (_encryption.timeStamp != _sentStamp) {
@@ -125,7 +115,9 @@ void WebRequest::onSendDone(uint64_t taskId, const HttpResult& result, const std
     SendTask& task = *it->second;
     task.transfer = 0;
     std::string text = result.IsError() ? std::string() : _encryption.Decrypt(body);
-    Log::Debug("{}", text);
+    if (!result.IsError() && Log::IsDebugEnabled()) {
+        Log::Debug("{}", MaskedReplyLine(text));
+    }
     nlohmann::json reply = ParseServerReply(text);
     if (!result.IsError() && reply.is_object()) {
         std::string code = ReplyText(reply, "code").value_or("");

@@ -76,9 +76,6 @@ public:
     size_t PendingRequests() const { return _sends.size(); }
     size_t PendingDownloads() const { return _downloads.size(); }
 
-    // The "SendData:" debug line for a field map, secrets masked (exposed for tests).
-    static std::string SendDataLine(const FieldMap& data);
-
 private:
     struct SendTask;
     struct DownloadTask;

@@ -12,6 +12,7 @@
 #include "ShellFixture.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Application.h"
+#include "engine/core/Log.h"
 #include "engine/sdk/CrashReporter.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/CanvasScaler.h"
@@ -113,6 +114,7 @@ protected:
         game->StartCrashReporter = [this] { ++crashReporterStarts; };
     }
     void TearDown() override {
+        engine::Log::SetDebugEnabled(debugLogWas);
         ResourceManager::Instance().UnloadAll();
         UserInfoManager::SetInstance(nullptr);
         GameManager::TestServer = false;
@@ -133,6 +135,12 @@ protected:
         harness.Step();
     }
 
+    // Whether a debug line written now reaches the log.
+    bool DebugLineShown() {
+        engine::Log::Debug("TEST: a debug line");
+        return harness.Log().Contains("TEST: a debug line");
+    }
+
     bool Called(const std::string& call) const {
         for (const auto& c : Calls()) {
             if (c == call) return true;
@@ -146,11 +154,14 @@ protected:
     bool needsUpdate = false;
     std::vector<std::string> checkedDirs;
     int crashReporterStarts = 0;
+    bool debugLogWas = engine::Log::IsDebugEnabled();
 };
 
 TEST_F(GameManagerTest, StartUpAppliesTheProfileStartsServicesAndOpensTheMenu) {
     game->WatchMode = true;  // a scene setting
+    engine::Log::SetDebugEnabled(true);  // a build's default: outside DebugMode it goes off
     Start(SignalType::vud, /*remote=*/true);
+    EXPECT_FALSE(DebugLineShown());
     EXPECT_EQ(game->Signal, SignalType::vud);
     EXPECT_EQ(user.GetSigType(), SignalType::vud);
     EXPECT_TRUE(game->RemoteControl);
@@ -176,9 +187,11 @@ TEST_F(GameManagerTest, TheConfiguredCrashReporterStartsWithItsHandler) {
     AppConfig::SetCurrent(AppConfig());
 }
 
-TEST_F(GameManagerTest, DebugModeStartsNoCrashReporterAndReachesTheBundleLoader) {
+TEST_F(GameManagerTest, DebugModeStartsNoCrashReporterAndTurnsOnTheDebugLog) {
     game->DebugMode = true;
+    engine::Log::SetDebugEnabled(false);  // a product build's default: DebugMode turns it on
     Start(SignalType::tarv);
+    EXPECT_TRUE(DebugLineShown());
     EXPECT_EQ(crashReporterStarts, 0);
     EXPECT_TRUE(ResourceManager::Instance().DebugMode);
     ResourceManager::Instance().DebugMode = false;

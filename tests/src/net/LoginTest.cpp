@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/testing/LogCapture.h"
 #include "server/HttpServer.h"
 #include "src/net/Constant.h"
 #include "src/net/Login.h"
@@ -339,6 +341,66 @@ TEST_F(LoginTest, StoredLoginSucceedsOrFallsBackToTourist) {
         EXPECT_EQ(services->User().GetUserSecret(), c.phoneUser ? secret : "");
         EXPECT_EQ(prompts.toasts,
                   c.toast.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.toast});
+    }
+}
+
+// The debug log of a tourist sign-in, a phone login by SMS and a stored-secret login shows the
+// requests and replies but none of their credentials, the phone number or the device id.
+TEST_F(LoginTest, TheDebugLogOfEverySignInHoldsNoSecret) {
+    const bool debugWas = engine::Log::IsDebugEnabled();
+    engine::Log::SetDebugEnabled(true);
+    engine::LogCapture log;
+    StartServer();
+    StartApp();
+    RunUntilLoaded();
+    const std::string touristToken = services->User().GetToken();
+
+    std::string smsToken;
+    services->Web().HttpRequest({{"type", "1"}, {"phoneNumber", "13800000000"}},
+                                Constant::HTTP_SEND_PHONE_MSG,
+                                [&](const std::string&, const nlohmann::json& r) {
+                                    smsToken = ReplyText(r, "data").value_or("?");
+                                });
+    Frames([&] { return !smsToken.empty(); });
+    const std::string smsCode = LastSmsCodeIn(config.SmsOutbox(), "13800000000");
+    nlohmann::json record;
+    services->Web().HttpRequest({{"phoneNumber", "13800000000"},
+                                 {"code", smsCode},
+                                 {"smsToken", smsToken},
+                                 {"deviceId", host.deviceId},
+                                 {"deviceModel", "desktop"},
+                                 {"sig", "tarv"},
+                                 {"version", "2.3.9"}},
+                                Constant::HTTP_LOGIN_PHONE,
+                                [&](const std::string&, const nlohmann::json& r) {
+                                    record = r["data"];
+                                });
+    Frames([&] { return !record.is_null(); });
+    ASSERT_TRUE(record.contains("secret")) << record.dump();
+    const std::string secret = record["secret"];
+    const std::string phoneToken = record["token"];
+    services->User().InitUserInfo(record);
+    services->User().GetUserInfo().Token.clear();
+    flow()->UserLogin({});
+    Frames([&] {
+        return services->Web().PendingRequests() == 0 && !services->User().GetToken().empty();
+    });
+    const std::string storedLoginToken = services->User().GetToken();
+    engine::Log::SetDebugEnabled(debugWas);
+
+    // Requests and replies were logged, the secret-bearing values masked.
+    EXPECT_TRUE(log.Contains("SendData:"));
+    EXPECT_TRUE(log.Contains("Reply: {"));
+    EXPECT_TRUE(log.Contains("smsToken=***"));
+    EXPECT_TRUE(log.Contains("code=***"));
+    EXPECT_TRUE(log.Contains(R"("secret":"***")"));
+    EXPECT_TRUE(log.Contains(R"("code":"1000")"));  // a reply's status stays readable
+    const std::string text = log.Text();
+    for (const std::string& hidden :
+         {touristToken, smsToken, "code=" + smsCode, secret, phoneToken, storedLoginToken,
+          std::string("13800000000"), host.deviceId}) {
+        ASSERT_FALSE(hidden.empty());
+        EXPECT_EQ(text.find(hidden), std::string::npos) << hidden;
     }
 }
 

@@ -1,6 +1,7 @@
 #include <future>
 #include <set>
 
+#include "src/net/SecretMask.h"
 #include "tests/src/net/NetFixture.h"
 
 namespace orvella::testing {
@@ -208,20 +209,79 @@ TEST_F(WebRequestTest, IdenticalRequestsInOneSecondAreSignedApart) {
     EXPECT_EQ(stamps.size(), 2u);
 }
 
-TEST(SendDataLine, MasksSecretsButKeepsOtherFields) {
-    std::string line = WebRequest::SendDataLine({{"token", "T0K"},
-                                                 {"secret", "S3C"},
-                                                 {"code", "123456"},
-                                                 {"smsToken", "SMS"},
-                                                 {"phoneNumber", "13800000000"},
-                                                 {"deviceId", "dev-1"},
-                                                 {"sig", "tarv"}});
+// Which keys are masked on each side: credentials and personal values everywhere; "code" only
+// where it is the SMS code (a request), not where it is the reply's status.
+TEST(SecretMask, KeysMaskedOnEachSide) {
+    struct Case {
+        const char* key;
+        bool request;
+        bool reply;
+    };
+    const Case cases[] = {
+        {"token", true, true},        {"smsToken", true, true},   {"secret", true, true},
+        {"loginSecret", true, true},  {"phoneNumber", true, true}, {"phoneNum", true, true},
+        {"mobile", true, true},       {"deviceId", true, true},   {"DeviceID", true, true},
+        {"link", true, true},         {"code", true, false},      {"sig", false, false},
+        {"version", false, false},    {"deviceModel", false, false}, {"desc", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(IsSecretKey(c.key, MessageSide::Request), c.request);
+        EXPECT_EQ(IsSecretKey(c.key, MessageSide::Reply), c.reply);
+    }
+}
+
+TEST(SecretMask, RequestLineMasksSecretsButKeepsOtherFields) {
+    std::string line = MaskedRequestLine({{"token", "T0K"},
+                                          {"secret", "S3C"},
+                                          {"code", "123456"},
+                                          {"smsToken", "SMS"},
+                                          {"phoneNumber", "13800000000"},
+                                          {"deviceId", "dev-1"},
+                                          {"sig", "tarv"},
+                                          {"type", ""}});
     EXPECT_EQ(line.rfind("SendData:", 0), 0u);
-    for (const char* secret : {"T0K", "S3C", "123456", "SMS", "13800000000"}) {
+    for (const char* secret : {"T0K", "S3C", "123456", "SMS", "13800000000", "dev-1"}) {
         EXPECT_EQ(line.find(secret), std::string::npos) << secret;
     }
-    EXPECT_NE(line.find("deviceId=dev-1"), std::string::npos);
+    EXPECT_NE(line.find("deviceId=***"), std::string::npos);
     EXPECT_NE(line.find("sig=tarv"), std::string::npos);
+    EXPECT_NE(line.find("type="), std::string::npos);  // an empty value is shown as empty
+}
+
+TEST(SecretMask, ReplyLineMasksSecretsAtAnyDepth) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        std::vector<std::string> hidden;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"phone login",
+         R"({"code":"1000","desc":"ok","data":{"token":"T0K","secret":"S3C",)"
+         R"("userData":{"phoneNum":"13800000000","userName":"小明","appList":["1"]}}})",
+         {"T0K", "S3C", "13800000000"},
+         {R"("code":"1000")", R"("userName":"小明")", R"("token":"***")"}},
+        {"sms token as bare data", R"({"code":"1000","data":"SMSTOKEN"})", {"SMSTOKEN"},
+         {R"("data":"***")"}},
+        {"scan link", R"({"code":"1000","data":{"link":"https://h/scan?s=SESSION"}})",
+         {"SESSION"}, {R"("link":"***")"}},
+        {"secrets in a list", R"({"data":[{"token":"A1"},{"token":"B2"}]})", {"A1", "B2"}, {}},
+        {"empty token stays empty", R"({"code":"1003","data":{"token":""}})", {},
+         {R"("token":"")"}},
+        {"not JSON", "token=T0K secret", {"T0K"}, {"16 bytes, not JSON"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = MaskedReplyLine(c.reply);
+        EXPECT_EQ(line.rfind("Reply: ", 0), 0u) << line;
+        for (const std::string& hidden : c.hidden) {
+            EXPECT_EQ(line.find(hidden), std::string::npos) << line;
+        }
+        for (const std::string& shown : c.shown) {
+            EXPECT_NE(line.find(shown), std::string::npos) << line;
+        }
+    }
 }
 
 }  // namespace
