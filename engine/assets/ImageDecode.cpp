@@ -1,6 +1,7 @@
 #include "engine/assets/ImageDecode.h"
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -8,16 +9,38 @@
 
 #include <jpeglib.h>
 
+#include "engine/assets/PngScan.h"
 #include "engine/core/Log.h"
 
-// PNG through stb (static, so no other module's copy of the library can clash with this one).
-// JPEG goes through libjpeg-turbo instead: stb's JPEG entropy decoder reads past its tables on
-// crafted files, and pictures arrive from the network and downloaded bundles.
+namespace engine {
+namespace {
+
+// The most stb may allocate at once while this thread decodes a PNG (0: nothing may be).
+thread_local std::size_t t_stbAllocationLimit = 0;
+
+void* StbMalloc(std::size_t size) {
+    return size <= t_stbAllocationLimit ? std::malloc(size) : nullptr;
+}
+
+void* StbRealloc(void* block, std::size_t size) {
+    return size <= t_stbAllocationLimit ? std::realloc(block, size) : nullptr;
+}
+
+}  // namespace
+}  // namespace engine
+
+// PNG through stb (static, so no other module's copy of the library can clash with this one),
+// with its allocations capped (StbMalloc). JPEG goes through libjpeg-turbo instead: stb's JPEG
+// entropy decoder reads past its tables on crafted files, and pictures arrive from the network
+// and downloaded bundles.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
 #define STBI_MAX_DIMENSIONS 8192
+#define STBI_MALLOC(size) engine::StbMalloc(size)
+#define STBI_REALLOC(block, size) engine::StbRealloc(block, size)
+#define STBI_FREE(block) std::free(block)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -44,6 +67,47 @@ void JpegFail(j_common_ptr info) {
 
 void JpegQuiet(j_common_ptr, int) {}
 
+// Whether a header's size is within the sides and the pixel budget.
+bool SizeAllowed(std::uint64_t width, std::uint64_t height) {
+    return width > 0 && height > 0 && width <= MAX_IMAGE_SIDE && height <= MAX_IMAGE_SIDE &&
+           width * height <= static_cast<std::uint64_t>(MAX_IMAGE_PIXELS);
+}
+
+// Deflate writes at most 258 bytes from one length/distance pair of at least two bits: 1032 to
+// one. Image data that would have to inflate more than that cannot fill its picture.
+constexpr std::uint64_t MAX_INFLATE_RATIO = 1032;
+
+// The largest single block stb needs for a picture of this layout: the inflated data or the
+// decoded pixels at 16 bits per sample in four channels, with room for the filter bytes. A
+// bigger request only comes from image data longer than its picture.
+std::size_t StbAllocationLimit(const PngLayout& png) {
+    const std::uint64_t pixels = static_cast<std::uint64_t>(png.width) * png.height;
+    return static_cast<std::size_t>(pixels * 8 + png.height * 8 + (1u << 20));
+}
+
+// Decodes a checked PNG to RGBA8 with stb, its allocations capped; null with why on failure.
+stbi_uc* DecodePngPixels(std::span<const std::uint8_t> bytes, const PngLayout& png, int& w,
+                         int& h, std::string& why) {
+    std::vector<std::uint8_t> repaired;
+    if (png.bEmptyLeadingIdat) {
+        // stb copies the first IDAT into a buffer it only makes for data: with an empty one
+        // that copy goes through a null pointer.
+        repaired = WithoutEmptyIdat(bytes);
+        bytes = repaired;
+    }
+    t_stbAllocationLimit = StbAllocationLimit(png);
+    int channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h,
+                                            &channels, 4);
+    t_stbAllocationLimit = 0;
+    if (pixels == nullptr) {
+        const std::string reason = stbi_failure_reason();
+        // Past the cap the image data inflates to more than its picture holds.
+        why = reason == "outofmem" ? "image data larger than its picture" : reason;
+    }
+    return pixels;
+}
+
 bool IsJpeg(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
@@ -65,10 +129,10 @@ bool DecodeJpeg(std::span<const std::uint8_t> bytes, int& w, int& h,
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
-    if (info.image_width == 0 || info.image_height == 0 || info.image_width > MAX_IMAGE_SIDE ||
-        info.image_height > MAX_IMAGE_SIDE) {
+    if (!SizeAllowed(info.image_width, info.image_height)) {
         jpeg_destroy_decompress(&info);
-        why = "bad size";
+        why = "size " + std::to_string(info.image_width) + " x " +
+              std::to_string(info.image_height) + " outside the pixel budget";
         return false;
     }
     info.out_color_space = JCS_EXT_RGBA;
@@ -105,18 +169,27 @@ TexturePtr DecodeImage(std::span<const std::uint8_t> bytes, std::string_view nam
         tex->SetName(std::string(name));
         return tex;
     }
-    int w = 0;
-    int h = 0;
-    int channels = 0;
-    const int len = static_cast<int>(bytes.size());
-    if (stbi_info_from_memory(bytes.data(), len, &w, &h, &channels) == 0 || w <= 0 || h <= 0 ||
-        w > MAX_IMAGE_SIDE || h > MAX_IMAGE_SIDE) {
-        Log::Warn("IMAGE: cannot decode {} ({})", name, stbi_failure_reason());
+    std::string why;
+    const std::optional<PngLayout> png = ScanPng(bytes, why);
+    if (!png) {
+        Log::Warn("IMAGE: cannot decode {} ({})", name, why);
         return nullptr;
     }
-    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), len, &w, &h, &channels, 4);
+    if (!SizeAllowed(png->width, png->height)) {
+        Log::Warn("IMAGE: cannot decode {} (size {} x {} outside the pixel budget)", name,
+                  png->width, png->height);
+        return nullptr;
+    }
+    if (png->MinimumInflatedBytes() > png->idatBytes * MAX_INFLATE_RATIO) {
+        Log::Warn("IMAGE: cannot decode {} ({} bytes of image data cannot fill {} x {})", name,
+                  png->idatBytes, png->width, png->height);
+        return nullptr;
+    }
+    int w = 0;
+    int h = 0;
+    stbi_uc* pixels = DecodePngPixels(bytes, *png, w, h, why);
     if (pixels == nullptr) {
-        Log::Warn("IMAGE: cannot decode {} ({})", name, stbi_failure_reason());
+        Log::Warn("IMAGE: cannot decode {} ({})", name, why);
         return nullptr;
     }
     std::vector<std::uint8_t> data(pixels, pixels + static_cast<std::size_t>(w) * h * 4);

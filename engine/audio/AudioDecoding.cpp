@@ -184,6 +184,7 @@ AudioClipPtr DecodeWav(std::span<const uint8_t> bytes, std::string name) {
     uint16_t format = 0, channels = 0, blockAlign = 0, bits = 0;
     uint32_t rate = 0;
     bool haveFormat = false;
+    bool bCutShort = false;  // said once, with the outcome: one line per file
     const uint8_t* data = nullptr;
     size_t dataSize = 0;
     size_t pos = 12;
@@ -211,9 +212,7 @@ AudioClipPtr DecodeWav(std::span<const uint8_t> bytes, std::string name) {
             data = chunk + 8;
             // A truncated download or a streaming writer leaves a size larger than the file.
             dataSize = std::min<size_t>(size, available);
-            if (size > available) {
-                Log::Warn("AUDIO: '{}' is cut short; playing what is there", name);
-            }
+            bCutShort = size > available;
             if (haveFormat) {
                 break;
             }
@@ -244,6 +243,9 @@ AudioClipPtr DecodeWav(std::span<const uint8_t> bytes, std::string name) {
     if (frames == 0) {
         Log::Error("AUDIO: '{}' holds no sound", name);
         return nullptr;
+    }
+    if (bCutShort) {
+        Log::Warn("AUDIO: '{}' is cut short; playing what is there", name);
     }
     const int bytesPerSample = bits / 8;
     std::vector<float> samples(frames * channels);

@@ -1,7 +1,8 @@
 // Decoding of sound files into clips: Ogg Vorbis (libvorbisfile) and RIFF WAVE (PCM 8/16/24/32
 // bit, IEEE float 32/64 bit, plain or WAVE_FORMAT_EXTENSIBLE). Bytes come from bundles and the
 // resource folder, so they are treated as untrusted: every length is checked against the data,
-// and a bad file gives nullptr with an "AUDIO:" log line, never a crash.
+// and a bad file gives nullptr with one "AUDIO:" log line (a file cut short that still plays
+// gives one warning), never a crash.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 
 #include "WavWriter.h"
 #include "engine/audio/AudioDecoding.h"
+#include "engine/testing/LogCapture.h"
 
 namespace engine {
 namespace {
@@ -84,8 +85,14 @@ TEST(AudioDecoding, BrokenWavFilesAreRefusedOrCutShort) {
     hugeFmt[16] = 0xFF;  // fmt chunk size beyond the file
     hugeFmt[17] = 0xFF;
     bad.emplace_back("fmt beyond file", hugeFmt);
+    // Cut short and in an encoding we do not play: refused, with one line, not two.
+    WavSpec cutAdpcm{2, 2, 1, 8000, 16};
+    cutAdpcm.declaredDataSize = 1000;
+    bad.emplace_back("cut short adpcm", MakeWav(cutAdpcm, Pcm16({1, 2})));
     for (const auto& [name, bytes] : bad) {
+        LogCapture log;
         EXPECT_EQ(DecodeWav(bytes, name), nullptr) << name;
+        EXPECT_EQ(log.Lines().size(), 1u) << name << "\n" << log.Text();
         EXPECT_EQ(DecodeAudio(bytes, name), nullptr) << name;
     }
     EXPECT_EQ(DecodeOgg(good, "wav as ogg"), nullptr);

@@ -2,7 +2,9 @@
 // read outside the data (the sanitizer build checks the latter).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "engine/core/Scene.h"
 #include "engine/gltf/GltfImport.h"
@@ -190,6 +192,29 @@ TEST(GltfHostileBytesTest, ByteFlipsNeverCrash) {
             ASSERT_NE(tree, nullptr);
         }
     }
+}
+
+// The fuzz seed with hostile pictures inside: an empty IDAT before the data (decoded, without
+// the null-pointer copy stb would make), and three that claim huge sizes in a few bytes
+// (refused before anything is allocated for them). The model still imports.
+TEST(GltfHostileBytesTest, HostilePicturesAreRefusedAndTheModelStillImports) {
+    HeadlessHarness h;
+    std::ifstream in(std::string(ORVELLA_GLTF_SEEDS) + "/hostile-pictures.glb", std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    GltfParseResult parsed = ParseGlb(bytes);
+    ASSERT_TRUE(parsed);
+    const auto& textures = parsed.model->textures;
+    ASSERT_EQ(textures.size(), 4u);
+    ASSERT_NE(textures[0], nullptr);
+    EXPECT_EQ(textures[0]->Width(), 2);
+    for (std::size_t i = 1; i < textures.size(); ++i) {
+        EXPECT_EQ(textures[i], nullptr) << i;
+    }
+    EXPECT_EQ(h.Log().Count("outside the pixel budget"), 2u);
+    EXPECT_EQ(h.Log().Count("cannot fill 4096 x 4096"), 1u);
+    EXPECT_NE(BuildGltfHierarchy(*parsed.model, "m"), nullptr);
 }
 
 }  // namespace
