@@ -146,6 +146,7 @@ void AppConfig::ReadSections() {
         key.clear();
     }
     tls.pinnedServerKey = Upper(std::move(key));
+    tls.allowLoopbackHttp = tlsSection.Bool("allowLoopbackHttp", tls.allowLoopbackHttp);
 
     const ConfigSection sdkSection = Section("sdk");
     sdk.crashReporterAndroidAppId = ReadCrashAppId(sdkSection, "crashReporterAndroidAppId");

@@ -4,7 +4,7 @@
 //   "server"   API base URLs of the content server (main and test)
 //   "pages"    web pages opened in the browser (terms of use, privacy policy)
 //   "signing"  request-signing constants shared with the server
-//   "tls"      the server's pinned public key
+//   "tls"      the server's pinned public key, plain http for loopback test set-ups
 //   "sdk"      crash reporter app ids, analytics key, voice skill id
 //   "channel"  the channel profile: channel (SignalType by name) and the mode flags
 //   "paths"    optional overrides of the data and streaming-assets folders
@@ -50,6 +50,9 @@ struct TlsSettings {
     // The content server's RSA public key as upper-case hex of its DER encoding (540 characters
     // for a 2048-bit key). Empty: no pinning, standard certificate validation only.
     std::string pinnedServerKey;
+    // Plain http:// to a loopback address (127.x.x.x, ::1, localhost), for a test set-up against
+    // a server with listen.plainHttp. Off: every address and redirect must be https.
+    bool allowLoopbackHttp = false;
 };
 
 struct SdkSettings {

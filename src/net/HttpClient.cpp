@@ -1,9 +1,11 @@
 #include "src/net/HttpClient.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 
@@ -24,6 +26,23 @@ void globalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// A numeric address in 127.0.0.0/8 or ::1 (what a connection's peer is reported as).
+bool isLoopbackAddress(const std::string& address) {
+    in_addr v4{};
+    if (inet_pton(AF_INET, address.c_str(), &v4) == 1) {
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    }
+    in6_addr v6{};
+    return inet_pton(AF_INET6, address.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
 }  // namespace
 
 struct HttpClient::Transfer {
@@ -31,12 +50,12 @@ struct HttpClient::Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     HttpTransferRequest request;
-    std::string host;
     HttpClient* client = nullptr;
     long status = 0;
     bool bHeadersDone = false;
     bool bDiscardBody = false;
     bool bSinkStopped = false;
+    bool bPlainHttpRefused = false;  // a plain http connection to a non-loopback peer
     char error[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
@@ -82,12 +101,40 @@ struct HttpClient::Transfer {
         return length;
     }
 
+    // Each new TLS connection: the host is the one being connected to, which after a redirect
+    // is not the first URL's.
     static CURLcode onSslContext(CURL*, void* sslContext, void* user) {
         auto* t = static_cast<Transfer*>(user);
-        bool ok =
-            InstallPinnedKeyCheck(static_cast<SSL_CTX*>(sslContext), t->client->_tls.pinnedKeyHex,
-                                  t->host, &t->client->_refused);
+        const HttpTlsSettings& tls = t->client->_tls;
+        const std::string host = HostOf(t->currentUrl());
+        const bool pinAlone =
+            !tls.pinnedKeyHex.empty() && std::any_of(tls.pinnedHosts.begin(), tls.pinnedHosts.end(),
+                                                     [&](const std::string& pinned) {
+                                                         return equalsIgnoringCase(pinned, host);
+                                                     });
+        bool ok = InstallPinnedKeyCheck(static_cast<SSL_CTX*>(sslContext), tls.pinnedKeyHex, host,
+                                        pinAlone, &t->client->_refused);
         return ok ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
+    }
+
+    // After the connection is made, before the request is sent: plain http only to a loopback
+    // peer (a name that looked local may resolve elsewhere; a redirect may lead elsewhere).
+    static int onConnected(void* user, char* peerAddress, char*, int, int) {
+        auto* t = static_cast<Transfer*>(user);
+        const char* scheme = nullptr;
+        curl_easy_getinfo(t->easy, CURLINFO_SCHEME, &scheme);
+        if (scheme != nullptr && equalsIgnoringCase(scheme, "http") &&
+            !isLoopbackAddress(peerAddress)) {
+            t->bPlainHttpRefused = true;
+            return CURL_PREREQFUNC_ABORT;
+        }
+        return CURL_PREREQFUNC_OK;
+    }
+
+    std::string currentUrl() const {
+        char* url = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url);
+        return url != nullptr ? std::string(url) : request.url;
     }
 };
 
@@ -115,23 +162,16 @@ HttpClient::TransferId HttpClient::Start(HttpTransferRequest request) {
         Log::Error("NET: cannot start a transfer to {}", t->request.url);
         return 0;
     }
-    CURLU* parsed = curl_url();
-    char* host = nullptr;
-    if (curl_url_set(parsed, CURLUPART_URL, t->request.url.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
-        t->host = host;
-        // An IPv6 literal comes back in brackets.
-        if (t->host.size() > 2 && t->host.front() == '[' && t->host.back() == ']') {
-            t->host = t->host.substr(1, t->host.size() - 2);
-        }
-    }
-    curl_free(host);
-    curl_url_cleanup(parsed);
-
     CURL* e = t->easy;
     curl_easy_setopt(e, CURLOPT_URL, t->request.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Anything but https ends in CURLE_UNSUPPORTED_PROTOCOL at the next Poll(), a redirect to
+    // http included; a loopback test set-up may also speak plain http to loopback peers.
+    const bool plainHttp = _tls.bAllowLoopbackHttp && IsLoopbackHost(HostOf(t->request.url));
+    const char* protocols = plainHttp ? "http,https" : "https";
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Transfer::onConnected);
+    curl_easy_setopt(e, CURLOPT_PREREQDATA, t);
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -207,6 +247,10 @@ void HttpClient::finish(void* easy, int code) {
         if (owned->bSinkStopped) {
             result.error = "the receiver stopped the transfer";
         }
+        if (code == CURLE_UNSUPPORTED_PROTOCOL || owned->bPlainHttpRefused) {
+            result.error = "refused: not https (" + owned->currentUrl() + ")";
+            Log::Warn("NET: {}", result.error);
+        }
     } else if (result.status >= 400) {
         result.bHttpError = true;
         result.error = "HTTP/1.1 " + std::to_string(result.status);
@@ -216,6 +260,27 @@ void HttpClient::finish(void* easy, int code) {
     if (owned->request.onDone) {
         owned->request.onDone(result);
     }
+}
+
+std::string HttpClient::HostOf(const std::string& url) {
+    std::string out;
+    CURLU* parsed = curl_url();
+    char* host = nullptr;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+        out = host;
+        // An IPv6 literal comes back in brackets.
+        if (out.size() > 2 && out.front() == '[' && out.back() == ']') {
+            out = out.substr(1, out.size() - 2);
+        }
+    }
+    curl_free(host);
+    curl_url_cleanup(parsed);
+    return out;
+}
+
+bool HttpClient::IsLoopbackHost(const std::string& host) {
+    return equalsIgnoringCase(host, "localhost") || isLoopbackAddress(host);
 }
 
 void HttpClient::Poll(std::chrono::milliseconds budget) {

@@ -1,9 +1,16 @@
 // HttpClient: every transfer of the app on libcurl's multi interface, driven from the main thread
 // by Poll() once per frame. Completion callbacks run inside Poll(); nothing blocks.
 //
-// TLS: each new connection runs the pinned-key check (PinnedKeyCheck): a server whose RSA public
-// key equals the pinned key is accepted; any other certificate must pass standard chain and host
-// name validation. A refused certificate ends the handshake, so no byte of the request is sent.
+// TLS: each new connection runs the pinned-key check (PinnedKeyCheck). On a host of the content
+// server (HttpTlsSettings::pinnedHosts) with a key pinned, only that key is accepted: a valid
+// chain with another key is refused. Elsewhere (resource mirrors) a server with the pinned key,
+// or a certificate that passes standard chain and host name validation, is accepted. A refused
+// certificate ends the handshake, so no byte of the request is sent.
+//
+// No downgrades: every address and every redirect must be https. Plain http is allowed only
+// with bAllowLoopbackHttp (a test set-up's explicit setting) and only to a loopback address,
+// checked by name before the transfer and by the connected address before the request goes out.
+// A refused address or redirect ends the transfer as a transport error.
 //
 // Ordering: callbacks of transfers that end in the same Poll() run in the order libcurl reports
 // them. Cancel() from inside a callback is safe; a cancelled transfer's callback never runs.
@@ -41,6 +48,17 @@ struct HttpTransferRequest {
 struct HttpTlsSettings {
     std::string pinnedKeyHex;  // upper-case hex of the server's RSA public key (DER), or empty
     std::string caFile;        // extra trust anchors for chain validation, or empty
+    // The content server's host names or addresses, where the pinned key alone is accepted.
+    std::vector<std::string> pinnedHosts;
+    // Plain http:// to 127.0.0.0/8, ::1 or localhost, for loopback test set-ups only.
+    bool bAllowLoopbackHttp = false;
+
+    // A pinned key and nothing else set: the pin or a valid chain on every host.
+    static HttpTlsSettings WithPin(std::string keyHex) {
+        HttpTlsSettings tls;
+        tls.pinnedKeyHex = std::move(keyHex);
+        return tls;
+    }
 };
 
 class HttpClient {
@@ -67,6 +85,11 @@ public:
 
     // Handshakes refused by the pinned-key check since start (tests, diagnostics).
     int RefusedHandshakes() const { return _refused; }
+
+    // The host part of an absolute URL (an IPv6 literal without its brackets), or empty.
+    static std::string HostOf(const std::string& url);
+    // Whether host is a loopback address by name: 127.x.x.x, ::1 or localhost.
+    static bool IsLoopbackHost(const std::string& host);
 
 private:
     struct Transfer;

@@ -17,8 +17,15 @@ using engine::Log;
 struct CheckData {
     std::string pinnedKeyHex;
     std::string host;
+    bool pinAlone = false;
     int* refused = nullptr;
 };
+
+void countRefusal(const CheckData& data) {
+    if (data.refused != nullptr) {
+        ++*data.refused;
+    }
+}
 
 void freeCheckData(void*, void* ptr, CRYPTO_EX_DATA*, int, long, void*) {
     delete static_cast<CheckData*>(ptr);
@@ -45,6 +52,11 @@ int verifyCertificate(X509_STORE_CTX* store, void* arg) {
         PublicKeyHex(leaf) == data->pinnedKeyHex) {
         return 1;
     }
+    if (data->pinAlone) {
+        Log::Warn("NET: certificate of {} refused: not the pinned key", data->host);
+        countRefusal(*data);
+        return 0;
+    }
     X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(store);
     if (isIpAddress(data->host)) {
         X509_VERIFY_PARAM_set1_ip_asc(param, data->host.c_str());
@@ -55,9 +67,7 @@ int verifyCertificate(X509_STORE_CTX* store, void* arg) {
     if (ok != 1) {
         Log::Warn("NET: certificate of {} refused: not the pinned key and {}", data->host,
                   X509_verify_cert_error_string(X509_STORE_CTX_get_error(store)));
-        if (data->refused != nullptr) {
-            ++*data->refused;
-        }
+        countRefusal(*data);
     }
     return ok == 1 ? 1 : 0;
 }
@@ -86,8 +96,8 @@ std::string PublicKeyHex(X509* certificate) {
 }
 
 bool InstallPinnedKeyCheck(SSL_CTX* context, const std::string& pinnedKeyHex,
-                           const std::string& host, int* refusedCounter) {
-    auto* data = new CheckData{pinnedKeyHex, host, refusedCounter};
+                           const std::string& host, bool pinAlone, int* refusedCounter) {
+    auto* data = new CheckData{pinnedKeyHex, host, pinAlone, refusedCounter};
     if (SSL_CTX_set_ex_data(context, checkDataIndex(), data) != 1) {
         delete data;
         return false;

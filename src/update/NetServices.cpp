@@ -64,7 +64,17 @@ NetServices::NetServices(const Options& options)
         engine::Log::Warn("NET: no protected storage; a phone login is not remembered");
     }
     _client = std::make_unique<HttpClient>();
-    _client->SetTls({config.tls.pinnedServerKey, ""});
+    // The pinned key is the content server's, main and test alike: on their hosts it is the
+    // only key accepted.
+    HttpTlsSettings tls;
+    tls.pinnedKeyHex = config.tls.pinnedServerKey;
+    for (const std::string& base : {config.server.apiBaseUrl, config.server.testApiBaseUrl}) {
+        if (std::string host = HttpClient::HostOf(base); !host.empty()) {
+            tls.pinnedHosts.push_back(std::move(host));
+        }
+    }
+    tls.bAllowLoopbackHttp = config.tls.allowLoopbackHttp;
+    _client->SetTls(std::move(tls));
     _encryption = std::make_unique<RequestEncryption>(config.signing);
     _web = std::make_unique<WebRequest>(*_client, *_encryption, *_prompts);
     _user = std::make_unique<UserInfoManager>(UserInfoManager::Services{

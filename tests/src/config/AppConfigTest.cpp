@@ -31,6 +31,7 @@ void ExpectDefaults(const AppConfig& c) {
     EXPECT_EQ(c.signing.pickTable, d.signing.pickTable);
     EXPECT_EQ(c.signing.rotation, d.signing.rotation);
     EXPECT_EQ(c.tls.pinnedServerKey, d.tls.pinnedServerKey);
+    EXPECT_FALSE(c.tls.allowLoopbackHttp);
     EXPECT_EQ(c.sdk.crashReporterAndroidAppId, d.sdk.crashReporterAndroidAppId);
     EXPECT_EQ(c.sdk.analyticsAppKey, d.sdk.analyticsAppKey);
     EXPECT_EQ(c.channel.signal, d.channel.signal);
@@ -60,7 +61,7 @@ TEST(AppConfigTest, ReadsEverySettingAndToleratesUnknownKeys) {
         "pages": {"termsOfUse": "https://x.org/t?pg=termsOfUse", "privacyPolicy": "https://x.org/p"},
         "signing": {"wAppId": "1234567890123456", "salt": "ABCDEFGHIJKLMNOP",
                     "pickTable": [0, 1, 2, 3, 4, 5, 6, 31], "rotation": 5},
-        "tls": {"pinnedServerKey": ")" + key + R"("},
+        "tls": {"pinnedServerKey": ")" + key + R"(", "allowLoopbackHttp": true},
         "sdk": {"crashReporterAndroidAppId": "0a1b2c3d4e", "crashReporterIosAppId": "ffffffffff",
                 "analyticsAppKey": "key-1", "voiceSkillId": "skill-9"},
         "channel": {"signal": "apple", "remoteControl": true, "watchMode": true,
@@ -76,6 +77,7 @@ TEST(AppConfigTest, ReadsEverySettingAndToleratesUnknownKeys) {
     EXPECT_EQ(config.signing.pickTable[7], 31);
     EXPECT_EQ(config.signing.rotation, 5);
     EXPECT_EQ(config.tls.pinnedServerKey, std::string(540, 'A')) << "stored upper-case";
+    EXPECT_TRUE(config.tls.allowLoopbackHttp);
     EXPECT_EQ(config.sdk.crashReporterAndroidAppId, "0a1b2c3d4e");
     EXPECT_EQ(config.sdk.voiceSkillId, "skill-9");
     EXPECT_EQ(config.channel.signal, SignalType::apple);
@@ -104,6 +106,7 @@ TEST(AppConfigTest, BadValuesKeepTheirDefaultAndNameFileKeyAndExpectation) {
         {R"({"signing": {"rotation": 40}})", "signing", "rotation"},
         {R"({"signing": {"pickTable": [1, 2]}})", "signing", "pickTable"},
         {R"({"tls": {"pinnedServerKey": "XYZ"}})", "tls.pinnedServerKey", "hexadecimal"},
+        {R"({"tls": {"allowLoopbackHttp": "yes"}})", "tls.allowLoopbackHttp", "true or false"},
         {R"({"sdk": {"crashReporterAndroidAppId": "ABCDEF0123"}})", "sdk.crashReporterAndroidAppId",
          "lower-case hexadecimal"},
         {R"({"sdk": {"analyticsAppKey": ["a"]}})", "sdk.analyticsAppKey", "expected a text"},

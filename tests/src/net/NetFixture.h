@@ -21,7 +21,7 @@ namespace orvella::testing {
 class NetFixture : public ::testing::Test {
 protected:
     NetFixture() : identity(MakeSelfSigned()), server(identity.cert.get(), identity.key.get()) {
-        client.SetTls({identity.PublicKeyHex(), ""});
+        client.SetTls(HttpTlsSettings::WithPin(identity.PublicKeyHex()));
         web.SetReachability([this] { return online; });
         web.SetTokenSource([this] { return token; });
     }

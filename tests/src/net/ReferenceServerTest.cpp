@@ -150,6 +150,10 @@ TEST_F(ReferenceServerTest, LoginListExpiredTokenUploadAndPackageUpdate) {
 
 TEST_F(ReferenceServerTest, AServerWithAnotherKeyIsRefusedAtTheHandshake) {
     StartApp(MakeSelfSigned().PublicKeyHex());
+    // The configured servers' hosts take the pinned key alone; plain http stays off.
+    EXPECT_EQ(services->Client().Tls().pinnedHosts,
+              (std::vector<std::string>{"127.0.0.1", "127.0.0.1"}));
+    EXPECT_FALSE(services->Client().Tls().bAllowLoopbackHttp);
     bool called = false;
     TouristLogin([&] { called = true; });
     Frames([&] { return prompts.dialogCount > 0; });

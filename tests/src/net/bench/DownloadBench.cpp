@@ -59,7 +59,7 @@ Fixture& fixture() {
 void BM_WebRequestDownload(benchmark::State& state) {
     Fixture& f = fixture();
     HttpClient client;
-    client.SetTls({f.identity.PublicKeyHex(), ""});
+    client.SetTls(HttpTlsSettings::WithPin(f.identity.PublicKeyHex()));
     RequestEncryption encryption;
     RecordingPrompts prompts;
     WebRequest web(client, encryption, prompts);
