@@ -83,7 +83,10 @@ SceneObject* BuildBusyScreen(Scene& scene, int widgets, int glyphs) {
     for (int i = 0; i < widgets; ++i) {
         const glm::vec2 pos(cell.x * static_cast<float>(i % columns),
                             cell.y * static_cast<float>(i / columns));
-        SceneObject* w = MakeBox(scene, fmt::format("W{}", i), canvas, pos, cell - 2.0f);
+        // A gap between neighbours of 2 units, or a tenth of the cell where cells are small
+        // (10,000 widgets leave 1.8 units of height each).
+        const glm::vec2 gap = glm::min(glm::vec2(2.0f), cell * 0.1f);
+        SceneObject* w = MakeBox(scene, fmt::format("W{}", i), canvas, pos, cell - gap);
         AddImage(w, glm::vec4(0.3f, 0.4f, 0.6f, 1.0f));
         if (i % 4 == 0) {
             w->AddComponent<Button>();

@@ -1,9 +1,14 @@
-// Layout plus hit testing of a busy screen: 500 widgets whose labels hold 2,000 CJK glyphs.
+// Layout plus hit testing of a busy screen: N widgets (100 to 10,000; 500 is a busy real screen)
+// whose labels hold 4 CJK glyphs per widget (2,000 at 500), so the figures show how the cost
+// grows with the screen.
 //
 // - BM_FrameLayoutAndHitTest: what every frame costs once the texts are laid out — the canvas's
 //   layout pass (layout groups, rect placement, draw-order collection) and ray casts of ten
 //   pointer positions.
 // - BM_FullRelayout: the same with every text laid out again (a language switch, a resize).
+//
+// Each benchmark builds its own screen, so they run in any order
+// (--benchmark_enable_random_interleaving=true --benchmark_repetitions=3).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -16,8 +21,14 @@
 
 namespace {
 
-constexpr int WIDGETS = 500;
-constexpr int GLYPHS = 2000;
+constexpr int GLYPHS_PER_WIDGET = 4;
+
+// The widget counts each benchmark runs at.
+void Sizes(benchmark::internal::Benchmark* b) {
+    for (int widgets : {100, 500, 1000, 10000}) {
+        b->Arg(widgets);
+    }
+}
 
 struct BusyScreen {
     engine::HeadlessHarness harness;
@@ -25,9 +36,9 @@ struct BusyScreen {
     engine::EventSystem* events = nullptr;
     std::vector<engine::Text*> texts;
 
-    BusyScreen() {
-        engine::SceneObject* root =
-            engine::uitest::BuildBusyScreen(harness.GetScene(), WIDGETS, GLYPHS);
+    explicit BusyScreen(int widgets) {
+        engine::SceneObject* root = engine::uitest::BuildBusyScreen(harness.GetScene(), widgets,
+                                                                    widgets * GLYPHS_PER_WIDGET);
         canvas = root->GetComponent<engine::Canvas>();
         events = harness.CreateWith<engine::EventSystem>("EventSystem");
         texts = root->GetComponentsInChildren<engine::Text>();
@@ -49,17 +60,17 @@ struct BusyScreen {
 };
 
 void BM_FrameLayoutAndHitTest(benchmark::State& state) {
-    BusyScreen screen;
+    BusyScreen screen(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         screen.Frame(state);
     }
-    state.counters["glyphs"] = GLYPHS;
+    state.counters["glyphs"] = static_cast<double>(state.range(0) * GLYPHS_PER_WIDGET);
     state.counters["draw_items"] = static_cast<double>(screen.canvas->DrawItems().size());
 }
-BENCHMARK(BM_FrameLayoutAndHitTest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameLayoutAndHitTest)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 void BM_FullRelayout(benchmark::State& state) {
-    BusyScreen screen;
+    BusyScreen screen(static_cast<int>(state.range(0)));
     int flip = 0;
     for (auto _ : state) {
         // A changed line spacing invalidates every cached text layout.
@@ -71,7 +82,7 @@ void BM_FullRelayout(benchmark::State& state) {
         screen.Frame(state);
     }
 }
-BENCHMARK(BM_FullRelayout)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullRelayout)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,7 +3,9 @@
 //
 //   build/<dir>/tests/src/net/bench/net_download_bench --benchmark_counters_tabular=true
 //
-// ORVELLA_BENCH_MB sets the package size (default 100).
+// ORVELLA_BENCH_MB sets the package size (default 100). Each benchmark writes into a folder of its
+// own that it makes itself, so they run in any order
+// (--benchmark_enable_random_interleaving=true --benchmark_repetitions=3).
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,7 +65,8 @@ void BM_WebRequestDownload(benchmark::State& state) {
     RequestEncryption encryption;
     RecordingPrompts prompts;
     WebRequest web(client, encryption, prompts);
-    std::string target = (f.dir.path() / "pkg" / "ours.zip").string();
+    // The download's receiver makes its folder (and removes it when a download is stopped).
+    std::string target = (f.dir.path() / "ours" / "pkg.zip").string();
     for (auto _ : state) {
         bool done = false;
         web.Download(
@@ -85,7 +88,9 @@ BENCHMARK(BM_WebRequestDownload)->Arg(16)->Unit(benchmark::kMillisecond)->UseRea
 
 void BM_CurlCommandLine(benchmark::State& state) {
     Fixture& f = fixture();
-    std::string target = (f.dir.path() / "pkg" / "curl.zip").string();
+    const std::filesystem::path folder = f.dir.path() / "curl";
+    std::filesystem::create_directories(folder);
+    std::string target = (folder / "pkg.zip").string();
     std::string url = f.server.Url("/pkg.zip");
     for (auto _ : state) {
         const char* argv[] = {"curl", "-k", "-s", "-o", target.c_str(), url.c_str(), nullptr};
