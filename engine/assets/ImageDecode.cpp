@@ -1,8 +1,8 @@
 #include "engine/assets/ImageDecode.h"
 
 #include <csetjmp>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -86,8 +86,8 @@ std::size_t StbAllocationLimit(const PngLayout& png) {
 }
 
 // Decodes a checked PNG to RGBA8 with stb, its allocations capped; null with why on failure.
-stbi_uc* DecodePngPixels(std::span<const std::uint8_t> bytes, const PngLayout& png, int& w,
-                         int& h, std::string& why) {
+stbi_uc* DecodePngPixels(std::span<const std::uint8_t> bytes, const PngLayout& png, int& w, int& h,
+                         std::string& why) {
     std::vector<std::uint8_t> repaired;
     if (png.bEmptyLeadingIdat) {
         // stb copies the first IDAT into a buffer it only makes for data: with an empty one
@@ -97,8 +97,8 @@ stbi_uc* DecodePngPixels(std::span<const std::uint8_t> bytes, const PngLayout& p
     }
     t_stbAllocationLimit = StbAllocationLimit(png);
     int channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h,
-                                            &channels, 4);
+    stbi_uc* pixels =
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     t_stbAllocationLimit = 0;
     if (pixels == nullptr) {
         const std::string reason = stbi_failure_reason();

@@ -17,7 +17,7 @@ struct PngLayout {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     int bitDepth = 0;
-    int channels = 0;         // samples per pixel in the file (a palette index counts as one)
+    int channels = 0;           // samples per pixel in the file (a palette index counts as one)
     std::size_t idatBytes = 0;  // compressed image data over all IDAT chunks
     bool bEmptyLeadingIdat = false;
 

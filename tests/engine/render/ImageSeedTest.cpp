@@ -18,9 +18,9 @@ TEST(ImageFuzzSeeds, DecodeToTheirSizesAndColours) {
         const char* file;
         int width;
         int height;
-    } seeds[] = {{"rgba4x4.png", 4, 4},        {"grey3x2.png", 3, 2},
-                 {"palette2x2.png", 2, 2},      {"rgb8x8.jpg", 8, 8},
-                 {"grey8x8.jpg", 8, 8},         {"rgba16-8x8.png", 8, 8},
+    } seeds[] = {{"rgba4x4.png", 4, 4},           {"grey3x2.png", 3, 2},
+                 {"palette2x2.png", 2, 2},        {"rgb8x8.jpg", 8, 8},
+                 {"grey8x8.jpg", 8, 8},           {"rgba16-8x8.png", 8, 8},
                  {"interlaced-rgb8x8.png", 8, 8}, {"empty-idat-first-2x2.png", 2, 2}};
     for (const Seed& seed : seeds) {
         const auto path = std::filesystem::path(ORVELLA_IMAGE_SEEDS) / seed.file;

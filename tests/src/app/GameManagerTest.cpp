@@ -158,7 +158,7 @@ protected:
 };
 
 TEST_F(GameManagerTest, StartUpAppliesTheProfileStartsServicesAndOpensTheMenu) {
-    game->WatchMode = true;  // a scene setting
+    game->WatchMode = true;              // a scene setting
     engine::Log::SetDebugEnabled(true);  // a build's default: outside DebugMode it goes off
     Start(SignalType::vud, /*remote=*/true);
     EXPECT_FALSE(DebugLineShown());

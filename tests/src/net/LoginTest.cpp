@@ -364,17 +364,16 @@ TEST_F(LoginTest, TheDebugLogOfEverySignInHoldsNoSecret) {
     Frames([&] { return !smsToken.empty(); });
     const std::string smsCode = LastSmsCodeIn(config.SmsOutbox(), "13800000000");
     nlohmann::json record;
-    services->Web().HttpRequest({{"phoneNumber", "13800000000"},
-                                 {"code", smsCode},
-                                 {"smsToken", smsToken},
-                                 {"deviceId", host.deviceId},
-                                 {"deviceModel", "desktop"},
-                                 {"sig", "tarv"},
-                                 {"version", "2.3.9"}},
-                                Constant::HTTP_LOGIN_PHONE,
-                                [&](const std::string&, const nlohmann::json& r) {
-                                    record = r["data"];
-                                });
+    services->Web().HttpRequest(
+        {{"phoneNumber", "13800000000"},
+         {"code", smsCode},
+         {"smsToken", smsToken},
+         {"deviceId", host.deviceId},
+         {"deviceModel", "desktop"},
+         {"sig", "tarv"},
+         {"version", "2.3.9"}},
+        Constant::HTTP_LOGIN_PHONE,
+        [&](const std::string&, const nlohmann::json& r) { record = r["data"]; });
     Frames([&] { return !record.is_null(); });
     ASSERT_TRUE(record.contains("secret")) << record.dump();
     const std::string secret = record["secret"];

@@ -218,11 +218,11 @@ TEST(SecretMask, KeysMaskedOnEachSide) {
         bool reply;
     };
     const Case cases[] = {
-        {"token", true, true},        {"smsToken", true, true},   {"secret", true, true},
-        {"loginSecret", true, true},  {"phoneNumber", true, true}, {"phoneNum", true, true},
-        {"mobile", true, true},       {"deviceId", true, true},   {"DeviceID", true, true},
-        {"link", true, true},         {"code", true, false},      {"sig", false, false},
-        {"version", false, false},    {"deviceModel", false, false}, {"desc", false, false},
+        {"token", true, true},       {"smsToken", true, true},      {"secret", true, true},
+        {"loginSecret", true, true}, {"phoneNumber", true, true},   {"phoneNum", true, true},
+        {"mobile", true, true},      {"deviceId", true, true},      {"DeviceID", true, true},
+        {"link", true, true},        {"code", true, false},         {"sig", false, false},
+        {"version", false, false},   {"deviceModel", false, false}, {"desc", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -262,12 +262,18 @@ TEST(SecretMask, ReplyLineMasksSecretsAtAnyDepth) {
          R"("userData":{"phoneNum":"13800000000","userName":"小明","appList":["1"]}}})",
          {"T0K", "S3C", "13800000000"},
          {R"("code":"1000")", R"("userName":"小明")", R"("token":"***")"}},
-        {"sms token as bare data", R"({"code":"1000","data":"SMSTOKEN"})", {"SMSTOKEN"},
+        {"sms token as bare data",
+         R"({"code":"1000","data":"SMSTOKEN"})",
+         {"SMSTOKEN"},
          {R"("data":"***")"}},
-        {"scan link", R"({"code":"1000","data":{"link":"https://h/scan?s=SESSION"}})",
-         {"SESSION"}, {R"("link":"***")"}},
+        {"scan link",
+         R"({"code":"1000","data":{"link":"https://h/scan?s=SESSION"}})",
+         {"SESSION"},
+         {R"("link":"***")"}},
         {"secrets in a list", R"({"data":[{"token":"A1"},{"token":"B2"}]})", {"A1", "B2"}, {}},
-        {"empty token stays empty", R"({"code":"1003","data":{"token":""}})", {},
+        {"empty token stays empty",
+         R"({"code":"1003","data":{"token":""}})",
+         {},
          {R"("token":"")"}},
         {"not JSON", "token=T0K secret", {"T0K"}, {"16 bytes, not JSON"}},
     };
