@@ -5,8 +5,9 @@
 // as the Android host does. The desktop never installs or runs what it downloaded; the log says
 // where the file is.
 //
-// Only http and https addresses are fetched (TLS peers are verified); others are refused with a
-// log line. A failed download is logged and reports no further progress.
+// Only https addresses are fetched, redirects included (TLS peers are verified): a plain http
+// address could be answered by anyone on the way. Others are refused with a log line. A failed
+// download is logged and reports no further progress.
 //
 // One download at a time: starting another cancels the running one. The destructor cancels and
 // waits, so the owner (AndroidManager) must outlive nothing that the worker posts to: it is
@@ -28,7 +29,7 @@ class PackageDownload {
 public:
     struct Options {
         std::filesystem::path folder;  // where the file goes
-        std::string protocols = "http,https";
+        std::string protocols = "https";
     };
 
     PackageDownload() = default;

@@ -53,6 +53,8 @@ TEST(PackageDownload, RefusesOtherSchemesAndNamesFilesSafely) {
                                 "AndroidManager", "m", options));
     EXPECT_FALSE(download.Start("ftp://host/a.apk", harness.GetEngine().GetHostMessages(),
                                 "AndroidManager", "m", options));
+    EXPECT_FALSE(download.Start("http://host/a.apk", harness.GetEngine().GetHostMessages(),
+                                "AndroidManager", "m", options));
 
     const std::pair<const char*, const char*> names[] = {
         {"https://h/dl/app-1.2.apk?sig=abc", "app-1.2.apk"},
