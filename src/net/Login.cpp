@@ -216,6 +216,7 @@ void Login::touristsLogin(std::function<void()> completion) {
                     user.GetUserInfo().Token = *token;
                 }
             }
+            Log::Info("LOGIN: signed in as a tourist");
             login->getUserInfo();
             if (completion) {
                 completion();
@@ -257,6 +258,7 @@ void Login::quickLogin(std::function<void()> completion) {
             if (code == SUCCESS) {
                 const nlohmann::json* data = ReplyValue(reply, "data");
                 login->_host.user->InitUserInfo(data ? *data : nlohmann::json::object());
+                Log::Info("LOGIN: signed in with the stored secret");
                 if (completion) {
                     completion();
                 } else {

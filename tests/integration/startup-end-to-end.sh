@@ -27,7 +27,7 @@ run_app() {
 run_app --simulated 600 --screenshot "$work/first.png" --after 20 >"$work/first.log" 2>&1 ||
   fail "first start: $(tail -5 "$work/first.log")"
 grep -q "第一次登陆，宣传页" "$work/first.log" || fail "first start showed no carousel"
-grep -q '"token"' "$work/first.log" || fail "first start: no tourist login"
+grep -q "LOGIN: signed in as a tourist" "$work/first.log" || fail "first start: no tourist login"
 grep -q "更新依赖文件成功!" "$work/first.log" || fail "first start: manifest not downloaded"
 for package in atlas sounds config; do
   [[ -f "$data/$package/version.txt" ]] || fail "first start: package $package not unpacked"
@@ -35,24 +35,28 @@ done
 [[ -f "$data/StreamingAssets" ]] || fail "first start: no bundle manifest"
 [[ -f "$data/config/coursedata.assetbundle" ]] || fail "first start: no course table"
 
-# Second start.
-manifest_before=$(stat -c %Y "$data/StreamingAssets")
+# Second start. A kept file keeps its inode and its time to the nanosecond.
+stamp() { stat -c '%i %.9Y' "$@"; }
+manifest_before=$(stamp "$data/StreamingAssets")
+packages_before=$(stamp "$data"/{atlas,sounds,config}/version.txt)
 run_app --exit-when-ready >"$work/second.log" 2>&1 || fail "second start: $(tail -5 "$work/second.log")"
 grep -q "menu usable after" "$work/second.log" || fail "second start: the menu never became usable"
 if grep -q "第一次登陆" "$work/second.log"; then fail "second start showed the carousel"; fi
 if grep -q "更新依赖文件成功!" "$work/second.log"; then fail "second start downloaded the manifest"; fi
-[[ $(grep -c "相同资源，无需更新" "$work/second.log") -eq 3 ]] ||
+[[ $(stamp "$data"/{atlas,sounds,config}/version.txt) == "$packages_before" ]] ||
   fail "second start: the three main packages were not kept"
-[[ $(stat -c %Y "$data/StreamingAssets") == "$manifest_before" ]] || fail "manifest rewritten"
+[[ $(stamp "$data/StreamingAssets") == "$manifest_before" ]] || fail "manifest rewritten"
 grep "menu usable after" "$work/second.log"
 
 # Offline starts.
 run_app --offline --exit-when-ready >"$work/offline.log" 2>&1 || fail "offline start failed"
 grep -q "menu usable after" "$work/offline.log" || fail "offline: the menu never became usable"
-if grep -q '"token"' "$work/offline.log"; then fail "offline start signed in"; fi
+if grep -q "LOGIN: signed in" "$work/offline.log"; then fail "offline start signed in"; fi
 data=$work/app/fresh-data
 run_app --offline --exit-when-ready --simulated 3 >"$work/offline-first.log" 2>&1 ||
   fail "offline first start failed"
 if grep -q "menu usable" "$work/offline-first.log"; then fail "offline first start went on"; fi
-if grep -q '"token"' "$work/offline-first.log"; then fail "offline first start signed in"; fi
+if grep -q "LOGIN: signed in" "$work/offline-first.log"; then
+  fail "offline first start signed in"
+fi
 echo "PASS"
