@@ -1,0 +1,40 @@
+// CameraFactory: the camera a `--camera` choice names.
+//
+//   auto            the first webcam when one is present, else the virtual camera (the default)
+//   webcam[:N]      /dev/video<N> (0 by default)
+//   virtual         the virtual camera filming the first targets of the list on a table
+//   <folder>        the pictures of a folder, in name order
+//   <file>          a video file
+//
+// The virtual camera needs cards to film: the caller passes them (the session's target list
+// pictures); without any it films an empty table.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ar/CameraSource.h"
+#include "engine/ar/VirtualCamera.h"
+
+namespace engine::ar {
+
+struct CameraChoice {
+    enum class Kind { Auto, Webcam, Virtual, Recorded } kind = Kind::Auto;
+    int device = 0;
+    std::string path;
+};
+
+// Reads a `--camera` value; false for a malformed one (an unknown word is taken as a path).
+bool ParseCameraChoice(const std::string& text, CameraChoice& choice);
+
+// The source for a choice; for Auto the webcam when a device node exists. The virtual camera
+// films `cards` in a slow sweep above the table, looping.
+std::unique_ptr<CameraSource> MakeCameraSource(const CameraChoice& choice,
+                                               const std::vector<VirtualCard>& cards = {});
+
+// The slow looping sweep the virtual camera shows when nothing else is asked for: the cards laid
+// out in a row, the camera gliding over them and tilting.
+VirtualCameraOptions DemoTableOptions(std::vector<VirtualCard> cards);
+
+}  // namespace engine::ar

@@ -1,0 +1,165 @@
+#include "engine/ar/RecordedCameraSource.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "engine/core/Log.h"
+
+namespace engine::ar {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsPictureName(const fs::path& path) {
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp";
+}
+
+}  // namespace
+
+RecordedCameraSource::RecordedCameraSource(std::string path, RecordedSourceOptions options)
+    : _path(std::move(path)), _options(options) {
+    std::error_code error;
+    _bFolder = fs::is_directory(_path, error);
+    if (_options.framesPerSecond <= 0.0) _options.framesPerSecond = 30.0;
+}
+
+RecordedCameraSource::~RecordedCameraSource() = default;
+
+std::vector<std::string> RecordedCameraSource::ListPictures(const std::string& folder) {
+    std::vector<std::string> pictures;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (it->is_regular_file(error) && IsPictureName(it->path()))
+            pictures.push_back(it->path().string());
+    }
+    std::sort(pictures.begin(), pictures.end());
+    return pictures;
+}
+
+bool RecordedCameraSource::Open(int index) {
+    Close();
+    if (index != 0) {
+        Log::Warn("AR: {} has one device, not {}", _path, index);
+        return false;
+    }
+    if (_bFolder) {
+        _pictures = ListPictures(_path);
+        if (_pictures.empty()) {
+            Log::Warn("AR: no pictures in {}", _path);
+            return false;
+        }
+    } else {
+        _video = std::make_unique<cv::VideoCapture>();
+        // A file that is no video makes OpenCV's backends throw on some inputs; none may escape.
+        try {
+            _video->open(_path, cv::CAP_ANY);
+        } catch (const cv::Exception& e) {
+            Log::Warn("AR: cannot read the video {}: {}", _path, e.what());
+        }
+        if (!_video->isOpened()) {
+            Log::Warn("AR: cannot open the video {}", _path);
+            _video.reset();
+            return false;
+        }
+        const double fps = _video->get(cv::CAP_PROP_FPS);
+        if (fps > 0.0 && fps < 1000.0) _options.framesPerSecond = fps;
+    }
+    _bOpen = true;
+    _bEnded = false;
+    _next = 0;
+    _frameIndex = 0;
+    NotifyOpened(Device());
+    return true;
+}
+
+void RecordedCameraSource::Close() {
+    _bOpen = false;
+    _video.reset();
+    _pictures.clear();
+}
+
+CameraDeviceInfo RecordedCameraSource::Device() const {
+    CameraDeviceInfo device;
+    device.index = _bOpen ? 0 : -1;
+    device.name = _path;
+    device.facing = CameraFacing::Back;
+    return device;
+}
+
+CameraFrame RecordedCameraSource::Grab() {
+    if (!_bOpen || _bEnded) return {};
+    return _bFolder ? GrabPicture() : GrabVideo();
+}
+
+CameraFrame RecordedCameraSource::GrabPicture() {
+    while (true) {
+        if (_next >= _pictures.size()) {
+            if (!_options.bLoop) {
+                _bEnded = true;
+                return {};
+            }
+            _next = 0;
+        }
+        const std::string& file = _pictures[_next++];
+        cv::Mat bgr;
+        try {
+            bgr = cv::imread(file, cv::IMREAD_COLOR);
+        } catch (const cv::Exception& e) {
+            Log::Warn("AR: cannot decode {}: {}", file, e.what());
+        }
+        if (bgr.empty()) {
+            Log::Warn("AR: skipping {}: not a picture", file);
+            // A folder of nothing but broken files must end rather than loop for ever.
+            if (_next >= _pictures.size() && _frameIndex == 0) {
+                _bEnded = true;
+                return {};
+            }
+            continue;
+        }
+        _lastPicture = file;
+        return Finish(std::move(bgr), static_cast<double>(_frameIndex) / _options.framesPerSecond);
+    }
+}
+
+CameraFrame RecordedCameraSource::GrabVideo() {
+    cv::Mat bgr;
+    bool bRead = false;
+    try {
+        bRead = _video->read(bgr);
+        if (!bRead && _options.bLoop) {
+            _video->set(cv::CAP_PROP_POS_FRAMES, 0);
+            bRead = _video->read(bgr);
+        }
+    } catch (const cv::Exception& e) {
+        Log::Warn("AR: reading {} failed: {}", _path, e.what());
+        bRead = false;
+    }
+    if (!bRead || bgr.empty()) {
+        _bEnded = true;
+        return {};
+    }
+    return Finish(std::move(bgr), static_cast<double>(_frameIndex) / _options.framesPerSecond);
+}
+
+CameraFrame RecordedCameraSource::Finish(cv::Mat bgr, double timestamp) {
+    CameraFrame frame;
+    if (bgr.channels() != 3) cv::cvtColor(bgr, bgr, cv::COLOR_GRAY2BGR);
+    cv::cvtColor(bgr, frame.rgb, cv::COLOR_BGR2RGB);
+    frame.timestamp = timestamp;
+    frame.index = _frameIndex++;
+    frame.intrinsics = CameraIntrinsics::FromHorizontalFov(frame.Width(), frame.Height(),
+                                                           _options.horizontalFovDegrees);
+    ApplyMirror(frame);
+    return frame;
+}
+
+}  // namespace engine::ar

@@ -1,0 +1,200 @@
+// Camera sources: recorded pictures in name order, the webcam failing cleanly without a device,
+// the `--camera` choices, and the virtual camera's frames agreeing with the truth it reports.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "ArTestKit.h"
+#include "engine/ar/CameraFactory.h"
+#include "engine/ar/RecordedCameraSource.h"
+#include "engine/ar/VirtualCamera.h"
+#include "engine/ar/WebcamSource.h"
+
+namespace engine::ar {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+public:
+    TempFolder() {
+        _path = fs::temp_directory_path() /
+                ("orvella-ar-" + std::to_string(::getpid()) + "-" + std::to_string(++_count));
+        fs::create_directories(_path);
+    }
+    ~TempFolder() { fs::remove_all(_path); }
+    std::string File(const std::string& name) const { return (_path / name).string(); }
+    std::string Path() const { return _path.string(); }
+
+private:
+    fs::path _path;
+    static inline int _count = 0;
+};
+
+TEST(RecordedCameraSourceTest, FolderPicturesComeInNameOrderAndBrokenOnesAreSkipped) {
+    TempFolder folder;
+    // Written out of order; the grey level tells which one a frame is.
+    for (int grey : {30, 10, 20}) {
+        cv::Mat picture(48, 64, CV_8UC3, cv::Scalar(grey, grey, grey));
+        cv::imwrite(folder.File("frame" + std::to_string(grey) + ".png"), picture);
+    }
+    std::ofstream(folder.File("frame15.png")) << "not a picture";
+    std::ofstream(folder.File("notes.txt")) << "ignored";
+
+    RecordedCameraSource source(folder.Path());
+    int opened = 0;
+    source.SetOpenedHandler([&](const CameraDeviceInfo& device) {
+        ++opened;
+        EXPECT_EQ(device.index, 0);
+    });
+    ASSERT_TRUE(source.Open(0));
+    EXPECT_EQ(opened, 1);
+    std::vector<int> greys;
+    std::vector<double> times;
+    for (CameraFrame f = source.Grab(); !f.Empty(); f = source.Grab()) {
+        greys.push_back(f.rgb.at<cv::Vec3b>(0, 0)[0]);
+        times.push_back(f.timestamp);
+        EXPECT_TRUE(f.intrinsics.IsValid());
+    }
+    EXPECT_EQ(greys, (std::vector<int>{10, 20, 30}));
+    EXPECT_LT(times[0], times[1]);
+    EXPECT_TRUE(source.Ended());
+}
+
+TEST(RecordedCameraSourceTest, MirrorRequestFlipsFramesAndPrincipalPoint) {
+    TempFolder folder;
+    cv::Mat picture(10, 20, CV_8UC3, cv::Scalar(0, 0, 0));
+    picture.at<cv::Vec3b>(0, 0) = {255, 255, 255};
+    cv::imwrite(folder.File("a.png"), picture);
+    RecordedCameraSource source(folder.Path());
+    source.RequestMirror(true);
+    ASSERT_TRUE(source.Open(0));
+    CameraFrame frame = source.Grab();
+    ASSERT_FALSE(frame.Empty());
+    EXPECT_TRUE(frame.bMirrored);
+    EXPECT_EQ(frame.rgb.at<cv::Vec3b>(0, 19)[0], 255);
+    EXPECT_EQ(frame.rgb.at<cv::Vec3b>(0, 0)[0], 0);
+}
+
+TEST(RecordedCameraSourceTest, MissingOrEmptySourcesDoNotOpen) {
+    TempFolder folder;
+    EXPECT_FALSE(RecordedCameraSource(folder.Path()).Open(0));
+    RecordedCameraSource video(folder.File("missing.mp4"));
+    EXPECT_FALSE(video.Open(0));
+    EXPECT_TRUE(video.Grab().Empty());
+    std::ofstream(folder.File("fake.mp4")) << "no video here";
+    EXPECT_FALSE(RecordedCameraSource(folder.File("fake.mp4")).Open(0));
+}
+
+TEST(WebcamSourceTest, AMissingDeviceFailsCleanly) {
+    WebcamSource webcam;
+    EXPECT_FALSE(webcam.Open(63));
+    EXPECT_FALSE(webcam.IsOpen());
+    EXPECT_TRUE(webcam.Grab().Empty());
+    EXPECT_FALSE(webcam.Open(-1));
+}
+
+TEST(CameraFactoryTest, ChoicesParse) {
+    struct Case {
+        std::string text;
+        bool ok;
+        CameraChoice::Kind kind;
+        int device;
+    };
+    const Case cases[] = {
+        {"", true, CameraChoice::Kind::Auto, 0},
+        {"auto", true, CameraChoice::Kind::Auto, 0},
+        {"virtual", true, CameraChoice::Kind::Virtual, 0},
+        {"webcam", true, CameraChoice::Kind::Webcam, 0},
+        {"webcam:2", true, CameraChoice::Kind::Webcam, 2},
+        {"webcam:x", false, CameraChoice::Kind::Webcam, 0},
+        {"webcam:-1", false, CameraChoice::Kind::Webcam, 0},
+        {"shots/", true, CameraChoice::Kind::Recorded, 0},
+    };
+    for (const Case& c : cases) {
+        CameraChoice choice;
+        EXPECT_EQ(ParseCameraChoice(c.text, choice), c.ok) << c.text;
+        if (!c.ok) continue;
+        EXPECT_EQ(choice.kind, c.kind) << c.text;
+        EXPECT_EQ(choice.device, c.device) << c.text;
+    }
+    CameraChoice virtualChoice;
+    ParseCameraChoice("virtual", virtualChoice);
+    EXPECT_EQ(MakeCameraSource(virtualChoice)->Kind(), "virtual");
+}
+
+TEST(VirtualCameraTest, FramesShowTheCardWhereTheTruthSaysAndAreDeterministic) {
+    VirtualCard card = testing::TableCard(0);
+    const VirtualShot shot = ShotOfCard(card, 3.0f, 30.0f);
+    auto make = [&] { return VirtualCamera(testing::TableOptions({card}, {shot})); };
+    VirtualCamera camera = make();
+    ASSERT_TRUE(camera.Open(0));
+    CameraFrame frame = camera.Grab();
+    ASSERT_FALSE(frame.Empty());
+    ASSERT_EQ(frame.Width(), 640);
+    ASSERT_EQ(frame.Height(), 480);
+    ASSERT_EQ(camera.Truth().size(), 1u);
+    const VirtualCardTruth& truth = camera.Truth()[0];
+    EXPECT_TRUE(truth.bInView);
+    EXPECT_GT(truth.areaFraction, 0.1f);
+    cv::Mat bgr;
+    cv::cvtColor(frame.rgb, bgr, cv::COLOR_RGB2BGR);
+    cv::imwrite(testing::ArtifactPath("virtual-camera.png"), bgr);
+
+    // The card's picture warped by the truth's corners matches the frame: the warped card and the
+    // frame agree inside the card far better than the card agrees with the bare table.
+    const cv::Mat& picture = testing::DemoCards()[0].rgb;
+    const std::vector<cv::Point2f> source = {
+        {0, 0}, {static_cast<float>(picture.cols - 1), 0},
+        {static_cast<float>(picture.cols - 1), static_cast<float>(picture.rows - 1)},
+        {0, static_cast<float>(picture.rows - 1)}};
+    const cv::Mat h = cv::getPerspectiveTransform(source, truth.corners);
+    cv::Mat warped, mask;
+    cv::warpPerspective(picture, warped, h, frame.rgb.size());
+    cv::warpPerspective(cv::Mat(picture.size(), CV_8U, cv::Scalar(255)), mask, h, frame.rgb.size());
+    cv::erode(mask, mask, cv::Mat(), cv::Point(-1, -1), 4);
+    cv::Mat grey, warpedGrey;
+    cv::cvtColor(frame.rgb, grey, cv::COLOR_RGB2GRAY);
+    cv::cvtColor(warped, warpedGrey, cv::COLOR_RGB2GRAY);
+    cv::Mat a, b;
+    grey.convertTo(a, CV_32F);
+    warpedGrey.convertTo(b, CV_32F);
+    // Lighting scales the picture; compare shapes, not levels.
+    cv::Scalar ma, sa, mb, sb;
+    cv::meanStdDev(a, ma, sa, mask);
+    cv::meanStdDev(b, mb, sb, mask);
+    cv::Mat product = (a - ma[0]).mul(b - mb[0]);
+    const double correlation = cv::mean(product, mask)[0] / (sa[0] * sb[0]);
+    EXPECT_GT(correlation, 0.8);
+
+    VirtualCamera again = make();
+    ASSERT_TRUE(again.Open(0));
+    CameraFrame second = again.Grab();
+    ASSERT_FALSE(second.Empty());
+    EXPECT_EQ(cv::norm(frame.rgb, second.rgb, cv::NORM_L1), 0.0);
+}
+
+TEST(VirtualCameraTest, ThePathPlaysFrameByFrameAndEnds) {
+    VirtualCard card = testing::TableCard(0);
+    VirtualCameraOptions options = testing::TableOptions(
+        {card}, {ShotOfCard(card, 3.0f, 20.0f, 0.0), ShotOfCard(card, 3.0f, 20.0f, 0.1, 0.0f)});
+    options.path[1].position.x += 8.0f;  // slides away from the card
+    options.path[1].lookAt.x += 8.0f;
+    options.framesPerSecond = 30.0;
+    VirtualCamera camera(options);
+    ASSERT_TRUE(camera.Open(0));
+    std::vector<bool> inView;
+    for (CameraFrame f = camera.Grab(); !f.Empty(); f = camera.Grab())
+        inView.push_back(camera.Truth()[0].bInView);
+    // Frames at 0, 1/30, 2/30, 3/30 s: the path ends with the card out of sight.
+    ASSERT_EQ(inView.size(), 4u);
+    EXPECT_TRUE(inView.front());
+    EXPECT_FALSE(inView.back());
+    EXPECT_TRUE(camera.Ended());
+}
+
+}  // namespace
+}  // namespace engine::ar
