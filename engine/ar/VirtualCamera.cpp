@@ -312,8 +312,12 @@ void VirtualCamera::ComputeTruth() {
         }
         truth.bInView = bInFront && bInside;
         if (bInFront) {
-            truth.areaFraction =
-                static_cast<float>(std::abs(cv::contourArea(truth.corners)) / (w * h));
+            // The part of the card inside the frame.
+            const std::vector<cv::Point2f> frame = {{0, 0}, {w - 1, 0}, {w - 1, h - 1}, {0, h - 1}};
+            std::vector<cv::Point2f> quad = truth.corners, visible;
+            if (cv::contourArea(quad, true) < 0) std::reverse(quad.begin(), quad.end());
+            const float area = cv::intersectConvexConvex(quad, frame, visible, true);
+            truth.areaFraction = std::max(0.0f, area) / (w * h);
         }
         _truth.push_back(std::move(truth));
     }

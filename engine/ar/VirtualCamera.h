@@ -78,7 +78,7 @@ struct VirtualCameraOptions {
 struct VirtualCardTruth {
     std::string name;
     bool bInView = false;              // all four corners inside the frame, in front
-    float areaFraction = 0.0f;         // of the frame the card covers (0 when not in front)
+    float areaFraction = 0.0f;         // of the frame covered by the card's visible part
     std::vector<cv::Point2f> corners;  // pixels: top-left, top-right, bottom-right, bottom-left
     // The card in the camera's frame (engine axes: +X right, +Y up, +Z forward); the card's own
     // axes are +X along its width, +Y out of its picture, +Z towards its top edge.

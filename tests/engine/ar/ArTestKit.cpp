@@ -32,6 +32,22 @@ const std::vector<DemoCard>& DemoCards() {
     return cards;
 }
 
+cv::Mat DemoColouringPage() {
+    for (const auto& entry : orvella::ArEntries()) {
+        if (entry.type == 1) continue;
+        const orvella::CourseEntry* course = orvella::FindCourse(entry.course);
+        if (course == nullptr || course->models.empty()) continue;
+        const auto& model = course->models.front();
+        const orvella::Image image =
+            orvella::ColouringPage(model, orvella::BuildEntryModel(*course, model));
+        cv::Mat rgba(image.height, image.width, CV_8UC4, const_cast<std::uint8_t*>(image.rgba.data()));
+        cv::Mat rgb;
+        cv::cvtColor(rgba, rgb, cv::COLOR_RGBA2RGB);
+        return rgb;
+    }
+    return {};
+}
+
 VirtualCard TableCard(std::size_t index, glm::vec2 position, float yaw) {
     const DemoCard& demo = DemoCards().at(index);
     VirtualCard card;

@@ -19,6 +19,8 @@ struct DemoCard {
     float height = 1.66f;
 };
 const std::vector<DemoCard>& DemoCards();
+// The first colouring page of the demo entry "Painting" (RGB).
+cv::Mat DemoColouringPage();
 
 // A card of the virtual table showing demo card `index` at `position`.
 VirtualCard TableCard(std::size_t index, glm::vec2 position = {0.0f, 0.0f}, float yaw = 0.0f);

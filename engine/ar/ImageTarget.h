@@ -1,0 +1,77 @@
+// ImageTarget: a printed picture the tracker looks for, prepared once — its features and
+// descriptors on a working copy of the picture — with its name and its physical size.
+//
+// Target pixels: coordinates on the working copy (x right, y down, pixel centres on whole
+// numbers), whose long side is WORKING_SIDE. The picture's outer edges lie half a pixel outside
+// the outermost centres.
+//
+// Trackability: how well a picture can be found and followed — enough distinct features, spread
+// over the whole picture rather than bunched in one corner (a picture whose features sit in one
+// spot loses its pose as soon as that spot is covered or blurred).
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/features2d.hpp>
+
+namespace engine::ar {
+
+struct Trackability {
+    enum class Verdict { Good, Weak, Untrackable };
+    int features = 0;        // distinct features found on the working copy
+    float spread = 0.0f;     // share of the picture's 8×8 grid cells holding features, 0..1
+    float score = 0.0f;      // 0..100
+    Verdict verdict = Verdict::Untrackable;
+    std::string reason;      // why it is weak or untrackable, empty when good
+};
+
+const char* VerdictName(Trackability::Verdict verdict);
+
+class ImageTarget {
+public:
+    static constexpr int WORKING_SIDE = 640;
+
+    // `picture` is an RGB or grey 8-bit picture; width and height are world units. Empty (see
+    // IsValid) when the picture is empty or the size is not positive.
+    ImageTarget(std::string name, const cv::Mat& picture, float width, float height);
+
+    bool IsValid() const { return !_grey.empty() && _width > 0.0f && _height > 0.0f; }
+    const std::string& Name() const { return _name; }
+    float Width() const { return _width; }
+    float Height() const { return _height; }
+
+    const cv::Mat& Grey() const { return _grey; }  // the working copy
+    cv::Size PixelSize() const { return _grey.size(); }
+    const std::vector<cv::KeyPoint>& Keypoints() const { return _keypoints; }
+    const cv::Mat& Descriptors() const { return _descriptors; }
+    const Trackability& Rating() const { return _rating; }
+
+    // The picture's outer corners in target pixels: top-left, top-right, bottom-right, bottom-left.
+    std::array<cv::Point2f, 4> Corners() const;
+
+private:
+    std::string _name;
+    float _width;
+    float _height;
+    cv::Mat _grey;
+    std::vector<cv::KeyPoint> _keypoints;
+    cv::Mat _descriptors;
+    Trackability _rating;
+};
+
+using ImageTargetPtr = std::shared_ptr<const ImageTarget>;
+
+// Rates a picture (RGB or grey, any size) the way the tracker will see it.
+Trackability RateTrackability(const cv::Mat& picture);
+
+// The feature detector the tracker uses on targets and frames alike.
+cv::Ptr<cv::Feature2D> MakeFeatureDetector(int maxFeatures);
+
+// A grey copy scaled so that its long side is `side` (never enlarged past 2×).
+cv::Mat WorkingGrey(const cv::Mat& picture, int side);
+
+}  // namespace engine::ar

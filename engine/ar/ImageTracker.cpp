@@ -1,0 +1,345 @@
+#include "engine/ar/ImageTracker.h"
+
+#include <algorithm>
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/features2d.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/video/tracking.hpp>
+
+#include "engine/ar/PlanarPose.h"
+#include "engine/core/Log.h"
+
+namespace engine::ar {
+
+namespace {
+
+// Flow points whose way back misses their start by more than this (pixels) slid off their spot.
+constexpr float MAX_FORWARD_BACKWARD = 1.0f;
+constexpr double DETECTION_RANSAC_PIXELS = 4.0;
+constexpr double TRACKING_RANSAC_PIXELS = 3.0;
+
+std::vector<cv::Point2f> Pick(const std::vector<cv::Point2f>& points,
+                              const std::vector<unsigned char>& keep) {
+    std::vector<cv::Point2f> out;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (keep[i]) out.push_back(points[i]);
+    return out;
+}
+
+}  // namespace
+
+struct ImageTracker::Track {
+    int index = -1;
+    ImageTargetPtr target;
+    bool bFollowing = false;  // flow points are valid for the last frame
+    bool bFound = false;
+    bool bMeasured = false;   // verified in the current frame
+    int verifiedRun = 0;
+    int missRun = 0;
+    int inliers = 0;
+    std::uint64_t lastDetected = 0;
+    cv::Mat homography;
+    std::array<cv::Point2f, 4> corners{};
+    std::vector<cv::Point2f> onTarget;
+    std::vector<cv::Point2f> inFrame;
+    std::array<OneEuroFilter, 8> filters;
+    std::array<cv::Point2f, 4> smoothed{};
+    glm::mat4 pose{1.0f};
+};
+
+ImageTracker::ImageTracker(TrackerOptions options)
+    : _options(options), _detector(MakeFeatureDetector(options.frameFeatures)) {
+    _options.foundAfter = std::max(1, _options.foundAfter);
+    _options.lostAfter = std::max(1, _options.lostAfter);
+}
+
+ImageTracker::~ImageTracker() = default;
+
+int ImageTracker::AddTarget(ImageTargetPtr target) {
+    if (!target || !target->IsValid()) return -1;
+    auto track = std::make_unique<Track>();
+    track->index = _nextIndex++;
+    track->target = std::move(target);
+    _tracks.push_back(std::move(track));
+    return _tracks.back()->index;
+}
+
+bool ImageTracker::RemoveTarget(int index) {
+    auto it = std::find_if(_tracks.begin(), _tracks.end(),
+                           [index](const auto& t) { return t->index == index; });
+    if (it == _tracks.end()) return false;
+    _tracks.erase(it);
+    return true;
+}
+
+std::size_t ImageTracker::TargetCount() const { return _tracks.size(); }
+
+void ImageTracker::Reset() {
+    for (auto& track : _tracks) {
+        track->bFollowing = track->bFound = false;
+        track->verifiedRun = track->missRun = 0;
+    }
+    _previousGrey.release();
+}
+
+TrackerFrameResult ImageTracker::Process(const CameraFrame& frame) {
+    TrackerFrameResult result;
+    result.frameIndex = frame.index;
+    result.timestamp = frame.timestamp;
+    if (frame.Empty()) return result;
+    ++_frames;
+
+    cv::Mat grey;
+    cv::cvtColor(frame.rgb, grey, cv::COLOR_RGB2GRAY);
+    if (frame.bMirrored) cv::flip(grey, grey, 1);
+
+    const bool bHavePrevious = !_previousGrey.empty() && _previousGrey.size() == grey.size();
+    bool bAnyFollowing = false;
+    for (auto& track : _tracks) {
+        track->bMeasured = false;
+        if (!bHavePrevious) track->bFollowing = false;
+        if (track->bFollowing) TrackByFlow(*track, grey);
+        bAnyFollowing = bAnyFollowing || track->bFollowing;
+    }
+
+    bool bSomeUnfollowed = false, bRedetectDue = false;
+    for (const auto& track : _tracks) {
+        bSomeUnfollowed = bSomeUnfollowed || !track->bFollowing;
+        bRedetectDue = bRedetectDue || (track->bFollowing &&
+                                        _frames - track->lastDetected >=
+                                            static_cast<std::uint64_t>(_options.redetectEvery));
+    }
+    const std::uint64_t interval =
+        bAnyFollowing ? static_cast<std::uint64_t>(std::max(1, _options.detectEveryWhileTracking)) : 1;
+    const bool bDetectDue = bSomeUnfollowed && _frames - _lastDetection >= interval;
+    if (bDetectDue || bRedetectDue) {
+        Detect(grey, bRedetectDue);
+        result.bDetected = true;
+    }
+
+    for (auto& track : _tracks) {
+        TargetResult out;
+        if (track->bMeasured) {
+            ++track->verifiedRun;
+            track->missRun = 0;
+        } else {
+            ++track->missRun;
+            track->verifiedRun = 0;
+        }
+        if (!track->bFound && track->verifiedRun >= _options.foundAfter) {
+            track->bFound = true;
+            out.event = TargetEvent::Found;
+        } else if (track->bFound && track->missRun >= _options.lostAfter) {
+            track->bFound = false;
+            track->bFollowing = false;
+            out.event = TargetEvent::Lost;
+        }
+        Report(*track, frame, frame.bMirrored, out);
+        result.targets.push_back(std::move(out));
+    }
+    _previousGrey = grey;
+    return result;
+}
+
+void ImageTracker::TrackByFlow(Track& track, const cv::Mat& grey) {
+    track.bFollowing = false;
+    const int minPoints = _options.tracking.minInliers;
+    if (static_cast<int>(track.inFrame.size()) < minPoints) return;
+    std::vector<cv::Point2f> next, back;
+    std::vector<unsigned char> status, backStatus;
+    std::vector<float> error;
+    const cv::TermCriteria criteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
+    cv::calcOpticalFlowPyrLK(_previousGrey, grey, track.inFrame, next, status, error,
+                             cv::Size(21, 21), 3, criteria);
+    cv::calcOpticalFlowPyrLK(grey, _previousGrey, next, back, backStatus, error, cv::Size(21, 21),
+                             3, criteria);
+    std::vector<cv::Point2f> onTarget, moved;
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        if (status[i] && backStatus[i] && cv::norm(back[i] - track.inFrame[i]) < MAX_FORWARD_BACKWARD) {
+            onTarget.push_back(track.onTarget[i]);
+            moved.push_back(next[i]);
+        }
+    }
+    if (static_cast<int>(moved.size()) < minPoints) return;
+    std::vector<unsigned char> mask;
+    const cv::Mat h =
+        cv::findHomography(onTarget, moved, cv::RANSAC, TRACKING_RANSAC_PIXELS, mask, 500, 0.995);
+    if (h.empty()) return;
+    const std::vector<cv::Point2f> inliersOnTarget = Pick(onTarget, mask);
+    const HomographyVerdict verdict =
+        CheckHomography(h, track.target->Corners(), grey.size(), inliersOnTarget,
+                        static_cast<int>(moved.size()), _options.tracking);
+    if (!verdict.bAccepted) return;
+    track.homography = h;
+    track.corners = verdict.corners;
+    track.onTarget = inliersOnTarget;
+    track.inFrame = Pick(moved, mask);
+    track.inliers = static_cast<int>(inliersOnTarget.size());
+    track.bMeasured = true;
+    track.bFollowing = true;
+    // Points are lost to occlusion and to the edges of the frame; fresh ones keep the fit strong.
+    if (track.inliers < _options.trackPoints / 2) Seed(track, grey);
+}
+
+void ImageTracker::Detect(const cv::Mat& grey, bool bIncludeFollowed) {
+    _lastDetection = _frames;
+    const double scale = std::min(
+        1.0, static_cast<double>(_options.detectionMaxSide) / std::max(grey.cols, grey.rows));
+    cv::Mat small = grey;
+    if (scale < 1.0) cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_AREA);
+    std::vector<cv::KeyPoint> keypoints;
+    cv::Mat descriptors;
+    _detector->detectAndCompute(small, cv::noArray(), keypoints, descriptors);
+    if (descriptors.rows < _options.detection.minInliers) return;
+
+    cv::BFMatcher matcher(cv::NORM_HAMMING);
+    for (auto& trackPtr : _tracks) {
+        Track& track = *trackPtr;
+        if (track.bFollowing && !bIncludeFollowed) continue;
+        const ImageTarget& target = *track.target;
+        if (target.Descriptors().rows < 2) continue;
+        std::vector<std::vector<cv::DMatch>> knn;
+        matcher.knnMatch(descriptors, target.Descriptors(), knn, 2);
+        std::vector<cv::Point2f> onTarget, inFrame;
+        for (const auto& pair : knn) {
+            if (pair.size() < 2 || pair[0].distance >= _options.ratio * pair[1].distance) continue;
+            onTarget.push_back(target.Keypoints()[pair[0].trainIdx].pt);
+            const cv::Point2f p = keypoints[pair[0].queryIdx].pt;
+            inFrame.push_back(cv::Point2f(static_cast<float>(p.x / scale), static_cast<float>(p.y / scale)));
+        }
+        if (static_cast<int>(onTarget.size()) < _options.detection.minInliers) continue;
+        std::vector<unsigned char> mask;
+        const cv::Mat h = cv::findHomography(onTarget, inFrame, cv::RANSAC,
+                                             DETECTION_RANSAC_PIXELS, mask, 2000, 0.995);
+        if (h.empty()) continue;
+        const std::vector<cv::Point2f> inliersOnTarget = Pick(onTarget, mask);
+        const HomographyVerdict verdict =
+            CheckHomography(h, target.Corners(), grey.size(), inliersOnTarget,
+                            static_cast<int>(onTarget.size()), _options.detection);
+        if (!verdict.bAccepted)
+            Log::Debug("AR: {} refused: {} ({} of {} matches)", target.Name(), verdict.reason,
+                       inliersOnTarget.size(), onTarget.size());
+        if (!verdict.bAccepted) continue;
+        // Found afresh (not a drift correction of a followed card): the smoothing starts over, so
+        // content does not glide in from where the card was last seen.
+        if (!track.bFollowing)
+            for (auto& f : track.filters) f.Reset();
+        track.homography = h;
+        track.corners = verdict.corners;
+        track.inliers = static_cast<int>(inliersOnTarget.size());
+        track.bMeasured = true;
+        track.lastDetected = _frames;
+        if (!Refine(track, grey)) Seed(track, grey);
+    }
+}
+
+bool ImageTracker::Refine(Track& track, const cv::Mat& grey) {
+    // Feature positions from the coarse levels of the pyramid are off by pixels, and a homography
+    // fitted to them puts the corners off by more. Registering the target's picture, warped by
+    // that homography, onto the frame with optical flow gives sub-pixel correspondences.
+    const ImageTarget& target = *track.target;
+    cv::Mat warped;
+    cv::warpPerspective(target.Grey(), warped, track.homography, grey.size(), cv::INTER_LINEAR,
+                        cv::BORDER_CONSTANT, cv::Scalar(0));
+    cv::Point2f centre(0, 0);
+    for (const auto& c : track.corners) centre += c * 0.25f;
+    std::vector<cv::Point> polygon;
+    for (const auto& c : track.corners) {
+        const cv::Point2f inner = centre + (c - centre) * 0.92f;
+        polygon.emplace_back(cvRound(inner.x), cvRound(inner.y));
+    }
+    cv::Mat mask = cv::Mat::zeros(grey.size(), CV_8U);
+    cv::fillConvexPoly(mask, polygon, cv::Scalar(255));
+    std::vector<cv::Point2f> points;
+    cv::goodFeaturesToTrack(warped, points, _options.trackPoints, 0.01, 7, mask, 5);
+    if (static_cast<int>(points.size()) < _options.tracking.minInliers) return false;
+    std::vector<cv::Point2f> moved;
+    std::vector<unsigned char> status;
+    std::vector<float> error;
+    cv::calcOpticalFlowPyrLK(warped, grey, points, moved, status, error, cv::Size(21, 21), 2,
+                             cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 30, 0.01));
+    std::vector<cv::Point2f> onTarget;
+    cv::perspectiveTransform(points, onTarget, track.homography.inv());
+    std::vector<cv::Point2f> keptTarget, keptFrame;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!status[i] || cv::norm(moved[i] - points[i]) > 12.0f) continue;
+        keptTarget.push_back(onTarget[i]);
+        keptFrame.push_back(moved[i]);
+    }
+    if (static_cast<int>(keptFrame.size()) < _options.tracking.minInliers) return false;
+    std::vector<unsigned char> inliers;
+    const cv::Mat h = cv::findHomography(keptTarget, keptFrame, cv::RANSAC, 2.0, inliers, 500, 0.995);
+    if (h.empty()) return false;
+    const std::vector<cv::Point2f> inliersOnTarget = Pick(keptTarget, inliers);
+    const HomographyVerdict verdict =
+        CheckHomography(h, target.Corners(), grey.size(), inliersOnTarget,
+                        static_cast<int>(keptFrame.size()), _options.tracking);
+    if (!verdict.bAccepted) return false;
+    track.homography = h;
+    track.corners = verdict.corners;
+    track.onTarget = inliersOnTarget;
+    track.inFrame = Pick(keptFrame, inliers);
+    track.bFollowing = true;
+    return true;
+}
+
+void ImageTracker::Seed(Track& track, const cv::Mat& grey) {
+    // Corners to follow inside the card, kept off its border (the table's edge moves differently
+    // from the print when the card is lifted).
+    cv::Point2f centre(0, 0);
+    for (const auto& c : track.corners) centre += c * 0.25f;
+    std::vector<cv::Point> polygon;
+    for (const auto& c : track.corners) {
+        const cv::Point2f inner = centre + (c - centre) * 0.92f;
+        polygon.emplace_back(cvRound(inner.x), cvRound(inner.y));
+    }
+    cv::Mat mask = cv::Mat::zeros(grey.size(), CV_8U);
+    cv::fillConvexPoly(mask, polygon, cv::Scalar(255));
+    std::vector<cv::Point2f> points;
+    cv::goodFeaturesToTrack(grey, points, _options.trackPoints, 0.01, 7, mask, 5);
+    std::vector<cv::Point2f> onTarget;
+    if (!points.empty()) cv::perspectiveTransform(points, onTarget, track.homography.inv());
+    const cv::Size size = track.target->PixelSize();
+    track.onTarget.clear();
+    track.inFrame.clear();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const cv::Point2f& t = onTarget[i];
+        if (t.x < 0 || t.y < 0 || t.x > size.width - 1 || t.y > size.height - 1) continue;
+        track.onTarget.push_back(t);
+        track.inFrame.push_back(points[i]);
+    }
+    track.bFollowing = static_cast<int>(track.inFrame.size()) >= _options.tracking.minInliers;
+}
+
+void ImageTracker::Report(Track& track, const CameraFrame& frame, bool bMirrored,
+                          TargetResult& out) {
+    out.target = track.index;
+    out.name = track.target->Name();
+    out.bFound = track.bFound;
+    out.bMeasured = track.bMeasured;
+    out.inliers = track.bMeasured ? track.inliers : 0;
+    if (track.bMeasured) {
+        for (int i = 0; i < 4; ++i) {
+            if (_options.bSmooth) {
+                track.smoothed[i].x = static_cast<float>(
+                    track.filters[2 * i].Filter(track.corners[i].x, frame.timestamp));
+                track.smoothed[i].y = static_cast<float>(
+                    track.filters[2 * i + 1].Filter(track.corners[i].y, frame.timestamp));
+            } else {
+                track.smoothed[i] = track.corners[i];
+            }
+        }
+        CameraIntrinsics intrinsics = frame.intrinsics;
+        if (bMirrored) intrinsics.cx = (frame.Width() - 1) - intrinsics.cx;
+        if (auto pose = CardPoseFromCorners(track.smoothed, track.target->Width(),
+                                            track.target->Height(), intrinsics))
+            track.pose = *pose;
+    }
+    out.corners = track.smoothed;
+    if (bMirrored)
+        for (auto& c : out.corners) c.x = static_cast<float>(frame.Width() - 1) - c.x;
+    out.cameraFromTarget = track.pose;
+}
+
+}  // namespace engine::ar
