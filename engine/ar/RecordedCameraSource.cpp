@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "engine/ar/PictureFile.h"
 #include "engine/core/Log.h"
 
 namespace engine::ar {
@@ -110,13 +110,8 @@ CameraFrame RecordedCameraSource::GrabPicture() {
             _next = 0;
         }
         const std::string& file = _pictures[_next++];
-        cv::Mat bgr;
-        try {
-            bgr = cv::imread(file, cv::IMREAD_COLOR);
-        } catch (const cv::Exception& e) {
-            Log::Warn("AR: cannot decode {}: {}", file, e.what());
-        }
-        if (bgr.empty()) {
+        cv::Mat rgb = ReadPicture(file);
+        if (rgb.empty()) {
             Log::Warn("AR: skipping {}: not a picture", file);
             // A folder of nothing but broken files must end rather than loop for ever.
             if (_next >= _pictures.size() && _frameIndex == 0) {
@@ -126,7 +121,7 @@ CameraFrame RecordedCameraSource::GrabPicture() {
             continue;
         }
         _lastPicture = file;
-        return Finish(std::move(bgr), static_cast<double>(_frameIndex) / _options.framesPerSecond);
+        return Finish(std::move(rgb), static_cast<double>(_frameIndex) / _options.framesPerSecond);
     }
 }
 
@@ -147,13 +142,17 @@ CameraFrame RecordedCameraSource::GrabVideo() {
         _bEnded = true;
         return {};
     }
-    return Finish(std::move(bgr), static_cast<double>(_frameIndex) / _options.framesPerSecond);
+    cv::Mat rgb;
+    if (bgr.channels() == 1)
+        cv::cvtColor(bgr, rgb, cv::COLOR_GRAY2RGB);
+    else
+        cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+    return Finish(std::move(rgb), static_cast<double>(_frameIndex) / _options.framesPerSecond);
 }
 
-CameraFrame RecordedCameraSource::Finish(cv::Mat bgr, double timestamp) {
+CameraFrame RecordedCameraSource::Finish(cv::Mat rgb, double timestamp) {
     CameraFrame frame;
-    if (bgr.channels() != 3) cv::cvtColor(bgr, bgr, cv::COLOR_GRAY2BGR);
-    cv::cvtColor(bgr, frame.rgb, cv::COLOR_BGR2RGB);
+    frame.rgb = std::move(rgb);
     frame.timestamp = timestamp;
     frame.index = _frameIndex++;
     frame.intrinsics = CameraIntrinsics::FromHorizontalFov(frame.Width(), frame.Height(),

@@ -51,7 +51,7 @@ public:
 private:
     CameraFrame GrabPicture();
     CameraFrame GrabVideo();
-    CameraFrame Finish(cv::Mat bgr, double timestamp);
+    CameraFrame Finish(cv::Mat rgb, double timestamp);
 
     std::string _path;
     RecordedSourceOptions _options;
