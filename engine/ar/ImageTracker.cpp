@@ -1,6 +1,7 @@
 #include "engine/ar/ImageTracker.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/features2d.hpp>
@@ -18,6 +19,10 @@ namespace {
 constexpr float MAX_FORWARD_BACKWARD = 1.0f;
 constexpr double DETECTION_RANSAC_PIXELS = 4.0;
 constexpr double TRACKING_RANSAC_PIXELS = 3.0;
+// Correlation of the frame with the picture below which a detection is refused. A card seen in
+// blur, dim light and with a third of it covered stays above 0.5; a different card of the same
+// design (the demo's share their frame and panel) stays below 0.35.
+constexpr double MIN_LIKENESS = 0.45;
 
 std::vector<cv::Point2f> Pick(const std::vector<cv::Point2f>& points,
                               const std::vector<unsigned char>& keep) {
@@ -39,6 +44,10 @@ struct ImageTracker::Track {
     int missRun = 0;
     int inliers = 0;
     std::uint64_t lastDetected = 0;
+    // Points were last chosen while part of the card was outside the frame: choose again as it
+    // comes in, or the fit rests on one side of the card.
+    bool bSeededPartly = false;
+    std::uint64_t seededAt = 0;
     cv::Mat homography;
     std::array<cv::Point2f, 4> corners{};
     std::vector<cv::Point2f> onTarget;
@@ -62,6 +71,7 @@ int ImageTracker::AddTarget(ImageTargetPtr target) {
     track->index = _nextIndex++;
     track->target = std::move(target);
     _tracks.push_back(std::move(track));
+    _bTrainDirty = true;
     return _tracks.back()->index;
 }
 
@@ -70,6 +80,7 @@ bool ImageTracker::RemoveTarget(int index) {
                            [index](const auto& t) { return t->index == index; });
     if (it == _tracks.end()) return false;
     _tracks.erase(it);
+    _bTrainDirty = true;
     return true;
 }
 
@@ -178,8 +189,14 @@ void ImageTracker::TrackByFlow(Track& track, const cv::Mat& grey) {
     track.inliers = static_cast<int>(inliersOnTarget.size());
     track.bMeasured = true;
     track.bFollowing = true;
-    // Points are lost to occlusion and to the edges of the frame; fresh ones keep the fit strong.
-    if (track.inliers < _options.trackPoints / 2) Seed(track, grey);
+    // Points are lost to occlusion and to the edges of the frame; fresh ones, registered on the
+    // picture again, keep the fit strong and true.
+    const bool bCameIn = track.bSeededPartly && _frames - track.seededAt >= 3;
+    if (track.inliers < _options.trackPoints / 2 || bCameIn) {
+        if (!Refine(track, grey)) Seed(track, grey);
+        if (!track.bFollowing) return;
+        track.bMeasured = true;
+    }
 }
 
 void ImageTracker::Detect(const cv::Mat& grey, bool bIncludeFollowed) {
@@ -193,21 +210,39 @@ void ImageTracker::Detect(const cv::Mat& grey, bool bIncludeFollowed) {
     _detector->detectAndCompute(small, cv::noArray(), keypoints, descriptors);
     if (descriptors.rows < _options.detection.minInliers) return;
 
+    // One matcher over every loaded target, so that the ratio test also weighs the other cards:
+    // a feature that looks the same on two cards (a shared frame, logo or layout) is ambiguous
+    // and left out, and only what tells the cards apart counts.
+    if (_bTrainDirty) BuildTrainingSet();
+    if (_train.rows < 2) return;
     cv::BFMatcher matcher(cv::NORM_HAMMING);
-    for (auto& trackPtr : _tracks) {
-        Track& track = *trackPtr;
+    std::vector<std::vector<cv::DMatch>> knn;
+    matcher.knnMatch(descriptors, _train, knn, 4);
+    std::vector<std::vector<cv::Point2f>> onTargets(_tracks.size()), inFrames(_tracks.size());
+    for (const auto& neighbours : knn) {
+        if (neighbours.empty()) continue;
+        const TrainRow& best = _trainRows[neighbours[0].trainIdx];
+        // The next neighbour that is not the same spot of the same card (ORB finds one corner
+        // at several scales, and those rows look alike by right).
+        float second = std::numeric_limits<float>::max();
+        for (std::size_t j = 1; j < neighbours.size(); ++j) {
+            const TrainRow& other = _trainRows[neighbours[j].trainIdx];
+            if (other.track == best.track && cv::norm(other.point - best.point) < 12.0) continue;
+            second = neighbours[j].distance;
+            break;
+        }
+        if (neighbours[0].distance >= _options.ratio * second) continue;
+        const cv::Point2f p = keypoints[neighbours[0].queryIdx].pt;
+        onTargets[best.track].push_back(best.point);
+        inFrames[best.track].push_back(
+            cv::Point2f(static_cast<float>(p.x / scale), static_cast<float>(p.y / scale)));
+    }
+    for (std::size_t t = 0; t < _tracks.size(); ++t) {
+        Track& track = *_tracks[t];
         if (track.bFollowing && !bIncludeFollowed) continue;
         const ImageTarget& target = *track.target;
-        if (target.Descriptors().rows < 2) continue;
-        std::vector<std::vector<cv::DMatch>> knn;
-        matcher.knnMatch(descriptors, target.Descriptors(), knn, 2);
-        std::vector<cv::Point2f> onTarget, inFrame;
-        for (const auto& pair : knn) {
-            if (pair.size() < 2 || pair[0].distance >= _options.ratio * pair[1].distance) continue;
-            onTarget.push_back(target.Keypoints()[pair[0].trainIdx].pt);
-            const cv::Point2f p = keypoints[pair[0].queryIdx].pt;
-            inFrame.push_back(cv::Point2f(static_cast<float>(p.x / scale), static_cast<float>(p.y / scale)));
-        }
+        const std::vector<cv::Point2f>& onTarget = onTargets[t];
+        const std::vector<cv::Point2f>& inFrame = inFrames[t];
         if (static_cast<int>(onTarget.size()) < _options.detection.minInliers) continue;
         std::vector<unsigned char> mask;
         const cv::Mat h = cv::findHomography(onTarget, inFrame, cv::RANSAC,
@@ -221,17 +256,87 @@ void ImageTracker::Detect(const cv::Mat& grey, bool bIncludeFollowed) {
             Log::Debug("AR: {} refused: {} ({} of {} matches)", target.Name(), verdict.reason,
                        inliersOnTarget.size(), onTarget.size());
         if (!verdict.bAccepted) continue;
-        // Found afresh (not a drift correction of a followed card): the smoothing starts over, so
-        // content does not glide in from where the card was last seen.
-        if (!track.bFollowing)
-            for (auto& f : track.filters) f.Reset();
+        // The picture itself must be there: features can agree on a card of the same design
+        // while what is printed on it differs.
+        const double likeness = Likeness(target, h, grey);
+        if (likeness < MIN_LIKENESS) {
+            Log::Debug("AR: {} refused: looks different (likeness {:.2f})", target.Name(), likeness);
+            continue;
+        }
+        const bool bWasFollowing = track.bFollowing;
+        const cv::Mat previous = track.homography;
+        const auto previousCorners = track.corners;
         track.homography = h;
         track.corners = verdict.corners;
+        if (!Refine(track, grey)) {
+            Seed(track, grey);
+        } else if (Likeness(target, track.homography, grey) < MIN_LIKENESS) {
+            // Registration slid onto something else: its points are no good to follow. What flow
+            // measured in this frame, if anything, stands.
+            track.homography = previous;
+            track.corners = previousCorners;
+            track.bFollowing = false;
+            continue;
+        }
+        Log::Debug("AR: {} detected, likeness {:.2f}", target.Name(), likeness);
+        // Found afresh (not a drift correction of a followed card): the smoothing starts over, so
+        // content does not glide in from where the card was last seen.
+        if (!bWasFollowing)
+            for (auto& f : track.filters) f.Reset();
         track.inliers = static_cast<int>(inliersOnTarget.size());
         track.bMeasured = true;
         track.lastDetected = _frames;
-        if (!Refine(track, grey)) Seed(track, grey);
     }
+}
+
+void ImageTracker::BuildTrainingSet() {
+    _bTrainDirty = false;
+    _trainRows.clear();
+    std::vector<cv::Mat> parts;
+    for (std::size_t t = 0; t < _tracks.size(); ++t) {
+        const ImageTarget& target = *_tracks[t]->target;
+        if (target.Descriptors().empty()) continue;
+        parts.push_back(target.Descriptors());
+        for (const cv::KeyPoint& k : target.Keypoints()) _trainRows.push_back({t, k.pt});
+    }
+    _train = cv::Mat();
+    if (!parts.empty()) cv::vconcat(parts, _train);
+}
+
+double ImageTracker::Likeness(const ImageTarget& target, const cv::Mat& homography,
+                              const cv::Mat& grey) const {
+    // The frame seen through the homography, at a small size, against the target's picture:
+    // normalised cross-correlation, so light and contrast do not matter, over the part of the
+    // card inside the frame.
+    constexpr int SIDE = 160;
+    const cv::Size size = target.PixelSize();
+    const double s = static_cast<double>(SIDE) / std::max(size.width, size.height);
+    const cv::Size small(std::max(8, cvRound(size.width * s)), std::max(8, cvRound(size.height * s)));
+    cv::Mat fromSmall = cv::Mat::eye(3, 3, CV_64F);
+    fromSmall.at<double>(0, 0) = 1.0 / s;
+    fromSmall.at<double>(1, 1) = 1.0 / s;
+    cv::Mat h64;
+    homography.convertTo(h64, CV_64F);
+    const cv::Mat map = h64 * fromSmall;
+    cv::Mat seen, inside;
+    cv::warpPerspective(grey, seen, map, small, cv::INTER_AREA | cv::WARP_INVERSE_MAP,
+                        cv::BORDER_CONSTANT, cv::Scalar(0));
+    cv::warpPerspective(cv::Mat(grey.size(), CV_8U, cv::Scalar(255)), inside, map, small,
+                        cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, cv::Scalar(0));
+    if (cv::countNonZero(inside) < small.area() / 4) return 0.0;
+    cv::Mat expected;
+    cv::resize(target.Grey(), expected, small, 0, 0, cv::INTER_AREA);
+    cv::GaussianBlur(seen, seen, cv::Size(0, 0), 1.0);
+    cv::GaussianBlur(expected, expected, cv::Size(0, 0), 1.0);
+    cv::Mat a, b;
+    seen.convertTo(a, CV_32F);
+    expected.convertTo(b, CV_32F);
+    cv::Scalar ma, sa, mb, sb;
+    cv::meanStdDev(a, ma, sa, inside);
+    cv::meanStdDev(b, mb, sb, inside);
+    if (sa[0] < 1e-3 || sb[0] < 1e-3) return 0.0;
+    const cv::Mat product = (a - ma[0]).mul(b - mb[0]);
+    return cv::mean(product, inside)[0] / (sa[0] * sb[0]);
 }
 
 bool ImageTracker::Refine(Track& track, const cv::Mat& grey) {
@@ -276,6 +381,7 @@ bool ImageTracker::Refine(Track& track, const cv::Mat& grey) {
         CheckHomography(h, target.Corners(), grey.size(), inliersOnTarget,
                         static_cast<int>(keptFrame.size()), _options.tracking);
     if (!verdict.bAccepted) return false;
+    NoteSeeding(track, grey.size());
     track.homography = h;
     track.corners = verdict.corners;
     track.onTarget = inliersOnTarget;
@@ -310,6 +416,15 @@ void ImageTracker::Seed(Track& track, const cv::Mat& grey) {
         track.inFrame.push_back(points[i]);
     }
     track.bFollowing = static_cast<int>(track.inFrame.size()) >= _options.tracking.minInliers;
+    NoteSeeding(track, grey.size());
+}
+
+void ImageTracker::NoteSeeding(Track& track, cv::Size frame) {
+    track.seededAt = _frames;
+    track.bSeededPartly = false;
+    for (const auto& c : track.corners)
+        track.bSeededPartly = track.bSeededPartly || c.x < 0 || c.y < 0 ||
+                              c.x > frame.width - 1 || c.y > frame.height - 1;
 }
 
 void ImageTracker::Report(Track& track, const CameraFrame& frame, bool bMirrored,

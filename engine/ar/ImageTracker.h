@@ -104,12 +104,22 @@ private:
     bool Accept(Track& track, const cv::Mat& homography, const cv::Mat& grey,
                 const std::vector<cv::Point2f>& inliersOnTarget);
     bool Refine(Track& track, const cv::Mat& grey);
+    void BuildTrainingSet();
+    double Likeness(const ImageTarget& target, const cv::Mat& homography, const cv::Mat& grey) const;
     void Seed(Track& track, const cv::Mat& grey);
+    void NoteSeeding(Track& track, cv::Size frame);
     void Report(Track& track, const CameraFrame& frame, bool bMirrored, TargetResult& out);
 
     TrackerOptions _options;
     cv::Ptr<cv::Feature2D> _detector;
     std::vector<std::unique_ptr<Track>> _tracks;
+    struct TrainRow {
+        std::size_t track;  // index into _tracks
+        cv::Point2f point;  // on the target
+    };
+    cv::Mat _train;  // every target's descriptors, one matcher for all
+    std::vector<TrainRow> _trainRows;
+    bool _bTrainDirty = true;
     int _nextIndex = 0;
     cv::Mat _previousGrey;
     std::uint64_t _frames = 0;

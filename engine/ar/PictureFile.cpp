@@ -1,6 +1,8 @@
 #include "engine/ar/PictureFile.h"
 
+#include <algorithm>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
@@ -13,11 +15,28 @@ namespace engine::ar {
 namespace {
 // A picture file larger than this is no card (the demo's are about 1 MB).
 constexpr std::size_t MAX_FILE_BYTES = 64u << 20;
+
+bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view signature) {
+    return bytes.size() >= signature.size() &&
+           std::equal(signature.begin(), signature.end(), bytes.begin(),
+                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
+
+bool IsPngJpegOrBmp(std::span<const std::uint8_t> bytes) {
+    return StartsWith(bytes, std::string_view("\x89PNG\r\n\x1a\n", 8)) ||
+           StartsWith(bytes, "\xFF\xD8\xFF") || StartsWith(bytes, "BM");
+}
+}  // namespace
 
 cv::Mat DecodePicture(std::span<const std::uint8_t> bytes, const std::string& nameForLog) {
     if (bytes.empty() || bytes.size() > MAX_FILE_BYTES) {
         Log::Warn("AR: {} is no picture (size {})", nameForLog, bytes.size());
+        return {};
+    }
+    // Only the formats content uses. OpenCV tries every decoder it was built with, and some of
+    // them (the DICOM one) abort the process on malformed input: found by the picture fuzzer.
+    if (!IsPngJpegOrBmp(bytes)) {
+        Log::Warn("AR: {} is not a PNG, JPEG or BMP picture", nameForLog);
         return {};
     }
     cv::Mat bgr;

@@ -1,5 +1,6 @@
 // PictureFile: reading the pictures that come from outside — target pictures from downloaded
-// packages, frames from a folder — with OpenCV's decoders, refusing instead of throwing, and
+// packages, frames from a folder — PNG, JPEG or BMP only, with OpenCV's decoders, refusing
+// instead of throwing, and
 // refusing pictures too large to be a card or a camera frame before they are decoded in full.
 #pragma once
 

@@ -2,9 +2,13 @@
 
 #include <functional>
 #include <set>
+#include <span>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/ar/ImageTarget.h"
+#include "engine/ar/PictureFile.h"
+#include "engine/ar/TargetList.h"
 #include "src/content/ContentTables.h"
 #include "src/content/TableText.h"
 
@@ -348,41 +352,54 @@ private:
         }
         std::string text;
         _tree.ReadFile(targets->file, text);
-        nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-        if (json.is_discarded()) {
-            _problems.Add(targets->file, 0, "not JSON");
-            return;
-        }
+        const engine::ar::TargetList list = engine::ar::ParseTargetList(text);
+        for (const std::string& problem : list.problems) _problems.Add(targets->file, 0, problem);
         std::set<std::string> names;
-        std::string folder = targets->file.substr(0, targets->file.rfind('/') + 1);
-        std::function<void(const nlohmann::json&, int)> collect = [&](const nlohmann::json& j,
-                                                                      int depth) {
-            if (depth > 8) return;
-            if (j.is_object()) {
-                if (auto n = j.find("name"); n != j.end() && n->is_string()) {
-                    names.insert(n->get<std::string>());
-                    if (auto img = j.find("image"); img != j.end() && img->is_string()) {
-                        std::string image = img->get<std::string>();
-                        bool found = false;
-                        for (const TreeRawFile& raw : _tree.rawFiles)
-                            found = found || raw.file == folder + image;
-                        if (!found)
-                            _problems.Add(targets->file, 0,
-                                          "target image " + image + " is not beside the list");
-                    }
-                }
-                for (const auto& [k, v] : j.items()) collect(v, depth + 1);
-            } else if (j.is_array()) {
-                for (const auto& v : j) collect(v, depth + 1);
-            }
-        };
-        collect(json, 0);
+        const std::string folder = targets->file.substr(0, targets->file.rfind('/') + 1);
+        for (const engine::ar::TargetSpec& target : list.targets) {
+            names.insert(target.name);
+            CheckTargetPicture(targets->file, folder + target.image, target.image);
+        }
         for (const auto& [id, m] : models) {
             if (!names.count(id)) {
                 _problems.Add(modelFile, LineOf(modelFile, id),
                               "AR model " + id + " has no target in " + targets->file);
             }
         }
+    }
+
+    // A card that cannot be tracked is refused before anyone prints it; a weak one is allowed
+    // with a warning, so its author can improve it.
+    void CheckTargetPicture(const std::string& listFile, const std::string& file,
+                            const std::string& image) {
+        const TreeRawFile* raw = nullptr;
+        for (const TreeRawFile& r : _tree.rawFiles)
+            if (r.file == file) raw = &r;
+        if (raw == nullptr) {
+            _problems.Add(listFile, 0, "target image " + image + " is not beside the list");
+            return;
+        }
+        std::string bytes;
+        if (!_tree.ReadFile(raw->file, bytes)) {
+            _problems.Add(raw->file, 0, "cannot read");
+            return;
+        }
+        const cv::Mat picture = engine::ar::DecodePicture(
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+            raw->file);
+        if (picture.empty()) {
+            _problems.Add(raw->file, 0, "target picture is not a PNG or JPEG picture");
+            return;
+        }
+        const engine::ar::Trackability rating = engine::ar::RateTrackability(picture);
+        const std::string figures = " (" + std::to_string(rating.features) + " features, " +
+                                    std::to_string(static_cast<int>(rating.spread * 100.0f + 0.5f)) +
+                                    "% of the picture, score " +
+                                    std::to_string(static_cast<int>(rating.score + 0.5f)) + ")";
+        if (rating.verdict == engine::ar::Trackability::Verdict::Untrackable)
+            _problems.Add(raw->file, 0, "target picture cannot be tracked: " + rating.reason + figures);
+        else if (rating.verdict == engine::ar::Trackability::Verdict::Weak)
+            _problems.Warn(raw->file, 0, "target picture tracks weakly: " + rating.reason + figures);
     }
 
     void CheckAssetFiles() {

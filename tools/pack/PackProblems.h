@@ -23,8 +23,15 @@ public:
     bool Empty() const { return _problems.empty(); }
     const std::vector<PackProblem>& All() const { return _problems; }
 
+    // Warnings do not fail the run: the content works, but its author should know.
+    void Warn(std::string file, int line, std::string message) {
+        _warnings.push_back(PackProblem{std::move(file), line, std::move(message)});
+    }
+    const std::vector<PackProblem>& Warnings() const { return _warnings; }
+
 private:
     std::vector<PackProblem> _problems;
+    std::vector<PackProblem> _warnings;
 };
 
 }  // namespace orvella::pack

@@ -4,6 +4,7 @@
 //   orvella-pack --check <content root>             validate only
 //
 // Exit status: 0 done, 1 the tree has problems (each printed as file:line: problem), 2 usage.
+// Warnings (a card picture that tracks weakly) are printed with "(warning)" and do not fail.
 
 #include <cstdio>
 #include <string>
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
                         result.packages.size());
         }
     }
+    for (const PackProblem& w : problems.Warnings())
+        std::fprintf(stderr, "%s (warning)\n", w.ToString().c_str());
     for (const PackProblem& p : problems.All()) std::fprintf(stderr, "%s\n", p.ToString().c_str());
     if (!problems.Empty()) {
         std::fprintf(stderr, "orvella-pack: %zu problem(s); nothing written\n",

@@ -82,6 +82,8 @@ TEST(TargetListTest, FuzzSeedsReadAsWritten) {
     EXPECT_EQ(problems.targets.size(), 1u);
     for (const char* picture : {"rgb8x8.jpg", "palette2x2.png", "grey3x2.png"})
         EXPECT_FALSE(ReadPicture(seeds + "/pictures/" + picture).empty()) << picture;
+    // A file that made the GDCM decoder inside OpenCV abort: refused before decoding.
+    EXPECT_TRUE(ReadPicture(seeds + "/pictures/gdcm-abort.bin").empty());
 }
 
 }  // namespace

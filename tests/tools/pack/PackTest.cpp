@@ -5,6 +5,8 @@
 #include <map>
 #include <thread>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include "engine/bundle/BundleReader.h"
 #include "engine/bundle/detail/ZipArchive.h"
 #include "src/content/ConfigManager.h"
@@ -22,6 +24,19 @@ namespace {
 const std::string PNG = std::string("\x89PNG\r\n\x1a\n", 8) + "pixels";
 const std::string OGG = "OggS clip";
 const std::string GLB = "glTF model";
+
+// Pictures for AR targets: trackable ones are blocks of random grey all over; a weak one has
+// texture in under half of it; an untrackable one is plain.
+std::string TargetPicture(double texturedShare) {
+    cv::Mat picture(300, 400, CV_8UC3, cv::Scalar(230, 230, 230));
+    cv::RNG rng(5);
+    for (int y = 0; y < picture.rows; y += 10)
+        for (int x = 0; x < picture.cols * texturedShare; x += 10)
+            picture(cv::Rect(x, y, 10, 10)).setTo(cv::Scalar::all(rng.uniform(0, 255)));
+    std::vector<uchar> jpeg;
+    cv::imencode(".jpg", picture, jpeg);
+    return std::string(jpeg.begin(), jpeg.end());
+}
 
 // A small but complete authored tree: one course with feeding, its test and one AR entry.
 std::map<std::string, std::string> FixtureFiles() {
@@ -62,7 +77,7 @@ std::map<std::string, std::string> FixtureFiles() {
          "h\nd1,恐龙,kong3|long2,i,1,0|0|0,0|0|0,0|0|0,0|0|0,0|0|0,0|0|0,1,0,0\n"},
         {"ar/Dino/recdata/targets.json",
          R"({"images":[{"name":"d1","image":"d1.jpg","size":[1,1]}]})"},
-        {"ar/Dino/recdata/d1.jpg", "\xFF\xD8\xFF jpeg"},
+        {"ar/Dino/recdata/d1.jpg", TargetPicture(1.0)},
     };
 }
 
@@ -88,7 +103,8 @@ protected:
     }
 
     // Scans, validates and, without problems, builds; answers the problems as text lines.
-    std::vector<std::string> Pack(PackResult* result = nullptr) {
+    std::vector<std::string> Pack(PackResult* result = nullptr,
+                                  std::vector<std::string>* warnings = nullptr) {
         PackProblems problems;
         ContentTree tree = ScanContentTree(_src.string(), problems);
         if (problems.Empty()) ValidateContentTree(tree, problems);
@@ -97,6 +113,8 @@ protected:
         if (result) *result = r;
         std::vector<std::string> lines;
         for (const auto& p : problems.All()) lines.push_back(p.ToString());
+        if (warnings)
+            for (const auto& w : problems.Warnings()) warnings->push_back(w.ToString());
         return lines;
     }
 
@@ -213,6 +231,20 @@ TEST_F(PackTest, SameInputSameBytesAndVersionsMoveOnlyWithContent) {
     EXPECT_EQ(NextVersion("2.1"), "2.1.1");
 }
 
+TEST_F(PackTest, AWeakCardPictureWarnsButPacks) {
+    Write({{"ar/Dino/recdata/d1.jpg", TargetPicture(0.4)}});
+    std::vector<std::string> warnings;
+    EXPECT_TRUE(Pack(nullptr, &warnings).empty());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("ar/Dino/recdata/d1.jpg:0: target picture tracks weakly"),
+              std::string::npos)
+        << warnings[0];
+    warnings.clear();
+    Write({{"ar/Dino/recdata/d1.jpg", TargetPicture(1.0)}});
+    EXPECT_TRUE(Pack(nullptr, &warnings).empty());
+    EXPECT_TRUE(warnings.empty()) << warnings[0];
+}
+
 TEST_F(PackTest, RefusesAMissingIntroClipNamingTheFile) {
     fs::remove_all(_src / "course/Animal/sounds/intro");
     auto problems = Pack();
@@ -269,6 +301,19 @@ TEST_F(PackTest, ReportsBrokenTrees) {
          {},
          {"ar/Dino/recdata"},
          "missing AR target list ar/Dino/recdata/targets.json"},
+        {"AR picture plain",
+         {{"ar/Dino/recdata/d1.jpg", TargetPicture(0.0)}},
+         {},
+         "ar/Dino/recdata/d1.jpg:0: target picture cannot be tracked: too few features"},
+        {"AR picture broken",
+         {{"ar/Dino/recdata/d1.jpg", "\xFF\xD8\xFF jpeg"}},
+         {},
+         "target picture is not a PNG or JPEG picture"},
+        {"AR list entry",
+         {{"ar/Dino/recdata/targets.json",
+           R"({"images":[{"name":"d1","image":"d1.jpg","size":[1,1]},{"name":"d2","image":"../d1.jpg","size":[1,1]}]})"}},
+         {},
+         "target 2 (d2): \"image\" must be a picture file inside the list's folder"},
         {"dependency cycle",
          {{"course/Animal/materials/bundle.meta.json",
            R"({"dependencies":["course/Animal/models/1"]})"}},
