@@ -7,6 +7,16 @@
 
 namespace engine::ar {
 
+namespace {
+CameraChoice& Preferred() {
+    static CameraChoice choice;
+    return choice;
+}
+}  // namespace
+
+void SetPreferredCamera(const CameraChoice& choice) { Preferred() = choice; }
+const CameraChoice& PreferredCamera() { return Preferred(); }
+
 bool ParseCameraChoice(const std::string& text, CameraChoice& choice) {
     choice = {};
     if (text.empty() || text == "auto") return true;

@@ -33,6 +33,11 @@ bool ParseCameraChoice(const std::string& text, CameraChoice& choice);
 std::unique_ptr<CameraSource> MakeCameraSource(const CameraChoice& choice,
                                                const std::vector<VirtualCard>& cards = {});
 
+// The choice the program was started with (`--camera`), for the AR screens to open; Auto until
+// set. Main thread.
+void SetPreferredCamera(const CameraChoice& choice);
+const CameraChoice& PreferredCamera();
+
 // The slow looping sweep the virtual camera shows when nothing else is asked for: the cards laid
 // out in a row, the camera gliding over them and tilting.
 VirtualCameraOptions DemoTableOptions(std::vector<VirtualCard> cards);

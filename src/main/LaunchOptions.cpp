@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/ar/CameraFactory.h"
+
 namespace orvella {
 namespace {
 
@@ -69,6 +71,13 @@ std::optional<LaunchOptions> ParseLaunchOptions(std::span<const std::string_view
                 return std::nullopt;
             }
             options.tourShots = std::string(*dir);
+        } else if (auto camera = Value(args, i, "--camera", &malformed)) {
+            engine::ar::CameraChoice choice;
+            if (camera->empty() || !engine::ar::ParseCameraChoice(std::string(*camera), choice)) {
+                *error = "--camera needs auto, webcam[:N], virtual, a folder or a video file";
+                return std::nullopt;
+            }
+            options.camera = std::string(*camera);
         }
         if (malformed) {
             *error = std::string(arg) + " needs a value";

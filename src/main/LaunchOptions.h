@@ -16,6 +16,9 @@
 //   --exit-when-ready     quit as soon as the menu is usable (content tables loaded, tiles wired)
 //                         and print the time since the process started and its resident memory
 //                         (the start-up benchmark)
+//   --camera CHOICE       the AR camera: auto (a webcam when one is present, else the virtual
+//                         camera), webcam[:N], virtual, a folder of pictures or a video file
+//                         (engine/ar/CameraFactory.h)
 //   --help, --version
 //
 // Every option also takes the "--name=VALUE" form. Unknown arguments are left to the other
@@ -35,6 +38,7 @@ struct LaunchOptions {
     std::optional<double> simulatedSeconds;
     std::string tourFile;
     std::string tourShots;
+    std::string camera = "auto";
     bool controlSocket = true;
     bool exitWhenReady = false;
     bool offline = false;
@@ -43,7 +47,7 @@ struct LaunchOptions {
 };
 
 // nullopt with *error set for a malformed option (a missing value, a bad or non-positive number,
-// --tour-shots without --tour).
+// --tour-shots without --tour, a bad --camera choice).
 std::optional<LaunchOptions> ParseLaunchOptions(std::span<const std::string_view> args,
                                                 std::string* error);
 

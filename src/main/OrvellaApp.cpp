@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ar/CameraFactory.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -79,7 +80,8 @@ constexpr const char* USAGE =
     "usage: orvella [--config FILE] [--size WxH] [--fullscreen] [--offscreen] [--no-audio]\n"
     "               [--screenshot FILE [--after SECONDS]] [--simulated SECONDS]\n"
     "               [--launch MSG] [--host-message OBJECT.METHOD=TEXT] [--no-control-socket]\n"
-    "               [--offline] [--exit-when-ready] [--tour FILE [--tour-shots DIR]]\n";
+    "               [--offline] [--exit-when-ready] [--tour FILE [--tour-shots DIR]]\n"
+    "               [--camera auto|webcam[:N]|virtual|FOLDER|VIDEO]\n";
 
 }  // namespace
 
@@ -100,6 +102,9 @@ int RunOrvella(int argc, const char* const* argv) {
         std::printf("orvella %s\n", engine::Application::VersionText().c_str());
         return 0;
     }
+    engine::ar::CameraChoice camera;
+    engine::ar::ParseCameraChoice(launch->camera, camera);
+    engine::ar::SetPreferredCamera(camera);
     auto desktop = engine::ParseDesktopOptions(args, &error);
     if (!desktop) {
         std::fprintf(stderr, "orvella: %s\n%s", error.c_str(), USAGE);

@@ -1,0 +1,106 @@
+// The image tracker's cost per frame, on one core (OpenCV's own threads off), on frames of the
+// virtual camera filming a demo card:
+//   Detection   every frame searched afresh (as while nothing is found), with 1 or 20 targets
+//   Tracking    a found card followed by optical flow as the camera glides (the periodic
+//               re-detection against drift included), with 1 or 20 targets loaded
+// at 640×480 and 1280×720. The frames are drawn before timing starts.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "ArTestKit.h"
+#include "engine/ar/ImageTracker.h"
+#include "engine/ar/VirtualCamera.h"
+
+namespace {
+
+using namespace engine::ar;
+
+// 20 different pictures: the demo's six cards and their mirror and upside-down images (which
+// ORB tells apart from the originals).
+const std::vector<ImageTargetPtr>& Targets() {
+    static const std::vector<ImageTargetPtr> targets = [] {
+        std::vector<ImageTargetPtr> out;
+        const auto& cards = testing::DemoCards();
+        for (int variant = 0; variant < 4 && out.size() < 20; ++variant) {
+            for (const auto& card : cards) {
+                if (out.size() >= 20) break;
+                cv::Mat picture = card.rgb;
+                if (variant > 0) cv::flip(card.rgb, picture, variant == 1 ? 1 : variant == 2 ? 0 : -1);
+                out.push_back(std::make_shared<ImageTarget>(card.name + "/" + std::to_string(variant),
+                                                            picture, card.width, card.height));
+            }
+        }
+        return out;
+    }();
+    return targets;
+}
+
+// 60 frames of the camera gliding over card 0 (it covers about a third of the frame).
+const std::vector<CameraFrame>& Frames(int width, int height) {
+    static std::map<int, std::vector<CameraFrame>> cache;
+    auto& frames = cache[width];
+    if (frames.empty()) {
+        const VirtualCard card = testing::TableCard(0);
+        VirtualCameraOptions options = testing::TableOptions(
+            {card}, {ShotOfCard(card, 3.0f, 25.0f, 0.0), ShotOfCard(card, 2.7f, 35.0f, 2.0, 20.0f)});
+        options.width = width;
+        options.height = height;
+        VirtualCamera camera(options);
+        camera.Open(0);
+        for (int i = 0; i < 60; ++i) frames.push_back(camera.Grab());
+    }
+    return frames;
+}
+
+void Detection(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const auto& frames = Frames(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    ImageTracker tracker;
+    for (int i = 0; i < state.range(2); ++i) tracker.AddTarget(Targets()[i]);
+    std::size_t next = 0;
+    int found = 0;
+    for (auto _ : state) {
+        tracker.Reset();  // nothing followed: a full search
+        const TrackerFrameResult r = tracker.Process(frames[next++ % frames.size()]);
+        found += r.targets[0].bMeasured;
+    }
+    state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
+}
+
+void Tracking(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const auto& frames = Frames(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    ImageTracker tracker;
+    for (int i = 0; i < state.range(2); ++i) tracker.AddTarget(Targets()[i]);
+    // Found before timing starts; then back and forth over the frames so the motion never jumps.
+    for (int i = 0; i < 5; ++i) tracker.Process(frames[static_cast<std::size_t>(i)]);
+    int step = 1, at = 4, followed = 0;
+    std::uint64_t index = 5;
+    for (auto _ : state) {
+        if (at + step < 0 || at + step >= static_cast<int>(frames.size())) step = -step;
+        at += step;
+        CameraFrame frame = frames[static_cast<std::size_t>(at)];
+        frame.index = index;
+        frame.timestamp = static_cast<double>(index++) / 30.0;
+        const TrackerFrameResult r = tracker.Process(frame);
+        followed += r.targets[0].bFound;
+    }
+    state.counters["followed"] = benchmark::Counter(followed, benchmark::Counter::kAvgIterations);
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    for (auto [w, h] : {std::pair{640, 480}, std::pair{1280, 720}})
+        for (int targets : {1, 20}) b->Args({w, h, targets});
+    b->ArgNames({"w", "h", "targets"})->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(Detection)->Apply(Sizes);
+BENCHMARK(Tracking)->Apply(Sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();
