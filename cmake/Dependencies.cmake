@@ -9,7 +9,7 @@ find_package(spdlog REQUIRED)
 find_package(fmt REQUIRED)
 find_package(GTest REQUIRED)
 # Image tracking (engine/ar): features, homographies and pose, optical flow, webcams and videos.
-find_package(OpenCV REQUIRED COMPONENTS core imgproc imgcodecs features2d calib3d video videoio)
+find_package(OpenCV REQUIRED COMPONENTS core imgproc imgcodecs features2d flann calib3d video videoio)
 if(ORVELLA_BENCH)
   find_package(benchmark REQUIRED)
 endif()

@@ -5,6 +5,7 @@
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/features2d.hpp>
+#include <opencv2/flann.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
@@ -23,6 +24,10 @@ constexpr double TRACKING_RANSAC_PIXELS = 3.0;
 // blur, dim light and with a third of it covered stays above 0.5; a different card of the same
 // design (the demo's share their frame and panel) stays below 0.35.
 constexpr double MIN_LIKENESS = 0.45;
+// Targets tried per detection, those with the most matches first.
+constexpr std::size_t MAX_CANDIDATES = 4;
+// Margin around a card's outline for the registration's window (pixels), past the flow's reach.
+constexpr int REGISTRATION_MARGIN = 24;
 
 std::vector<cv::Point2f> Pick(const std::vector<cv::Point2f>& points,
                               const std::vector<unsigned char>& keep) {
@@ -214,10 +219,9 @@ void ImageTracker::Detect(const cv::Mat& grey, bool bIncludeFollowed) {
     // a feature that looks the same on two cards (a shared frame, logo or layout) is ambiguous
     // and left out, and only what tells the cards apart counts.
     if (_bTrainDirty) BuildTrainingSet();
-    if (_train.rows < 2) return;
-    cv::BFMatcher matcher(cv::NORM_HAMMING);
+    if (_train.rows < 2 || !_matcher) return;
     std::vector<std::vector<cv::DMatch>> knn;
-    matcher.knnMatch(descriptors, _train, knn, 4);
+    _matcher->knnMatch(descriptors, knn, 4);
     std::vector<std::vector<cv::Point2f>> onTargets(_tracks.size()), inFrames(_tracks.size());
     for (const auto& neighbours : knn) {
         if (neighbours.empty()) continue;
@@ -237,16 +241,25 @@ void ImageTracker::Detect(const cv::Mat& grey, bool bIncludeFollowed) {
         inFrames[best.track].push_back(
             cv::Point2f(static_cast<float>(p.x / scale), static_cast<float>(p.y / scale)));
     }
+    // The targets with the most matches first, and only a few of them: a frame holds two or
+    // three cards at most, and every RANSAC on the chance matches of absent ones costs time.
+    std::vector<std::size_t> order;
     for (std::size_t t = 0; t < _tracks.size(); ++t) {
+        if (_tracks[t]->bFollowing && !bIncludeFollowed) continue;
+        if (static_cast<int>(onTargets[t].size()) >= _options.detection.minInliers) order.push_back(t);
+    }
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return onTargets[a].size() > onTargets[b].size(); });
+    if (order.size() > MAX_CANDIDATES) order.resize(MAX_CANDIDATES);
+    for (std::size_t t : order) {
         Track& track = *_tracks[t];
-        if (track.bFollowing && !bIncludeFollowed) continue;
         const ImageTarget& target = *track.target;
         const std::vector<cv::Point2f>& onTarget = onTargets[t];
         const std::vector<cv::Point2f>& inFrame = inFrames[t];
         if (static_cast<int>(onTarget.size()) < _options.detection.minInliers) continue;
         std::vector<unsigned char> mask;
         const cv::Mat h = cv::findHomography(onTarget, inFrame, cv::RANSAC,
-                                             DETECTION_RANSAC_PIXELS, mask, 2000, 0.995);
+                                             DETECTION_RANSAC_PIXELS, mask, 500, 0.995);
         if (h.empty()) continue;
         const std::vector<cv::Point2f> inliersOnTarget = Pick(onTarget, mask);
         const HomographyVerdict verdict =
@@ -300,7 +313,16 @@ void ImageTracker::BuildTrainingSet() {
         for (const cv::KeyPoint& k : target.Keypoints()) _trainRows.push_back({t, k.pt});
     }
     _train = cv::Mat();
-    if (!parts.empty()) cv::vconcat(parts, _train);
+    _matcher.reset();
+    if (parts.empty()) return;
+    cv::vconcat(parts, _train);
+    // Locality-sensitive hashing over all targets' binary descriptors: brute force over twenty
+    // targets' twelve thousand rows costs 80 ms a frame on one core, 8 tables of 16-bit keys
+    // about 5 ms (more tables find a little more and cost more).
+    _matcher = cv::makePtr<cv::FlannBasedMatcher>(cv::makePtr<cv::flann::LshIndexParams>(8, 16, 1),
+                                                  cv::makePtr<cv::flann::SearchParams>(64));
+    _matcher->add(std::vector<cv::Mat>{_train});
+    _matcher->train();
 }
 
 double ImageTracker::Likeness(const ImageTarget& target, const cv::Mat& homography,
@@ -344,17 +366,31 @@ bool ImageTracker::Refine(Track& track, const cv::Mat& grey) {
     // fitted to them puts the corners off by more. Registering the target's picture, warped by
     // that homography, onto the frame with optical flow gives sub-pixel correspondences.
     const ImageTarget& target = *track.target;
+    // Only the window around the card is warped and searched.
+    std::vector<cv::Point2f> outline(track.corners.begin(), track.corners.end());
+    cv::Rect window = cv::boundingRect(outline);
+    window.x -= REGISTRATION_MARGIN;
+    window.y -= REGISTRATION_MARGIN;
+    window.width += 2 * REGISTRATION_MARGIN;
+    window.height += 2 * REGISTRATION_MARGIN;
+    window &= cv::Rect(0, 0, grey.cols, grey.rows);
+    if (window.width < 16 || window.height < 16) return false;
+    cv::Mat shift = cv::Mat::eye(3, 3, CV_64F);
+    shift.at<double>(0, 2) = -window.x;
+    shift.at<double>(1, 2) = -window.y;
+    cv::Mat h64;
+    track.homography.convertTo(h64, CV_64F);
     cv::Mat warped;
-    cv::warpPerspective(target.Grey(), warped, track.homography, grey.size(), cv::INTER_LINEAR,
+    cv::warpPerspective(target.Grey(), warped, shift * h64, window.size(), cv::INTER_LINEAR,
                         cv::BORDER_CONSTANT, cv::Scalar(0));
     cv::Point2f centre(0, 0);
     for (const auto& c : track.corners) centre += c * 0.25f;
     std::vector<cv::Point> polygon;
     for (const auto& c : track.corners) {
         const cv::Point2f inner = centre + (c - centre) * 0.92f;
-        polygon.emplace_back(cvRound(inner.x), cvRound(inner.y));
+        polygon.emplace_back(cvRound(inner.x) - window.x, cvRound(inner.y) - window.y);
     }
-    cv::Mat mask = cv::Mat::zeros(grey.size(), CV_8U);
+    cv::Mat mask = cv::Mat::zeros(window.size(), CV_8U);
     cv::fillConvexPoly(mask, polygon, cv::Scalar(255));
     std::vector<cv::Point2f> points;
     cv::goodFeaturesToTrack(warped, points, _options.trackPoints, 0.01, 7, mask, 5);
@@ -362,8 +398,11 @@ bool ImageTracker::Refine(Track& track, const cv::Mat& grey) {
     std::vector<cv::Point2f> moved;
     std::vector<unsigned char> status;
     std::vector<float> error;
-    cv::calcOpticalFlowPyrLK(warped, grey, points, moved, status, error, cv::Size(21, 21), 2,
+    cv::calcOpticalFlowPyrLK(warped, grey(window), points, moved, status, error, cv::Size(21, 21), 2,
                              cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 30, 0.01));
+    const cv::Point2f offset(static_cast<float>(window.x), static_cast<float>(window.y));
+    for (auto& p : points) p += offset;
+    for (auto& p : moved) p += offset;
     std::vector<cv::Point2f> onTarget;
     cv::perspectiveTransform(points, onTarget, track.homography.inv());
     std::vector<cv::Point2f> keptTarget, keptFrame;

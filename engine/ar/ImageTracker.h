@@ -118,6 +118,7 @@ private:
         cv::Point2f point;  // on the target
     };
     cv::Mat _train;  // every target's descriptors, one matcher for all
+    cv::Ptr<cv::DescriptorMatcher> _matcher;
     std::vector<TrainRow> _trainRows;
     bool _bTrainDirty = true;
     int _nextIndex = 0;
