@@ -94,9 +94,17 @@ Warp RandomView(cv::RNG& rng, double aspect, double area, double tiltDeg) {
         const double distance = 3.0 * std::sqrt(a1 / (area * W * H));
         std::vector<cv::Point2f> p = project(distance);
         const cv::Rect2f box = cv::boundingRect(p);
-        if (box.width >= W - 2 || box.height >= H - 2) continue;
-        const float dx = static_cast<float>(rng.uniform(1.0, static_cast<double>(W - 1 - box.width))) - box.x;
-        const float dy = static_cast<float>(rng.uniform(1.0, static_cast<double>(H - 1 - box.height))) - box.y;
+        float dx, dy;
+        if (box.width < W - 2 && box.height < H - 2) {
+            dx = static_cast<float>(rng.uniform(1.0, static_cast<double>(W - 1 - box.width))) - box.x;
+            dy = static_cast<float>(rng.uniform(1.0, static_cast<double>(H - 1 - box.height))) - box.y;
+        } else if (area > 0.6) {
+            // A card filling the frame overflows it: centred, its corners outside.
+            dx = 0.5f * W - (box.x + 0.5f * box.width);
+            dy = 0.5f * H - (box.y + 0.5f * box.height);
+        } else {
+            continue;
+        }
         for (auto& c : p) c += cv::Point2f(dx, dy);
         // Keep the printed orientation: TL first, clockwise on screen.
         if (cv::contourArea(p, true) < 0) std::reverse(p.begin(), p.end());

@@ -16,9 +16,10 @@
 namespace engine::ar {
 
 struct HomographyLimits {
-    // Chance fits between two of the demo's confetti cards reach 14 inliers; real views of a card
-    // covering a tenth of the frame have 40 and more.
-    int minInliers = 20;
+    // Chance fits between two of the demo's confetti cards reach 14 inliers (the tracker's
+    // likeness and overlap checks refuse those that get past); a card covering a tenth of the
+    // frame often has no more than 20.
+    int minInliers = 15;
     float minInlierRatio = 0.25f;      // inliers / matches tried
     float minAreaFraction = 0.003f;    // of the frame
     float maxSideRatio = 6.0f;         // longest over shortest opposite side (about 80°)

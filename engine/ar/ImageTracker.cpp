@@ -251,6 +251,21 @@ void ImageTracker::Detect(const cv::Mat& grey, bool bIncludeFollowed) {
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return onTargets[a].size() > onTargets[b].size(); });
     if (order.size() > MAX_CANDIDATES) order.resize(MAX_CANDIDATES);
+    // Two cards cannot lie in the same place: a candidate over a card already placed in this frame
+    // (followed, or detected with more matches) is a look-alike of it.
+    std::vector<std::vector<cv::Point2f>> placed;
+    for (const auto& other : _tracks)
+        if (other->bMeasured) placed.emplace_back(other->corners.begin(), other->corners.end());
+    auto overlapsPlaced = [&](const std::array<cv::Point2f, 4>& corners) {
+        const std::vector<cv::Point2f> quad(corners.begin(), corners.end());
+        const double area = cv::contourArea(quad);
+        for (const auto& other : placed) {
+            std::vector<cv::Point2f> common;
+            const double shared = cv::intersectConvexConvex(quad, other, common, true);
+            if (shared > 0.5 * std::min(area, cv::contourArea(other))) return true;
+        }
+        return false;
+    };
     for (std::size_t t : order) {
         Track& track = *_tracks[t];
         const ImageTarget& target = *track.target;
@@ -269,6 +284,10 @@ void ImageTracker::Detect(const cv::Mat& grey, bool bIncludeFollowed) {
             Log::Debug("AR: {} refused: {} ({} of {} matches)", target.Name(), verdict.reason,
                        inliersOnTarget.size(), onTarget.size());
         if (!verdict.bAccepted) continue;
+        if (!(track.bFollowing && bIncludeFollowed) && overlapsPlaced(verdict.corners)) {
+            Log::Debug("AR: {} refused: lies on another card", target.Name());
+            continue;
+        }
         // The picture itself must be there: features can agree on a card of the same design
         // while what is printed on it differs.
         const double likeness = Likeness(target, h, grey);
@@ -299,6 +318,7 @@ void ImageTracker::Detect(const cv::Mat& grey, bool bIncludeFollowed) {
         track.inliers = static_cast<int>(inliersOnTarget.size());
         track.bMeasured = true;
         track.lastDetected = _frames;
+        placed.emplace_back(track.corners.begin(), track.corners.end());
     }
 }
 

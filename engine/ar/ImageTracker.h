@@ -44,7 +44,7 @@ class Feature2D;
 namespace engine::ar {
 
 struct TrackerOptions {
-    int frameFeatures = 1000;       // ORB features per detection frame
+    int frameFeatures = 1500;       // ORB features per detection frame
     int detectionMaxSide = 800;     // frames are scaled down to this long side for detection
     float ratio = 0.8f;             // Lowe's ratio test
     int foundAfter = 2;             // verified frames in a row before a target counts as found
