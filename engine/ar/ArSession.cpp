@@ -136,7 +136,10 @@ bool ArSession::NextCamera() {
 
 void ArSession::SetArCamera(Camera* camera) {
     _arCamera = camera;
+    const bool bShown = _background != nullptr;
     _background.reset();
+    // The background hangs in front of the camera it shows for.
+    if (bShown) SetVideoBackground(true);
 }
 
 Camera* ArSession::GetArCamera() const { return _arCamera.Get(); }

@@ -28,7 +28,8 @@ struct CameraChoice {
 // Reads a `--camera` value; false for a malformed one (an unknown word is taken as a path).
 bool ParseCameraChoice(const std::string& text, CameraChoice& choice);
 
-// The source for a choice; for Auto the webcam when a device node exists. The virtual camera
+// The source for a choice (not yet open: a webcam choice's device is the index to open); for
+// Auto the webcam when a device node exists. The virtual camera
 // films `cards` in a slow sweep above the table, looping.
 std::unique_ptr<CameraSource> MakeCameraSource(const CameraChoice& choice,
                                                const std::vector<VirtualCard>& cards = {});
