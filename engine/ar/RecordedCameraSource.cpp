@@ -59,9 +59,11 @@ bool RecordedCameraSource::Open(int index) {
         }
     } else {
         _video = std::make_unique<cv::VideoCapture>();
-        // A file that is no video makes OpenCV's backends throw on some inputs; none may escape.
+        // FFmpeg only: with any backend OpenCV also hands the file to GStreamer and to the
+        // FireWire/USB camera probes, which leak and have no business with a file. A file that is
+        // no video makes a backend throw on some inputs; none may escape.
         try {
-            _video->open(_path, cv::CAP_ANY);
+            _video->open(_path, cv::CAP_FFMPEG);
         } catch (const cv::Exception& e) {
             Log::Warn("AR: cannot read the video {}: {}", _path, e.what());
         }

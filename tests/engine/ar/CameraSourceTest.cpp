@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
 
 #include "engine/ar/CameraFactory.h"
 #include "engine/ar/RecordedCameraSource.h"
@@ -84,6 +85,29 @@ TEST(RecordedCameraSourceTest, MissingOrEmptySourcesDoNotOpen) {
     EXPECT_TRUE(video.Grab().Empty());
     std::ofstream(folder.File("fake.mp4")) << "no video here";
     EXPECT_FALSE(RecordedCameraSource(folder.File("fake.mp4")).Open(0));
+}
+
+TEST(RecordedCameraSourceTest, AVideoFileGivesItsFramesWithItsRate) {
+    TempFolder folder;
+    const std::string path = folder.File("clip.avi");
+    cv::VideoWriter writer(path, cv::CAP_FFMPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 10.0,
+                           cv::Size(64, 48));
+    ASSERT_TRUE(writer.isOpened()) << "OpenCV's FFmpeg backend writes no MJPEG";
+    for (int grey : {40, 120, 200}) writer.write(cv::Mat(48, 64, CV_8UC3, cv::Scalar(grey, grey, grey)));
+    writer.release();
+    RecordedCameraSource source(path);
+    ASSERT_TRUE(source.Open(0));
+    EXPECT_EQ(source.Kind(), "video");
+    std::vector<int> greys;
+    std::vector<double> times;
+    for (CameraFrame f = source.Grab(); !f.Empty(); f = source.Grab()) {
+        greys.push_back(f.rgb.at<cv::Vec3b>(10, 10)[0]);
+        times.push_back(f.timestamp);
+    }
+    ASSERT_EQ(greys.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(greys[i], 40 + 80 * i, 6);
+    EXPECT_NEAR(times[1] - times[0], 0.1, 1e-6);
+    EXPECT_TRUE(source.Ended());
 }
 
 TEST(WebcamSourceTest, AMissingDeviceFailsCleanly) {
