@@ -110,6 +110,28 @@ ImageTarget::ImageTarget(std::string name, const cv::Mat& picture, float width, 
     _grey = WorkingGrey(picture, WORKING_SIDE);
     MakeFeatureDetector(TARGET_FEATURES)->detectAndCompute(_grey, cv::noArray(), _keypoints,
                                                            _descriptors);
+    // ORB shares its features among its pyramid levels by area, so the coarse levels — the
+    // scale at which a card far away or small in the frame is seen — get few. A half-size copy
+    // adds features of their own at that scale, in working-copy pixels.
+    cv::Mat half;
+    cv::resize(_grey, half, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+    std::vector<cv::KeyPoint> small;
+    cv::Mat smallDescriptors;
+    MakeFeatureDetector(TARGET_FEATURES / 2)->detectAndCompute(half, cv::noArray(), small,
+                                                               smallDescriptors);
+    for (cv::KeyPoint& k : small) {
+        // Pixel centres: x_full = 2 x_half + 0.5.
+        k.pt = k.pt * 2.0f + cv::Point2f(0.5f, 0.5f);
+        k.size *= 2.0f;
+        k.octave += 8;
+    }
+    if (!smallDescriptors.empty()) {
+        _keypoints.insert(_keypoints.end(), small.begin(), small.end());
+        if (_descriptors.empty())
+            _descriptors = smallDescriptors;
+        else
+            cv::vconcat(_descriptors, smallDescriptors, _descriptors);
+    }
     _rating = Rate(_grey);
 }
 
