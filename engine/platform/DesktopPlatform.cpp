@@ -126,7 +126,7 @@ void DesktopPlatform::PlaceTextInput() {
     // The IME puts its candidate window by this rectangle: the selected field's, for canvases
     // that overlay the screen (their world units are drawable pixels from the bottom-left).
     EventSystem* events = EventSystem::Current();
-    SceneObject* selected = events != nullptr ? events->CurrentSelectedGameObject() : nullptr;
+    SceneObject* selected = events != nullptr ? events->CurrentSelectedSceneObject() : nullptr;
     const RectTransform* rect =
         selected != nullptr ? AsRectTransform(selected->GetTransform()) : nullptr;
     if (rect == nullptr) {

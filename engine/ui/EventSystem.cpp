@@ -35,14 +35,14 @@ EventSystem* EventSystem::Current() {
 
 EventSystem::EventSystem(const EventSystem& other)
     : Component(other),
-      firstSelectedGameObject(other.firstSelectedGameObject),
+      firstSelectedSceneObject(other.firstSelectedSceneObject),
       pixelDragThreshold(other.pixelDragThreshold),
       sendNavigationEvents(other.sendNavigationEvents),
       repeatDelay(other.repeatDelay),
       repeatRate(other.repeatRate) {}
 
 void EventSystem::OnCloned(const CloneMap& map) {
-    firstSelectedGameObject = map.Remap(firstSelectedGameObject);
+    firstSelectedSceneObject = map.Remap(firstSelectedSceneObject);
 }
 
 void EventSystem::OnEnable() {
@@ -76,7 +76,7 @@ void EventSystem::OnDisable() {
 
 void EventSystem::OnDestroy() { std::erase(enabledSystems(), this); }
 
-void EventSystem::SetSelectedGameObject(SceneObject* object) {
+void EventSystem::SetSelectedSceneObject(SceneObject* object) {
     if (_bSelecting) {
         Log::Warn("UI: selection changed while a selection change was running; ignored");
         return;
@@ -139,7 +139,7 @@ std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 p) const {
     return hits;
 }
 
-bool EventSystem::IsPointerOverGameObject(int pointerId) const {
+bool EventSystem::IsPointerOverSceneObject(int pointerId) const {
     auto it = _pointers.find(pointerId);
     if (it != _pointers.end()) {
         return static_cast<bool>(it->second.pointerEnter);
@@ -219,9 +219,9 @@ void EventSystem::sendNavigation() {
             now + (_consecutiveMoves == 1 ? repeatDelay : 1.0 / std::max(repeatRate, 0.01f));
         _lastMove = dir;
         if (!_selected) {
-            if (SceneObject* first = firstSelectedGameObject.Get();
+            if (SceneObject* first = firstSelectedSceneObject.Get();
                 first && first->ActiveInHierarchy()) {
-                SetSelectedGameObject(first);
+                SetSelectedSceneObject(first);
             }
         } else {
             AxisEventData data;
@@ -316,7 +316,7 @@ void EventSystem::deselectIfSelectionChanged(SceneObject* currentOver, BaseEvent
     SceneObject* selectHandler = GetUiEventHandler(currentOver, UI_SELECT);
     if (selectHandler != _selected.Get()) {
         (void)data;
-        SetSelectedGameObject(nullptr);
+        SetSelectedSceneObject(nullptr);
     }
 }
 

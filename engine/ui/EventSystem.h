@@ -9,11 +9,11 @@
 // the object that took the press), enter/exit, and drags that begin once the pointer moved
 // pixelDragThreshold pixels from where it went down (a drag cancels the click).
 //
-// Selection: one current selection, changed by SetSelectedGameObject (which sends deselect to
+// Selection: one current selection, changed by SetSelectedSceneObject (which sends deselect to
 // the old and select to the new object) — selectables select themselves when pressed. The
 // selection gets update-selected every frame. The arrow keys send move events to it (held keys
 // repeat after repeatDelay, then repeatRate times a second); with nothing selected an arrow key
-// selects firstSelectedGameObject. Return, keypad Enter and joystick button 0 submit the
+// selects firstSelectedSceneObject. Return, keypad Enter and joystick button 0 submit the
 // selection; Escape cancels.
 //
 // One event system is current (the last enabled); Current() is null when there is none.
@@ -43,22 +43,22 @@ public:
 
     static EventSystem* Current();
 
-    Ref<SceneObject> firstSelectedGameObject;
+    Ref<SceneObject> firstSelectedSceneObject;
     int pixelDragThreshold = 10;
     bool sendNavigationEvents = true;
     float repeatDelay = 0.5f;
     float repeatRate = 10.0f;
 
-    SceneObject* CurrentSelectedGameObject() const { return _selected.Get(); }
-    SceneObject* FirstSelectedGameObject() const { return firstSelectedGameObject.Get(); }
-    void SetSelectedGameObject(SceneObject* object);
+    SceneObject* CurrentSelectedSceneObject() const { return _selected.Get(); }
+    SceneObject* FirstSelectedSceneObject() const { return firstSelectedSceneObject.Get(); }
+    void SetSelectedSceneObject(SceneObject* object);
     bool AlreadySelecting() const { return _bSelecting; }
 
     // Graphics under a screen point, topmost first.
     std::vector<RaycastResult> RaycastAll(glm::vec2 screenPosition) const;
     // Whether a pointer (finger id, or -1 for the mouse; any pointer when -1 and no mouse data)
     // is over a UI object.
-    bool IsPointerOverGameObject(int pointerId = -1) const;
+    bool IsPointerOverSceneObject(int pointerId = -1) const;
 
     // One frame of input; the pre-update hook calls it.
     void Process();

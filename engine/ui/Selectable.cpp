@@ -70,8 +70,8 @@ void Selectable::OnDisable() {
     _bPointerInside = false;
     _bPointerDown = false;
     if (EventSystem* es = EventSystem::Current();
-        es != nullptr && es->CurrentSelectedGameObject() == &GetSceneObject()) {
-        es->SetSelectedGameObject(nullptr);
+        es != nullptr && es->CurrentSelectedSceneObject() == &GetSceneObject()) {
+        es->SetSelectedSceneObject(nullptr);
     }
     _bHasSelection = false;
     DoStateTransition(SelectionState::Normal);
@@ -88,8 +88,8 @@ void Selectable::SetInteractable(bool value) {
     interactable = value;
     if (!value) {
         if (EventSystem* es = EventSystem::Current();
-            es != nullptr && es->CurrentSelectedGameObject() == &GetSceneObject()) {
-            es->SetSelectedGameObject(nullptr);
+            es != nullptr && es->CurrentSelectedSceneObject() == &GetSceneObject()) {
+            es->SetSelectedSceneObject(nullptr);
         }
     }
     DoStateTransition(CurrentSelectionState());
@@ -168,7 +168,7 @@ void Selectable::Select() {
     if (es == nullptr || es->AlreadySelecting()) {
         return;
     }
-    es->SetSelectedGameObject(&GetSceneObject());
+    es->SetSelectedSceneObject(&GetSceneObject());
 }
 
 void Selectable::OnPointerEnter(PointerEventData&) {

@@ -434,7 +434,7 @@ void RegisterUiComponents(ComponentRegistry& r) {
             .Field("constraintCount", &GridLayoutGroup::constraintCount);
     }
     r.Register<EventSystem>()
-        .Reference("firstSelected", &EventSystem::firstSelectedGameObject)
+        .Reference("firstSelected", &EventSystem::firstSelectedSceneObject)
         .Field("pixelDragThreshold", &EventSystem::pixelDragThreshold)
         .Field("sendNavigationEvents", &EventSystem::sendNavigationEvents);
     r.Register<EventTriggerListener>();

@@ -51,17 +51,17 @@ engine::EventSystem* RemoteController::eventSystem() const {
 
 engine::SceneObject* RemoteController::currentSelected() const {
     engine::EventSystem* es = eventSystem();
-    return es != nullptr ? es->CurrentSelectedGameObject() : nullptr;
+    return es != nullptr ? es->CurrentSelectedSceneObject() : nullptr;
 }
 
 engine::SceneObject* RemoteController::firstSelected() const {
     engine::EventSystem* es = eventSystem();
-    return es != nullptr ? es->FirstSelectedGameObject() : nullptr;
+    return es != nullptr ? es->FirstSelectedSceneObject() : nullptr;
 }
 
 void RemoteController::select(engine::SceneObject* go) {
     if (engine::EventSystem* es = eventSystem()) {
-        es->SetSelectedGameObject(go);
+        es->SetSelectedSceneObject(go);
     }
 }
 

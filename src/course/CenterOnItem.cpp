@@ -95,7 +95,7 @@ void CenterOnItem::Update() {
         return;
     }
     engine::EventSystem* es = engine::EventSystem::Current();
-    engine::SceneObject* focused = es != nullptr ? es->CurrentSelectedGameObject() : nullptr;
+    engine::SceneObject* focused = es != nullptr ? es->CurrentSelectedSceneObject() : nullptr;
     if (focused == _lastSelected.Get()) {
         return;
     }

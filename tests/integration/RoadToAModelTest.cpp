@@ -185,7 +185,7 @@ protected:
     }
     engine::SceneObject* Focused() {
         engine::EventSystem* events = engine::EventSystem::Current();
-        return events != nullptr ? events->CurrentSelectedGameObject() : nullptr;
+        return events != nullptr ? events->CurrentSelectedSceneObject() : nullptr;
     }
     std::string FocusedName() {
         engine::SceneObject* f = Focused();

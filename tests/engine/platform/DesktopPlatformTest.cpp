@@ -265,7 +265,7 @@ TEST_F(DesktopPlatformTest, TextInputIsOnWhileAnInputFieldEditsAndItsTextArrives
     auto* events = systemObject->AddComponent<EventSystem>();
     auto* field = harness.CreateObject("Field")->AddComponent<InputField>();
     harness.Step();
-    events->SetSelectedGameObject(&field->GetSceneObject());
+    events->SetSelectedSceneObject(&field->GetSceneObject());
     EXPECT_TRUE(field->IsFocused());
     EXPECT_TRUE(SDL_IsTextInputActive());
 
@@ -280,7 +280,7 @@ TEST_F(DesktopPlatformTest, TextInputIsOnWhileAnInputFieldEditsAndItsTextArrives
     EXPECT_EQ(platform->Events().Composition(), "");
     EXPECT_EQ(field->GetText(), "恐龙");
 
-    events->SetSelectedGameObject(nullptr);
+    events->SetSelectedSceneObject(nullptr);
     EXPECT_FALSE(field->IsFocused());
     EXPECT_FALSE(SDL_IsTextInputActive());
 }

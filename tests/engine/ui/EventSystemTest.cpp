@@ -170,7 +170,7 @@ TEST(EventSystem, TapRunsTheButtonBeforeTheRelay) {
     const std::vector<std::string> want = {"enter",        "select", "down", "up",
                                            "button click", "click",  "exit"};
     EXPECT_EQ(s.seen, want);
-    EXPECT_EQ(s.events->CurrentSelectedGameObject(), &s.button->GetSceneObject());
+    EXPECT_EQ(s.events->CurrentSelectedSceneObject(), &s.button->GetSceneObject());
 }
 
 TEST(EventSystem, OnlyTheCurrentEventSystemTakesInput) {
@@ -197,7 +197,7 @@ TEST(EventSystem, MouseClickAndNonInteractableButton) {
     s.button->SetInteractable(true);
     s.h.Click({160, 150});
     s.h.Click({900, 600});
-    EXPECT_EQ(s.events->CurrentSelectedGameObject(), nullptr);
+    EXPECT_EQ(s.events->CurrentSelectedSceneObject(), nullptr);
 }
 
 TEST(EventSystem, DragThreshold) {
@@ -258,11 +258,11 @@ struct GridScene {
             }
         }
         add("off", {1000, 200});
-        events->firstSelectedGameObject = &buttons["b1"]->GetSceneObject();
+        events->firstSelectedSceneObject = &buttons["b1"]->GetSceneObject();
         h.Step();
     }
     std::string Selected() const {
-        SceneObject* s = events->CurrentSelectedGameObject();
+        SceneObject* s = events->CurrentSelectedSceneObject();
         return s != nullptr ? s->Name() : "none";
     }
 };
@@ -364,7 +364,7 @@ TEST(EventSystem, SelectionMovesWithDeselectAndSelect) {
     // A selected object that goes away leaves no dangling selection.
     other->Destroy();
     s.h.Step(2);
-    EXPECT_EQ(s.events->CurrentSelectedGameObject(), nullptr);
+    EXPECT_EQ(s.events->CurrentSelectedSceneObject(), nullptr);
 }
 
 }  // namespace

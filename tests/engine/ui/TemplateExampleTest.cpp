@@ -45,7 +45,7 @@ TEST_F(TemplateExampleTest, TouchScrollsTheViewAndPressesTheButton) {
     auto* scroll = panel->Find("ScrollView")->GetComponent<ScrollRect>();
     ASSERT_NE(scroll->content.Get(), nullptr);
     EXPECT_EQ(&scroll->content->GetSceneObject(), panel->Find("ScrollView/Viewport/Content"));
-    EXPECT_EQ(EventSystem::Current()->FirstSelectedGameObject(), start);
+    EXPECT_EQ(EventSystem::Current()->FirstSelectedSceneObject(), start);
 
     // The story wraps into several lines; their records start further and further on.
     auto* story = panel->Find("ScrollView/Viewport/Content/Story")->GetComponent<Text>();

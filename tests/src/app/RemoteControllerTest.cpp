@@ -176,7 +176,7 @@ TEST_F(RemoteControllerTest, InRemoteModeTheFocusIsEnlargedAndRestoredAfterADial
     WindowManager::Instance().ShowConfirm("确定吗？", [](bool) {});
     harness.StepSeconds(0.2);  // "changeConfirmTarget" has fired
     engine::SceneObject* sure = Find("ConfirmPanel/bg/normal/sure");
-    EXPECT_EQ(engine::EventSystem::Current()->CurrentSelectedGameObject(), sure);
+    EXPECT_EQ(engine::EventSystem::Current()->CurrentSelectedSceneObject(), sure);
     keys.clear();
     harness.KeyDown(KeyCode::Down);
     harness.Step();
@@ -187,7 +187,7 @@ TEST_F(RemoteControllerTest, InRemoteModeTheFocusIsEnlargedAndRestoredAfterADial
     Press("ConfirmPanel/bg/normal/cancel");
     harness.Step(2);
     EXPECT_FALSE(remote().IsIgnoringArrows());
-    EXPECT_EQ(engine::EventSystem::Current()->CurrentSelectedGameObject(), b);
+    EXPECT_EQ(engine::EventSystem::Current()->CurrentSelectedSceneObject(), b);
 }
 
 // The menu focuses its tile when it shows; a dialog that came first keeps the focus (OK answers
@@ -202,13 +202,13 @@ TEST_F(RemoteControllerTest, AScreenFocusingWhileADialogHoldsTheFocusGetsItWhenT
     remote().ChangeSelectedTarget(tile, true,
                                   [&](engine::SceneObject* o) { focused.push_back(o->Name()); });
     harness.Step(2);
-    EXPECT_EQ(engine::EventSystem::Current()->CurrentSelectedGameObject(), sure);
+    EXPECT_EQ(engine::EventSystem::Current()->CurrentSelectedSceneObject(), sure);
     EXPECT_TRUE(focused.empty());
 
     press(KeyCode::Return);
     harness.Step(2);
     EXPECT_EQ(Find("ConfirmPanel"), nullptr);
-    EXPECT_EQ(engine::EventSystem::Current()->CurrentSelectedGameObject(), tile);
+    EXPECT_EQ(engine::EventSystem::Current()->CurrentSelectedSceneObject(), tile);
     EXPECT_EQ(focused, std::vector<std::string>{"class"});
     EXPECT_FLOAT_EQ(tile->GetTransform().LocalScale().x, 1.1f);
 }
@@ -217,7 +217,7 @@ TEST_F(RemoteControllerTest, InTouchModeNothingIsEnlargedAndNoFocusIsReported) {
     engine::SceneObject* a = addButton("A", 0.0f);
     int reports = 0;
     remote().ChangeSelectedTarget(a, true, [&](engine::SceneObject*) { ++reports; });
-    engine::EventSystem::Current()->SetSelectedGameObject(a);
+    engine::EventSystem::Current()->SetSelectedSceneObject(a);
     harness.Step(2);
     EXPECT_EQ(reports, 0);
     EXPECT_FLOAT_EQ(a->GetTransform().LocalScale().x, 1.0f);

@@ -47,7 +47,7 @@ TEST(CenterOnItem, FocusChangesCentreOnlyInRemoteModeWithTheFitterOn) {
 
     // Touch mode: the fitter does nothing.
     s.center->AutoFitter = true;
-    es->SetSelectedGameObject(s.items[4]);
+    es->SetSelectedSceneObject(s.items[4]);
     s.h.StepSeconds(0.7);
     EXPECT_FLOAT_EQ(s.scroll->HorizontalNormalizedPosition(), 0.0f);
 
@@ -57,7 +57,7 @@ TEST(CenterOnItem, FocusChangesCentreOnlyInRemoteModeWithTheFitterOn) {
     EXPECT_FALSE(s.center->AutoFitter);  // switched on at the end of the frame
     s.h.Step();
     EXPECT_TRUE(s.center->AutoFitter);
-    es->SetSelectedGameObject(s.items[5]);
+    es->SetSelectedSceneObject(s.items[5]);
     s.h.StepSeconds(0.7);
     EXPECT_NEAR(s.ItemCentreX(5), s.ViewCentreX(), 0.5f);
 
@@ -65,7 +65,7 @@ TEST(CenterOnItem, FocusChangesCentreOnlyInRemoteModeWithTheFitterOn) {
     const float before = s.scroll->HorizontalNormalizedPosition();
     for (const char* name : {"sure", "cancel"}) {
         s.items[2]->SetName(name);
-        es->SetSelectedGameObject(s.items[2]);
+        es->SetSelectedSceneObject(s.items[2]);
         s.h.StepSeconds(0.7);
         EXPECT_FLOAT_EQ(s.scroll->HorizontalNormalizedPosition(), before) << name;
     }

@@ -214,7 +214,7 @@ protected:
     }
     // The card whose "Button" has the remote focus, or none.
     CourseItem* FocusedCard() {
-        engine::SceneObject* f = engine::EventSystem::Current()->CurrentSelectedGameObject();
+        engine::SceneObject* f = engine::EventSystem::Current()->CurrentSelectedSceneObject();
         return f != nullptr && f->Name() == "Button" && f->Parent() != nullptr
                    ? f->Parent()->GetComponent<CourseItem>()
                    : nullptr;

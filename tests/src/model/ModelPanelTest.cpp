@@ -238,7 +238,7 @@ protected:
         return p;
     }
     engine::SceneObject* Focused() {
-        return engine::EventSystem::Current()->CurrentSelectedGameObject();
+        return engine::EventSystem::Current()->CurrentSelectedSceneObject();
     }
     std::string FocusedName() {
         engine::SceneObject* f = Focused();

@@ -169,7 +169,7 @@ protected:
         ModelSelectPanelTest::TearDown();
     }
     engine::SceneObject* Focused() {
-        return engine::EventSystem::Current()->CurrentSelectedGameObject();
+        return engine::EventSystem::Current()->CurrentSelectedSceneObject();
     }
     // The focused card's model id ("" when no card "bg" has the focus).
     std::string FocusedModel() {

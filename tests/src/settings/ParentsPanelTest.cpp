@@ -117,7 +117,7 @@ TEST_F(ParentsPanelTest, OnATvTheFocusStartsOnTheFirstDigit) {
     GameManager::Instance().RemoteControl = true;
     ASSERT_NE(WindowManager::Instance().Show<ParentsPanel>(), nullptr);
     harness.StepSeconds(0.2);
-    EXPECT_EQ(engine::EventSystem::Current()->CurrentSelectedGameObject(),
+    EXPECT_EQ(engine::EventSystem::Current()->CurrentSelectedSceneObject(),
               Find("ParentsPanel/window/input/b0"));
     GameManager::Instance().RemoteControl = false;
 }

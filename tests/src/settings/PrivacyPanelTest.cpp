@@ -113,13 +113,13 @@ TEST_F(PrivacyPanelTest, OnATvTheWindowTakesTheFocusAndGivesItBack) {
     panel =
         WindowManager::Instance().Show<PrivacyPanel>([](PrivacyPanel* p) { p->Init([](bool) {}); });
     harness.StepSeconds(0.2);
-    EXPECT_EQ(engine::EventSystem::Current()->CurrentSelectedGameObject(),
+    EXPECT_EQ(engine::EventSystem::Current()->CurrentSelectedSceneObject(),
               Find("PrivacyPanel/bg/normal/sure"));
     EXPECT_TRUE(RemoteController::Instance().IsIgnoringArrows());
     Press("PrivacyPanel/bg/normal/sure");
     harness.Step(2);
     EXPECT_FALSE(RemoteController::Instance().IsIgnoringArrows());
-    EXPECT_EQ(engine::EventSystem::Current()->CurrentSelectedGameObject(), screenButton);
+    EXPECT_EQ(engine::EventSystem::Current()->CurrentSelectedSceneObject(), screenButton);
     GameManager::Instance().RemoteControl = false;
 }
 
