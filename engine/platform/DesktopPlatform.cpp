@@ -7,10 +7,8 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/TextInput.h"
 #include "engine/render/BuiltinShaders.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/InputField.h"
-#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -84,9 +82,11 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::Create(Engine& engine, Desktop
     // SDL starts text input with the video subsystem on a desktop; it belongs to input fields.
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_StopTextInput();
-    InputField::SetTextInputHandler([self](bool active) {
+    TextInput::SetHandler([self](bool active, const std::optional<TextInputArea>& area) {
         if (active) {
-            self->PlaceTextInput();
+            if (area) {
+                self->PlaceTextInput(*area);
+            }
             SDL_StartTextInput();
         } else {
             SDL_StopTextInput();
@@ -104,7 +104,7 @@ DesktopPlatform::~DesktopPlatform() {
         RenderPipeline::RemovePass(_uiPass);
     }
     Application::SetSleepTimeoutHandler(nullptr);
-    InputField::SetTextInputHandler(nullptr);
+    TextInput::SetHandler(nullptr);
     if (_window != nullptr) {
         SDL_StopTextInput();
     }
@@ -122,17 +122,9 @@ void DesktopPlatform::SyncSizes() {
     Screen::SetOrientation(_reportedOrientation);
 }
 
-void DesktopPlatform::PlaceTextInput() {
-    // The IME puts its candidate window by this rectangle: the selected field's, for canvases
-    // that overlay the screen (their world units are drawable pixels from the bottom-left).
-    EventSystem* events = EventSystem::Current();
-    SceneObject* selected = events != nullptr ? events->CurrentSelectedSceneObject() : nullptr;
-    const RectTransform* rect =
-        selected != nullptr ? AsRectTransform(selected->GetTransform()) : nullptr;
-    if (rect == nullptr) {
-        return;
-    }
-    const UiRect r = rect->WorldRect();
+void DesktopPlatform::PlaceTextInput(const TextInputArea& r) {
+    // The IME puts its candidate window by this rectangle: the edited field's, for canvases that
+    // overlay the screen (their world units are drawable pixels from the bottom-left).
     const float drawableHeight = static_cast<float>(std::max(_window->DrawableHeight(), 1));
     const float sx = static_cast<float>(_window->Width()) /
                      static_cast<float>(std::max(_window->DrawableWidth(), 1));

@@ -30,6 +30,7 @@
 #include <optional>
 
 #include "engine/core/Engine.h"
+#include "engine/core/TextInput.h"
 #include "engine/platform/GlWindow.h"
 #include "engine/platform/OrientationPolicy.h"
 #include "engine/platform/Screenshot.h"
@@ -88,7 +89,7 @@ private:
     explicit DesktopPlatform(Engine& engine) : _engine(engine) {}
     void SyncSizes();
     void ApplyOrientationRequest();
-    void PlaceTextInput();
+    void PlaceTextInput(const TextInputArea& area);
     void Rotate();
     void OnAudioDevice(bool added);
 

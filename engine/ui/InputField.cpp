@@ -1,26 +1,18 @@
 #include "engine/ui/InputField.h"
 
 #include "engine/core/CloneMap.h"
-#include "engine/core/EngineServices.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
+#include "engine/core/TextInput.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Utf8.h"
 
 namespace engine {
 namespace {
-// The active engine's (its platform installs it), so a handler does not outlive its engine.
-struct TextInputHandler {
-    std::function<void(bool)> handler;
-};
-std::function<void(bool)>& textInputHandler() { return Services().Get<TextInputHandler>().handler; }
 bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 bool isLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 }  // namespace
-
-void InputField::SetTextInputHandler(std::function<void(bool)> handler) {
-    textInputHandler() = std::move(handler);
-}
 
 bool InputField::Accepts(const std::string& current, char32_t c) const {
     if (c < 0x20 && !(c == U'\n' && lineType == LineType::MultiLineNewline)) {
@@ -105,9 +97,13 @@ void InputField::ActivateInputField() {
         return;
     }
     _bFocused = true;
-    if (textInputHandler()) {
-        textInputHandler()(true);
+    // The IME places its candidate window by the field.
+    std::optional<TextInputArea> area;
+    if (const RectTransform* rect = AsRectTransform(GetSceneObject().GetTransform())) {
+        const UiRect r = rect->WorldRect();
+        area = TextInputArea{r.x, r.y, r.width, r.height};
     }
+    TextInput::Start(area);
 }
 
 void InputField::DeactivateInputField() {
@@ -116,9 +112,7 @@ void InputField::DeactivateInputField() {
     }
     _bFocused = false;
     _endedFrame = GetScene() != nullptr ? GetTime().FrameCount() : 0;
-    if (textInputHandler()) {
-        textInputHandler()(false);
-    }
+    TextInput::Stop();
     onEndEdit.Invoke(_text);
 }
 

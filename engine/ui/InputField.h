@@ -6,8 +6,9 @@
 // password, a PIN — both shown as '*'). The text component shows the text; the placeholder shows
 // while the text is empty.
 //
-// Platform text input: SetTextInputHandler installs what starts and stops the platform's text
-// input (the on-screen keyboard) when a field starts and ends editing; one per engine.
+// Platform text input: a field starts the platform's text input (engine::TextInput: the
+// on-screen keyboard, the IME placed by the field's rectangle) when it starts editing and stops
+// it when editing ends; the handler is the engine's.
 #pragma once
 
 #include <functional>
@@ -57,8 +58,6 @@ public:
 
     // Whether `c` may be appended to `current` under the content type.
     bool Accepts(const std::string& current, char32_t c) const;
-
-    static void SetTextInputHandler(std::function<void(bool active)> handler);
 
     std::uint32_t HandledUiEvents() const override {
         return Selectable::HandledUiEvents() | UI_POINTER_CLICK | UI_SUBMIT | UI_UPDATE_SELECTED;
