@@ -21,6 +21,7 @@
 #include "src/net/Constant.h"
 #include "src/net/UserInfoManager.h"
 #include "src/platform/AnalysisManager.h"
+#include "src/platform/AppChannel.h"
 #include "src/platform/InitAndroidSDK.h"
 #include "src/settings/ParentsPanel.h"
 
@@ -52,6 +53,8 @@ UserInfoManager* User() { return UserInfoManager::Instance(); }
 }  // namespace
 
 void GameManager::Awake() {
+    // The host-call and analytics layer below reads the channel through this reader.
+    AppChannel::SetReader([] { return GameManager::Instance().Signal; });
     RegisterMethod("InitMessage", [this](std::string_view t) { InitMessage(std::string(t)); });
     RegisterMethod("OnASRResult", [this](std::string_view t) { OnASRResult(std::string(t)); });
     RegisterMethod("OnNLUResult", [this](std::string_view t) { OnNLUResult(std::string(t)); });

@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/sdk/Analytics.h"
-#include "src/app/GameManager.h"
 #include "src/net/UserInfoManager.h"
 #include "src/platform/AndroidManager.h"
+#include "src/platform/AppChannel.h"
 #include "src/platform/HostCalls.h"
 
 namespace orvella {
@@ -20,12 +20,12 @@ std::string ChannelName() {
     if (const UserInfoManager* user = UserInfoManager::Instance()) {
         return user->GetSigName();
     }
-    return std::string(SignalTypeName(GameManager::Instance().Signal));
+    return std::string(SignalTypeName(AppChannel::Current()));
 }
 
 }  // namespace
 
-SignalType AnalysisManager::channel() { return GameManager::Instance().Signal; }
+SignalType AnalysisManager::channel() { return AppChannel::Current(); }
 
 void AnalysisManager::SetEndOfAppUpload(Upload upload) { EndOfAppUpload() = std::move(upload); }
 

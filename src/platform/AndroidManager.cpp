@@ -8,13 +8,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DesktopHostBridge.h"
-#include "src/app/GameManager.h"
+#include "src/platform/AppChannel.h"
 #include "src/platform/HostCalls.h"
 
 namespace orvella {
 namespace {
 
-bool OnChannel(SignalType signal) { return GameManager::Instance().Signal == signal; }
+bool OnChannel(SignalType signal) { return AppChannel::Current() == signal; }
 
 std::string LocalResourceRoot() { return engine::Application::PersistentDataPath() + "/"; }
 
