@@ -35,18 +35,37 @@ function(orvella_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
 
-# orvella_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>): a libFuzzer target, built only
-# with ORVELLA_FUZZ (the 'fuzz' preset). Each one joins the target "fuzzers", which the fuzz
-# preset builds instead of "all": the fuzzers and the libraries they link, no programs or tools.
+# orvella_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> CORPUS <folders...>): a libFuzzer
+# target, built only with ORVELLA_FUZZ (the 'fuzz' preset). Each one joins the target "fuzzers",
+# which the fuzz preset builds instead of "all": the fuzzers and the libraries they link, no
+# programs or tools. In every other build with tests the same entry point is compiled with
+# tests/support/FuzzReplayMain.cpp into <name>_replay, and the ctest entry <name>_corpus feeds it
+# every seed of the CORPUS folders, so the seeds are ordinary test cases of the debug and
+# sanitizer builds.
 function(orvella_add_fuzzer name)
-  if(NOT ORVELLA_FUZZ)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;CORPUS" ${ARGN})
+  if(ORVELLA_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_property(GLOBAL APPEND PROPERTY ORVELLA_FUZZERS ${name})
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  set_property(GLOBAL APPEND PROPERTY ORVELLA_FUZZERS ${name})
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  if(NOT ARG_CORPUS)
+    message(FATAL_ERROR "orvella_add_fuzzer(${name}): give the seed corpus (CORPUS <folders>)")
+  endif()
+  set(_folders "")
+  foreach(_folder IN LISTS ARG_CORPUS)
+    cmake_path(ABSOLUTE_PATH _folder BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+    list(APPEND _folders ${_folder})
+  endforeach()
+  add_executable(${name}_replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp)
+  target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
+  add_test(NAME ${name}_corpus COMMAND ${name}_replay ${_folders})
+  set_tests_properties(${name}_corpus PROPERTIES LABELS "unit;fuzz-corpus" TIMEOUT 300)
 endfunction()
 
 # The aggregate target of every fuzzer; call once all folders are added.
