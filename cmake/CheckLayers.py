@@ -224,7 +224,9 @@ def check_includes(targets, links, headers):
             for number, written, resolved in headers.includes(path):
                 owners = headers.owners(resolved)
                 if not may_include([name], resolved, owners, targets, links):
+                    # One line for the wrong include, not one for every header behind it.
                     note(path, number, written, owners, name, via)
+                    continue
                 stack.append((resolved, via + (path,)))
 
     # Every header against its own module, whether or not the module's sources include it. The
