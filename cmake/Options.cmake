@@ -2,6 +2,7 @@
 
 option(ORVELLA_WERROR "Treat warnings as errors" ON)
 option(ORVELLA_SANITIZE "Build with address and undefined-behaviour sanitizers" OFF)
+option(ORVELLA_TSAN "Build with the thread sanitizer (the 'tsan' preset, scripts/test-tsan)" OFF)
 option(ORVELLA_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
 option(ORVELLA_BENCH "Build the Google Benchmark programs" ON)
 option(ORVELLA_INTEGRATION_TESTS "Build the tests that need GL, a live server or a database" ON)
@@ -38,6 +39,14 @@ if(ORVELLA_SANITIZE)
   # A broken contract stops a sanitizer run as it stops a debug one (engine/core/Assert.h).
   add_compile_definitions(ORVELLA_ASSERT_FATAL)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(ORVELLA_TSAN)
+  if(ORVELLA_SANITIZE)
+    message(FATAL_ERROR "ORVELLA_TSAN and ORVELLA_SANITIZE cannot be combined")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 
 if(ORVELLA_FUZZ)
