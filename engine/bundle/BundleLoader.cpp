@@ -72,8 +72,9 @@ void BundleLoader::workerMain() {
             bundle = ReadBundle(std::move(bytes), job.bundleName, _decoders, &err);
             if (!bundle) BUNDLE_LOG_ERROR("cannot open bundle {}: {}", job.path, err);
         }
+        // The job counts as pending until its completion is posted or queued, so a caller who
+        // sees PendingCount() reach 0 finds every completion delivered or waiting.
         std::unique_lock lock(_mutex);
-        --_running;
         if (_poster) {
             MainThreadPoster poster = _poster;
             std::weak_ptr<bool> alive = _alive;
@@ -82,9 +83,11 @@ void BundleLoader::workerMain() {
                 auto a = alive.lock();
                 if (a && *a && done) done(std::move(bundle));
             });
+            lock.lock();
         } else {
             _results.push_back(Result{std::move(bundle), std::move(job.done)});
         }
+        --_running;
     }
 }
 
