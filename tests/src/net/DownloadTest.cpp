@@ -123,9 +123,10 @@ TEST_F(DownloadTest, StopDownloadDeletesTheFolderAndNeverCompletes) {
     std::promise<void> release;
     std::shared_future<void> gate = release.get_future().share();
     const std::string part = pattern(200000);
-    server.Http().Get("/big.zip", [&, gate](const httplib::Request&, httplib::Response& res) {
+    // The server's threads outlive this body (the fixture stops the server): they get copies.
+    server.Http().Get("/big.zip", [part, gate](const httplib::Request&, httplib::Response& res) {
         res.set_content_provider(1000000, "application/zip",
-                                 [&, gate](size_t offset, size_t, httplib::DataSink& sink) {
+                                 [part, gate](size_t offset, size_t, httplib::DataSink& sink) {
                                      if (offset >= part.size()) {
                                          gate.wait();
                                          return false;
