@@ -23,7 +23,7 @@ import os
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<((?:engine|src|server|tools|tests|bench)/[^>]+)>)')
 ROOT_FOLDERS = ("engine", "src", "server", "tools", "tests", "bench")
 SOURCE_SUFFIXES = (".cpp", ".cc", ".c", ".h", ".hpp", ".inl")
 # A layer may only link layers of a lower or equal rank; folders of equal rank other than their
@@ -158,7 +158,8 @@ class Headers:
         return includers or candidates
 
     def includes(self, path):
-        """(line number, written name, project path) of every quoted include of a project file."""
+        """(line number, written name, project path) of every include of a project file: quoted,
+        or in angle brackets when it names one of the repository's top folders."""
         if path not in self._includes:
             found = []
             with open(os.path.join(self.root, path), encoding="utf-8", errors="replace") as text:
@@ -166,7 +167,7 @@ class Headers:
                     match = INCLUDE.match(line)
                     if not match:
                         continue
-                    written = match.group(1)
+                    written = match.group(1) or match.group(2)
                     resolved = self._resolve(path, written)
                     if resolved:
                         found.append((number, written, resolved))
