@@ -10,7 +10,8 @@ include any header. This check makes the links the only way in:
     requirements on. The headers a target's sources include are followed, so a public header that
     includes a module its target links PRIVATE fails in every consumer;
   * links go down the layers (engine, then src, then server and tools, then tests and bench);
-  * the links between our targets form no cycle.
+  * the links between our targets form no cycle;
+  * a library links another PUBLIC only when one of its own headers includes that one's headers.
 
 A header belongs to the target that compiles the source of the same name beside it; a header
 without one belongs to every target of its folder. Headers of modules that are not part of this
@@ -268,6 +269,30 @@ def check_layers(targets, links):
     return messages
 
 
+def check_public_links(targets, links, headers):
+    """A library links another PUBLIC only when one of its own headers includes that library's
+    headers (or those it passes on): everything else is PRIVATE, so consumers see no more than
+    the module's interface needs."""
+    included = {}  # library -> targets owning a header one of its own headers includes
+    for path in headers.all_headers():
+        if is_test_support(path):
+            continue
+        for own in headers.owners(path):
+            for _, _, resolved in headers.includes(path):
+                included.setdefault(own, set()).update(headers.owners(resolved))
+    messages = []
+    for name, info in sorted(targets.items()):
+        if info["type"] == "EXECUTABLE" or top_folder(info["dir"]) in ("tests", "bench"):
+            continue
+        for dep in links.interface[name]:
+            if not links.published(dep) & included.get(name, set()):
+                messages.append(
+                    f"{info['dir']}/CMakeLists.txt: {name} links {dep} PUBLIC, but none of its "
+                    f"headers includes {dep}'s: link it PRIVATE"
+                )
+    return messages
+
+
 def check_cycles(targets, links):
     messages = []
     state = {}  # target -> "open" while on the stack, "done" after
@@ -298,6 +323,7 @@ def main():
     links = Links(targets)
     headers = Headers(args.root, targets)
     messages = check_layers(targets, links) + check_cycles(targets, links)
+    messages += check_public_links(targets, links, headers)
     messages += check_includes(targets, links, headers)
     for message in messages:
         print(f"layer check: {message}", file=sys.stderr)
