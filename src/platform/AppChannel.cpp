@@ -2,12 +2,15 @@
 
 #include <utility>
 
+#include "engine/core/EngineServices.h"
+
 namespace orvella {
 namespace {
-AppChannel::Reader& reader() {
-    static AppChannel::Reader installed;
-    return installed;
-}
+// The active engine's, like the controller that installs it.
+struct ChannelReader {
+    AppChannel::Reader installed;
+};
+AppChannel::Reader& reader() { return engine::Services().Get<ChannelReader>().installed; }
 }  // namespace
 
 void AppChannel::SetReader(Reader next) { reader() = std::move(next); }

@@ -1,6 +1,7 @@
 // AppChannel: the channel the app runs as (the store or partner build), as the host-call and
 // analytics layer reads it. The controller (GameManager, a layer above) owns the value and
-// installs the reader when it wakes; until then the controller's default, tarv, answers.
+// installs the reader when it wakes (one per engine); until then the controller's default, tarv,
+// answers.
 //
 // Main thread only.
 #pragma once
