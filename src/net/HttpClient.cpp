@@ -50,6 +50,7 @@ struct HttpClient::Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     HttpTransferRequest request;
+    HttpTlsSettings tls;  // the client's settings when the transfer started
     HttpClient* client = nullptr;
     long status = 0;
     bool bHeadersDone = false;
@@ -103,9 +104,10 @@ struct HttpClient::Transfer {
 
     // Each new TLS connection: the host is the one being connected to, which after a redirect
     // is not the first URL's.
+    // Network thread, inside curl_multi_perform.
     static CURLcode onSslContext(CURL*, void* sslContext, void* user) {
         auto* t = static_cast<Transfer*>(user);
-        const HttpTlsSettings& tls = t->client->_tls;
+        const HttpTlsSettings& tls = t->tls;
         const std::string host = HostOf(t->currentUrl());
         const bool pinAlone =
             !tls.pinnedKeyHex.empty() && std::any_of(tls.pinnedHosts.begin(), tls.pinnedHosts.end(),
@@ -113,7 +115,7 @@ struct HttpClient::Transfer {
                                                          return equalsIgnoringCase(pinned, host);
                                                      });
         bool ok = InstallPinnedKeyCheck(static_cast<SSL_CTX*>(sslContext), tls.pinnedKeyHex, host,
-                                        pinAlone, &t->client->_refused);
+                                        pinAlone, &t->client->_refusedOnNetwork);
         return ok ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
     }
 
@@ -138,16 +140,30 @@ struct HttpClient::Transfer {
     }
 };
 
+struct HttpClient::Finished {
+    std::unique_ptr<Transfer> transfer;
+    HttpResult result;
+};
+
 HttpClient::HttpClient() {
     globalInit();
     _multi = curl_multi_init();
+    _network = std::thread([this] { networkMain(); });
 }
 
 HttpClient::~HttpClient() {
-    for (auto& [id, transfer] : _transfers) {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _bStopping = true;
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(_multi));
+    _network.join();
+    for (auto& [id, transfer] : _running) {
         curl_multi_remove_handle(static_cast<CURLM*>(_multi), transfer->easy);
     }
-    _transfers.clear();
+    _running.clear();
+    _incoming.clear();
+    _finished.clear();
     curl_multi_cleanup(static_cast<CURLM*>(_multi));
 }
 
@@ -157,6 +173,7 @@ HttpClient::TransferId HttpClient::Start(HttpTransferRequest request) {
     t->id = _nextId++;
     t->client = this;
     t->request = std::move(request);
+    t->tls = _tls;
     t->easy = curl_easy_init();
     if (t->easy == nullptr || !t->request.sink) {
         Log::Error("NET: cannot start a transfer to {}", t->request.url);
@@ -210,56 +227,162 @@ HttpClient::TransferId HttpClient::Start(HttpTransferRequest request) {
     if (t->headers != nullptr) {
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
     }
-    if (curl_multi_add_handle(static_cast<CURLM*>(_multi), e) != CURLM_OK) {
-        Log::Error("NET: cannot queue a transfer to {}", t->request.url);
-        return 0;
-    }
     TransferId id = t->id;
-    _transfers.emplace(id, std::move(transfer));
+    _active.insert(id);
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _incoming.push_back(std::move(transfer));
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(_multi));
     return id;
 }
 
 void HttpClient::Cancel(TransferId id) {
-    auto it = _transfers.find(id);
-    if (it == _transfers.end()) {
+    if (_active.erase(id) == 0) {
         return;
     }
-    curl_multi_remove_handle(static_cast<CURLM*>(_multi), it->second->easy);
-    _transfers.erase(it);
+    std::unique_ptr<Transfer> dropped;  // freed after the lock is released
+    std::unique_lock<std::mutex> lock(_mutex);
+    auto incoming = std::find_if(_incoming.begin(), _incoming.end(),
+                                 [id](const auto& t) { return t->id == id; });
+    if (incoming != _incoming.end()) {
+        dropped = std::move(*incoming);
+        _incoming.erase(incoming);
+        return;
+    }
+    auto finished = std::find_if(_finished.begin(), _finished.end(),
+                                 [id](const Finished& f) { return f.transfer->id == id; });
+    if (finished != _finished.end()) {
+        dropped = std::move(finished->transfer);
+        _finished.erase(finished);
+        return;
+    }
+    if (_running.count(id) == 0) {
+        return;  // finished and being delivered right now: its callback is skipped
+    }
+    // Only the network thread may touch the multi handle; wait until it removed the transfer,
+    // so that its sink is not written after this returns.
+    _cancels.push_back(id);
+    curl_multi_wakeup(static_cast<CURLM*>(_multi));
+    _changed.wait(lock, [this, id] { return _running.count(id) == 0; });
 }
 
-void HttpClient::finish(void* easy, int code) {
-    Transfer* t = nullptr;
-    curl_easy_getinfo(static_cast<CURL*>(easy), CURLINFO_PRIVATE, &t);
-    if (t == nullptr || _transfers.count(t->id) == 0) {
+int HttpClient::RefusedHandshakes() const { return _refused.load(); }
+
+void HttpClient::networkMain() {
+    auto* multi = static_cast<CURLM*>(_multi);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (_bStopping) {
+                return;
+            }
+            applyCommands();
+        }
+        // Without the lock (only this thread touches the multi handle), so that the main
+        // thread never waits for a handshake or for a download's chunks going to disk.
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        _refused.store(_refusedOnNetwork);
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            collectFinished();
+            applyCommands();  // a cancel that came meanwhile returns without another round
+        }
+        // Returns when a socket is ready, libcurl's own timer is due, or the main thread woke it.
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+}
+
+void HttpClient::applyCommands() {
+    auto* multi = static_cast<CURLM*>(_multi);
+    for (std::unique_ptr<Transfer>& t : _incoming) {
+        if (curl_multi_add_handle(multi, t->easy) != CURLM_OK) {
+            Log::Error("NET: cannot queue a transfer to {}", t->request.url);
+            HttpResult failed;
+            failed.bTransportError = true;
+            failed.error = "the transfer could not be queued";
+            _finished.push_back({std::move(t), failed});
+            _changed.notify_all();
+            continue;
+        }
+        const TransferId id = t->id;
+        _running.emplace(id, std::move(t));
+    }
+    _incoming.clear();
+    if (_cancels.empty()) {
         return;
     }
-    std::unique_ptr<Transfer> owned = std::move(_transfers[t->id]);
-    _transfers.erase(t->id);
-    curl_multi_remove_handle(static_cast<CURLM*>(_multi), owned->easy);
+    for (TransferId id : _cancels) {
+        auto it = _running.find(id);
+        if (it != _running.end()) {
+            curl_multi_remove_handle(multi, it->second->easy);
+            _running.erase(it);
+        }
+    }
+    _cancels.clear();
+    _changed.notify_all();
+}
 
-    HttpResult result;
-    curl_easy_getinfo(owned->easy, CURLINFO_RESPONSE_CODE, &result.status);
-    if (code != CURLE_OK) {
-        result.bTransportError = true;
-        result.error = owned->error[0] != '\0' ? owned->error
-                                               : curl_easy_strerror(static_cast<CURLcode>(code));
-        if (owned->bSinkStopped) {
-            result.error = "the receiver stopped the transfer";
+void HttpClient::collectFinished() {
+    auto* multi = static_cast<CURLM*>(_multi);
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+        if (msg->msg != CURLMSG_DONE) {
+            continue;
         }
-        if (code == CURLE_UNSUPPORTED_PROTOCOL || owned->bPlainHttpRefused) {
-            result.error = "refused: not https (" + owned->currentUrl() + ")";
-            Log::Warn("NET: {}", result.error);
+        const int code = static_cast<int>(msg->data.result);
+        Transfer* t = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+        auto it = t != nullptr ? _running.find(t->id) : _running.end();
+        if (it == _running.end()) {
+            continue;
         }
-    } else if (result.status >= 400) {
-        result.bHttpError = true;
-        result.error = "HTTP/1.1 " + std::to_string(result.status);
-    } else {
-        owned->request.sink->CompleteContent();
+        std::unique_ptr<Transfer> owned = std::move(it->second);
+        _running.erase(it);
+        curl_multi_remove_handle(multi, owned->easy);
+
+        HttpResult result;
+        curl_easy_getinfo(owned->easy, CURLINFO_RESPONSE_CODE, &result.status);
+        if (code != CURLE_OK) {
+            result.bTransportError = true;
+            result.error = owned->error[0] != '\0'
+                               ? owned->error
+                               : curl_easy_strerror(static_cast<CURLcode>(code));
+            if (owned->bSinkStopped) {
+                result.error = "the receiver stopped the transfer";
+            }
+            if (code == CURLE_UNSUPPORTED_PROTOCOL || owned->bPlainHttpRefused) {
+                result.error = "refused: not https (" + owned->currentUrl() + ")";
+                Log::Warn("NET: {}", result.error);
+            }
+        } else if (result.status >= 400) {
+            result.bHttpError = true;
+            result.error = "HTTP/1.1 " + std::to_string(result.status);
+        } else {
+            owned->request.sink->CompleteContent();
+        }
+        _finished.push_back({std::move(owned), result});
+        _changed.notify_all();
     }
-    if (owned->request.onDone) {
-        owned->request.onDone(result);
+}
+
+bool HttpClient::deliverFinished() {
+    std::vector<Finished> done;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        done.swap(_finished);
     }
+    for (Finished& f : done) {
+        // A callback before this one may have cancelled it.
+        if (_active.erase(f.transfer->id) == 0) {
+            continue;
+        }
+        if (f.transfer->request.onDone) {
+            f.transfer->request.onDone(f.result);
+        }
+    }
+    return !done.empty();
 }
 
 std::string HttpClient::HostOf(const std::string& url) {
@@ -284,29 +407,16 @@ bool HttpClient::IsLoopbackHost(const std::string& host) {
 }
 
 void HttpClient::Poll(std::chrono::milliseconds budget) {
-    auto* multi = static_cast<CURLM*>(_multi);
-    auto deadline = std::chrono::steady_clock::now() + budget;
+    const auto deadline = std::chrono::steady_clock::now() + budget;
     for (;;) {
-        int running = 0;
-        curl_multi_perform(multi, &running);
-        // Finished transfers are collected first: their callbacks may start or cancel others.
-        std::vector<std::pair<CURL*, int>> done;
-        int queued = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
-            if (msg->msg == CURLMSG_DONE) {
-                done.emplace_back(msg->easy_handle, static_cast<int>(msg->data.result));
-            }
-        }
-        for (auto& [easy, code] : done) {
-            finish(easy, code);
-        }
-        auto now = std::chrono::steady_clock::now();
-        if (budget.count() <= 0 || now >= deadline || _transfers.empty()) {
+        deliverFinished();
+        if (budget.count() <= 0 || _active.empty()) {
             return;
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
-        curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<int64_t>(1, left.count())),
-                        nullptr);
+        std::unique_lock<std::mutex> lock(_mutex);
+        if (!_changed.wait_until(lock, deadline, [this] { return !_finished.empty(); })) {
+            return;
+        }
     }
 }
 

@@ -1,5 +1,14 @@
-// HttpClient: every transfer of the app on libcurl's multi interface, driven from the main thread
-// by Poll() once per frame. Completion callbacks run inside Poll(); nothing blocks.
+// HttpClient: every transfer of the app on libcurl's multi interface. A network thread of the
+// client's own moves the transfers on as their sockets become ready (connection, TLS handshake,
+// request, reply), so a reply never waits for the frame loop; the main thread collects finished
+// transfers with Poll() once per frame (at the frame's input phase) and their completion
+// callbacks run there, inside Poll(). Nothing on the main thread waits for the network.
+//
+// Threads: Start, Cancel, Poll and the queries belong to the main thread. Response sinks are fed
+// on the network thread (ReceiveContentLength, ReceiveData, CompleteContent), so a sink shares
+// with the main thread only what it makes safe to share (ToFileDownloadHandler's counters); a
+// sink is not touched by the network thread any more once its transfer's callback ran or Cancel
+// returned.
 //
 // TLS: each new connection runs the pinned-key check (PinnedKeyCheck). On a host of the content
 // server (HttpTlsSettings::pinnedHosts) with a key pinned, only that key is accepted: a valid
@@ -12,16 +21,21 @@
 // checked by name before the transfer and by the connected address before the request goes out.
 // A refused address or redirect ends the transfer as a transport error.
 //
-// Ordering: callbacks of transfers that end in the same Poll() run in the order libcurl reports
-// them. Cancel() from inside a callback is safe; a cancelled transfer's callback never runs.
+// Ordering: callbacks of transfers collected in the same Poll() run in the order they finished.
+// Cancel() from inside a callback is safe; a cancelled transfer's callback never runs.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "src/net/ResponseSink.h"
@@ -70,21 +84,24 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
+    // Applies to transfers started afterwards.
     void SetTls(HttpTlsSettings tls) { _tls = std::move(tls); }
     const HttpTlsSettings& Tls() const { return _tls; }
 
     TransferId Start(HttpTransferRequest request);
+    // After it returns the transfer's sink is not written any more and its callback never runs.
     void Cancel(TransferId id);
-    bool IsActive(TransferId id) const { return _transfers.count(id) != 0; }
-    size_t ActiveCount() const { return _transfers.size(); }
+    // Started and its callback not yet run (or cancelled).
+    bool IsActive(TransferId id) const { return _active.count(id) != 0; }
+    size_t ActiveCount() const { return _active.size(); }
 
-    // Moves every transfer on and runs the callbacks of those that ended. With a budget, keeps
-    // waiting for network events and moving transfers on until the budget is spent or nothing
-    // is left (a frame loop's idle time).
+    // Runs the callbacks of the transfers that finished since the last Poll(). With a budget,
+    // keeps waiting for transfers to finish until the budget is spent or none is left (the end
+    // of the app, benchmarks).
     void Poll(std::chrono::milliseconds budget = std::chrono::milliseconds(0));
 
     // Handshakes refused by the pinned-key check since start (tests, diagnostics).
-    int RefusedHandshakes() const { return _refused; }
+    int RefusedHandshakes() const;
 
     // The host part of an absolute URL (an IPv6 literal without its brackets), or empty.
     static std::string HostOf(const std::string& url);
@@ -93,13 +110,29 @@ public:
 
 private:
     struct Transfer;
-    void finish(void* easy, int code);
+    struct Finished;
+    void networkMain();
+    // Network thread, _mutex held: the main thread's starts and cancels; finished transfers.
+    void applyCommands();
+    void collectFinished();
+    // Main thread: runs the callbacks of what the network thread finished.
+    bool deliverFinished();
 
-    void* _multi = nullptr;
+    void* _multi = nullptr;  // the network thread's alone once it runs
     HttpTlsSettings _tls;
     TransferId _nextId = 1;
-    std::unordered_map<TransferId, std::unique_ptr<Transfer>> _transfers;
-    int _refused = 0;
+    std::unordered_set<TransferId> _active;  // main thread
+
+    mutable std::mutex _mutex;
+    std::condition_variable _changed;  // a transfer finished or a cancel was carried out
+    std::vector<std::unique_ptr<Transfer>> _incoming;  // started, not yet added to the multi
+    std::vector<TransferId> _cancels;                  // to be removed by the network thread
+    std::vector<Finished> _finished;                   // ended, callback not yet run
+    std::unordered_map<TransferId, std::unique_ptr<Transfer>> _running;  // in the multi
+    int _refusedOnNetwork = 0;  // counted by the pinned-key check on the network thread
+    std::atomic<int> _refused{0};
+    bool _bStopping = false;
+    std::thread _network;
 };
 
 }  // namespace orvella

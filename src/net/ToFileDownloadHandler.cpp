@@ -77,10 +77,11 @@ bool ToFileDownloadHandler::ReceiveData(const char* chunk, size_t length) {
 }
 
 float ToFileDownloadHandler::GetProgress() const {
-    if (expected <= 0) {
+    const int64_t total = expected.load();
+    if (total <= 0) {
         return 0.0f;
     }
-    float progress = static_cast<float>(received) / static_cast<float>(expected);
+    float progress = static_cast<float>(received.load()) / static_cast<float>(total);
     return progress > 1.0f ? 1.0f : progress;
 }
 

@@ -1,7 +1,12 @@
 // The file receiver of a download: streams the body straight to the target file chunk by chunk
 // (the client's 65,536-byte receive buffer), so a package is never held in memory.
+//
+// Threads: the HTTP client's network thread writes (ReceiveContentLength, ReceiveData,
+// CompleteContent) while the main thread reads the progress, so the counters are atomic. Cancel
+// runs on the main thread once the client stopped the transfer.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -32,11 +37,11 @@ public:
     // Folders Cancel never deletes whole (the resource root and its top-level layout folders).
     static void SetProtectedFolders(std::vector<std::string> folders);
 
-    int64_t expected = -1;
-    int64_t received = 0;
+    std::atomic<int64_t> expected{-1};
+    std::atomic<int64_t> received{0};
     std::string filepath;
     std::FILE* fileStream = nullptr;
-    bool canceled = false;
+    std::atomic<bool> canceled{false};
     std::string dirPath;
 
 private:

@@ -80,7 +80,7 @@ TEST_F(DownloadTest, UnknownLengthReportsZeroUntilDone) {
     fs::path target = dir.path() / "t" / "x.bin";
     Download("/chunked", target);
     Frames([&] { return web.FileHandler() != nullptr && web.FileHandler()->received >= 10; });
-    EXPECT_EQ(web.FileHandler()->expected, -1);
+    EXPECT_EQ(web.FileHandler()->expected.load(), -1);
     EXPECT_EQ(web.FileHandler()->GetProgress(), 0.0f);
     release.set_value();
     Frames([this] { return completions > 0; });
