@@ -2,8 +2,9 @@
 // Frame(). Per frame, in this order:
 //
 //   1. platform events become input state (PlatformHooks::PollEvents, Input::BeginFrame, then
-//      FramePhase::Input hooks); queued worker results (MainThreadQueue) and host messages
-//      (HostMessageQueue) are delivered;
+//      FramePhase::Input hooks, where services hand over what their threads finished: bundle
+//      loads, HTTP transfers, unpacks); queued worker results (MainThreadQueue) and host
+//      messages (HostMessageQueue) are delivered. Every outside result arrives here;
 //   2. fixed steps, 0..n of them, each of the fixed step's length: FixedUpdate of every started
 //      component (the timer service ticks here), then FramePhase::FixedStep hooks. When a step
 //      is due, components waiting to start start first, so Start always precedes the first

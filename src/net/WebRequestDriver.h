@@ -1,8 +1,12 @@
-// Drives a WebRequest from the frame loop: one Update() per frame (transfers, progress, deferred
-// sends); when the object goes, every file download stops as StopDownload does.
+// Drives a WebRequest from the frame loop: once per frame at the input phase, where every result
+// from outside the frame arrives (worker results, bundles, host messages), it collects finished
+// transfers and runs their callbacks, reports download progress and sends deferred requests. So
+// a reply reaches its caller before any component's Update of that frame, whatever the order in
+// which components joined. When the object goes, every file download stops as StopDownload does.
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Engine.h"
 
 namespace orvella {
 
@@ -16,11 +20,13 @@ public:
     void Bind(WebRequest* web) { _web = web; }
 
 protected:
-    void Update() override;
+    void Awake() override;
     void OnDestroy() override;
 
 private:
     WebRequest* _web = nullptr;  // owned by the app's service set, outlives the scene
+    engine::Engine* _engine = nullptr;
+    engine::Engine::HookId _hook = 0;
 };
 
 }  // namespace orvella

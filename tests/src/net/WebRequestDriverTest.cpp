@@ -46,5 +46,33 @@ TEST_F(WebRequestDriverTest, FramesDriveTransfersAndDestroyStopsDownloads) {
     EXPECT_FALSE(slowDone);
 }
 
+// Replies arrive at the frame's input phase, where the bundle loader's results do: before any
+// component's Update of that frame, whichever joined first. Destroying the driver ends it.
+TEST_F(WebRequestDriverTest, RepliesArriveAtTheInputPhaseBeforeAnyUpdate) {
+    Api("/api/ping", [](const FieldMap&) { return nlohmann::json{{"code", "1000"}}; });
+    server.Start();
+    engine::HeadlessHarness harness;
+    harness.CreateWith<WebRequestDriver>("WebRequest", &web);
+    bool replied = false;
+    int phase = -1;
+    web.HttpRequest({{"a", "1"}}, server.Url("/api/ping"),
+                    [&](const std::string& code, const nlohmann::json&) {
+                        EXPECT_EQ(code, "1000");
+                        replied = true;
+                        phase = harness.GetEngine().CurrentPhase();
+                    });
+    ASSERT_TRUE(harness.RunUntilDone([&] { return replied; }));
+    EXPECT_EQ(phase, 1);
+
+    auto* driver = harness.GetScene().FindObject("WebRequest");
+    ASSERT_NE(driver, nullptr);
+    driver->Destroy();
+    harness.Step();
+    replied = false;
+    web.HttpRequest({{"a", "2"}}, server.Url("/api/ping"),
+                    [&](const std::string&, const nlohmann::json&) { replied = true; });
+    EXPECT_FALSE(harness.RunUntilDone([&] { return replied; }, 0.5));
+}
+
 }  // namespace
 }  // namespace orvella::testing
