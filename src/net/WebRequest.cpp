@@ -19,6 +19,8 @@ const char* const DIALOG_DOWNLOAD_FAILED = "好像没有网络了，请检查下
 const char* const TOAST_TEXT_FAILED = "下载配置文件失败！请检查网络！";
 const char* const BUTTON_RETRY = "重试";
 const char* const SOUND_NO_NET = "sounds/other/noNet";
+const char* const CODE_TOKEN_INVALID = "1003";
+const char* const CODE_REPLAYED = "1005";
 
 }  // namespace
 
@@ -26,7 +28,8 @@ struct WebRequest::SendTask {
     FieldMap data;
     std::string url;
     Callback callback;
-    bool bResent = false;  // the single resend after "1003" happened
+    bool bResent = false;        // the single resend after "1003" happened
+    bool bReplayResent = false;  // the single resend after "1005" happened
     HttpClient::TransferId transfer = 0;
     std::shared_ptr<MemorySink> sink;
 };
@@ -121,7 +124,16 @@ void WebRequest::onSendDone(uint64_t taskId, const HttpResult& result, const std
     nlohmann::json reply = ParseServerReply(text);
     if (!result.IsError() && reply.is_object()) {
         std::string code = ReplyText(reply, "code").value_or("");
-        if (code == "1003" && !task.bResent && _relogin) {
+        if (code == CODE_REPLAYED && !task.bReplayResent) {
+            // The server never ran it. Signed in a later second the body differs; the deferral
+            // waits until the timestamp moved past the one just refused.
+            Log::Warn("NET: {} refused as a replay; signing it again in the next second",
+                      task.url);
+            task.bReplayResent = true;
+            _deferred.push_back(taskId);
+            return;
+        }
+        if (code == CODE_TOKEN_INVALID && !task.bResent && _relogin) {
             task.bResent = true;
             uint64_t epoch = _sendEpoch;
             _relogin([this, taskId, epoch] {

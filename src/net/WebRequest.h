@@ -11,7 +11,10 @@
 //   token; the resend's reply goes to the callback whatever its code.
 // - a signed body identical to one already sent in the same second (a resend or retry of the
 //   same fields, an identical login) waits for the next second: the server refuses a repeated
-//   signature as a replay, and the timestamp only changes once per second.
+//   signature as a replay, and the timestamp only changes once per second;
+// - reply code "1005" (refused as a replay: another process on this device, such as the app's
+//   previous run a moment ago, sent the same fields in the same second): the request is signed
+//   again in a later second and sent once more; a second "1005" goes to the callback.
 // Downloads: see Download(). StopHttpRequest / StopDownload drop their tasks; dropped tasks never
 // call back, also from a dialog still open.
 #pragma once

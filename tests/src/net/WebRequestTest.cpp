@@ -209,6 +209,41 @@ TEST_F(WebRequestTest, IdenticalRequestsInOneSecondAreSignedApart) {
     EXPECT_EQ(stamps.size(), 2u);
 }
 
+// "1005": the server saw the same signed text before (the app's previous run sent the same login
+// a moment ago); the request is signed again in a later second and sent once more, and a second
+// refusal reaches the callback.
+TEST_F(WebRequestTest, Code1005IsSignedAgainInALaterSecondAndSentOnceMore) {
+    std::atomic<bool> alwaysReplayed{false};
+    std::atomic<int> seen{0};
+    Api("/api/login", [&](const FieldMap&) {
+        const bool replayed = seen.fetch_add(1) == 0 || alwaysReplayed.load();
+        return Reply{{{"code", replayed ? "1005" : "1000"}, {"desc", "重复的请求"}}};
+    });
+    server.Start();
+    struct Case {
+        bool bSecondAlsoReplayed;
+        std::string expectedCode;
+    };
+    for (const Case& c : {Case{false, "1000"}, Case{true, "1005"}}) {
+        SCOPED_TRACE(c.expectedCode);
+        calls.clear();
+        received.clear();
+        seen = 0;
+        alwaysReplayed = c.bSecondAlsoReplayed;
+        web.HttpRequest({{"deviceId", "d"}, {"sig", "tarv"}}, server.Url("/api/login"),
+                        Record());
+        Frames([this] { return !calls.empty(); });
+        Settle();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].code, c.expectedCode);
+        ASSERT_EQ(received.size(), 2u);
+        EXPECT_EQ(received[1].status, SignedRequestStatus::Ok);
+        EXPECT_GT(received[1].timestampMs, received[0].timestampMs);
+        EXPECT_TRUE(prompts.toasts.empty());
+        EXPECT_TRUE(prompts.dialogs.empty());
+    }
+}
+
 // Which keys are masked on each side: credentials and personal values everywhere; "code" only
 // where it is the SMS code (a request), not where it is the reply's status.
 TEST(SecretMask, KeysMaskedOnEachSide) {
