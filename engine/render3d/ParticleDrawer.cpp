@@ -72,7 +72,7 @@ size_t ParticleDrawer::Draw(const ParticleSystem& system, const ParticleView& vi
     BindMaterial(material, GetSurfaceInfo(Surface::Particle), context, _binding);
     _binding.uniforms.push_back(UniformValue::Of("u_viewProj", view.viewProjection));
     DrawCall call;
-    call.shader = ProgramName(Surface::Particle, false);
+    call.shader = _programs.Get(Surface::Particle, false);
     call.layout = Layout();
     call.vertices = std::as_bytes(std::span(_vertices));
     call.indices32 = _indices;

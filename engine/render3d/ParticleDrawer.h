@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/render3d/MaterialBinding.h"
+#include "engine/render3d/ShaderLibrary.h"
 #include "engine/scene3d/ParticleSystem.h"
 
 namespace engine {
@@ -26,7 +27,8 @@ struct ParticleView {
 
 class ParticleDrawer {
 public:
-    explicit ParticleDrawer(Renderer& renderer) : _renderer(renderer) {}
+    ParticleDrawer(Renderer& renderer, ShaderPrograms3d& programs)
+        : _renderer(renderer), _programs(programs) {}
 
     // Returns the number of particles drawn.
     size_t Draw(const ParticleSystem& system, const ParticleView& view, BindContext& context);
@@ -41,6 +43,7 @@ public:
 
 private:
     Renderer& _renderer;
+    ShaderPrograms3d& _programs;
     std::vector<Vertex> _vertices;
     std::vector<uint32_t> _indices;
     std::vector<std::pair<float, uint32_t>> _order;

@@ -118,10 +118,9 @@ SceneRenderer::SceneRenderer(Renderer& renderer)
       _textures(renderer, TextureWrap::Repeat, true),
       _targets(renderer),
       _fallbacks(renderer),
-      _sky(renderer),
-      _particles(renderer) {
-    LoadShaders3d(renderer);
-}
+      _programs(renderer),
+      _sky(renderer, _programs),
+      _particles(renderer, _programs) {}
 
 SceneRenderer::~SceneRenderer() = default;
 
@@ -432,7 +431,7 @@ void SceneRenderer::ClearRect(const std::optional<glm::vec4>& colour, bool depth
                                       UniformValue::Of("_TintColor", glm::vec4(1.0f))};
     const TextureBinding white{"_MainTex", _fallbacks.Get(FallbackTexture::White)};
     DrawCall call;
-    call.shader = ProgramName(Surface::Particle, false);
+    call.shader = _programs.Get(Surface::Particle, false);
     call.layout = ParticleDrawer::Layout();
     call.vertices = std::as_bytes(std::span(quad));
     call.indices = indices;
@@ -500,7 +499,7 @@ void SceneRenderer::DrawMesh(const DrawItem& draw, const Camera& camera,
 
     const bool mirrored = glm::determinant(glm::mat3(item.model)) < 0.0f;
     DrawCall call;
-    call.shader = ProgramName(draw.surface, skinned);
+    call.shader = _programs.Get(draw.surface, skinned);
     call.layout = gpu.layout;
     call.vertexBuffer = gpu.vertices;
     call.indexBuffer = gpu.indices;

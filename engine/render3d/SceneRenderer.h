@@ -96,6 +96,7 @@ private:
     GpuTextureCache _textures;
     RenderTargetCache _targets;
     FallbackTextures _fallbacks;
+    ShaderPrograms3d _programs;  // before the drawers, which use it
     SkyboxDrawer _sky;
     ParticleDrawer _particles;
 

@@ -256,6 +256,26 @@ std::optional<std::string> ComposeShaderSource(std::string_view file,
     return out;
 }
 
+namespace {
+
+// Compiles one program unless the renderer has it; false when it does not compile.
+bool loadProgram(Renderer& renderer, const SurfaceInfo& info, bool skinned) {
+    const std::string_view name = ProgramName(info.surface, skinned);
+    if (renderer.HasShader(name)) {
+        return true;
+    }
+    std::vector<std::string> defines{fmt::format("MAX_JOINTS {}", MAX_GPU_JOINTS),
+                                     fmt::format("MAX_LIGHTS {}", MAX_LIGHTS)};
+    if (skinned) {
+        defines.emplace_back("SKINNED 1");
+    }
+    const auto vs = ComposeShaderSource(info.vertexFile, defines);
+    const auto fs = ComposeShaderSource(info.fragmentFile, defines);
+    return vs && fs && renderer.LoadShader(name, *vs, *fs);
+}
+
+}  // namespace
+
 bool LoadShaders3d(Renderer& renderer) {
     bool ok = true;
     for (const SurfaceInfo& info : SurfaceTable()) {
@@ -263,23 +283,21 @@ bool LoadShaders3d(Renderer& renderer) {
             if (skinned && !info.skinnable) {
                 continue;
             }
-            const std::string_view name = ProgramName(info.surface, skinned);
-            if (renderer.HasShader(name)) {
-                continue;
-            }
-            std::vector<std::string> defines{fmt::format("MAX_JOINTS {}", MAX_GPU_JOINTS),
-                                             fmt::format("MAX_LIGHTS {}", MAX_LIGHTS)};
-            if (skinned) {
-                defines.emplace_back("SKINNED 1");
-            }
-            const auto vs = ComposeShaderSource(info.vertexFile, defines);
-            const auto fs = ComposeShaderSource(info.fragmentFile, defines);
-            if (!vs || !fs || !renderer.LoadShader(name, *vs, *fs)) {
-                ok = false;
-            }
+            ok = loadProgram(renderer, info, skinned) && ok;
         }
     }
     return ok;
+}
+
+std::string_view ShaderPrograms3d::Get(Surface surface, bool skinned) {
+    const SurfaceInfo& info = GetSurfaceInfo(surface);
+    const std::string_view name = ProgramName(surface, skinned);
+    // Program names are static text, so the view outlives this object. A surface without a
+    // skinned variant names its one program either way.
+    if (_tried.insert(name).second) {
+        loadProgram(_renderer, info, skinned && info.skinnable);
+    }
+    return name;
 }
 
 }  // namespace engine

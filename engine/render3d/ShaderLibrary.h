@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -89,5 +90,23 @@ std::optional<std::string> ComposeShaderSource(std::string_view file,
 
 // Compiles every 3D program the renderer lacks; false when one failed (logged by the renderer).
 bool LoadShaders3d(Renderer& renderer);
+
+// The 3D programs of one renderer, each compiled on its first use: compiling all of them up front
+// costs a software GL driver about 13 MB and a noticeable part of start-up, and a screen without
+// 3D (the menu) needs none. A program that does not compile is tried once (logged by the
+// renderer); its draws are then refused as draws with an unknown shader.
+class ShaderPrograms3d {
+public:
+    explicit ShaderPrograms3d(Renderer& renderer) : _renderer(renderer) {}
+    ShaderPrograms3d(const ShaderPrograms3d&) = delete;
+    ShaderPrograms3d& operator=(const ShaderPrograms3d&) = delete;
+
+    // The program's name for a draw call, compiled first when the renderer lacks it.
+    std::string_view Get(Surface surface, bool skinned);
+
+private:
+    Renderer& _renderer;
+    std::set<std::string_view> _tried;
+};
 
 }  // namespace engine

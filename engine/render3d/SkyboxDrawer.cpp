@@ -115,7 +115,7 @@ bool SkyboxDrawer::Draw(const Material& sky, const Camera& camera, BindContext& 
         layout == SkyLayout::Panorama ? Surface::SkyboxPanoramic : Surface::SkyboxSided;
     BindMaterial(&sky, GetSurfaceInfo(surface), context, _binding);
     _binding.uniforms.push_back(UniformValue::Of("u_skyViewProj", skyViewProj));
-    call.shader = ProgramName(surface, false);
+    call.shader = _programs.Get(surface, false);
     call.uniforms = _binding.uniforms;
     call.indices = QUAD_INDICES;
 

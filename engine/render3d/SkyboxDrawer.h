@@ -12,6 +12,7 @@
 #pragma once
 
 #include "engine/render3d/MaterialBinding.h"
+#include "engine/render3d/ShaderLibrary.h"
 #include "engine/scene3d/Camera.h"
 
 namespace engine {
@@ -23,13 +24,15 @@ SkyLayout SkyLayoutOf(const Material& sky);
 
 class SkyboxDrawer {
 public:
-    explicit SkyboxDrawer(Renderer& renderer) : _renderer(renderer) {}
+    SkyboxDrawer(Renderer& renderer, ShaderPrograms3d& programs)
+        : _renderer(renderer), _programs(programs) {}
 
     // Draws into the current target and viewport. Returns whether anything was drawn.
     bool Draw(const Material& sky, const Camera& camera, BindContext& context);
 
 private:
     Renderer& _renderer;
+    ShaderPrograms3d& _programs;
     MaterialBinding _binding;
 };
 

@@ -75,6 +75,20 @@ protected:
     SceneRenderer scenes{renderer};
 };
 
+// Programs compile on first use: a scene without 3D compiles none, the first standard draw
+// compiles only its own program.
+TEST_F(SceneRendererTest, ProgramsCompileOnTheirFirstDraw) {
+    Frame();
+    EXPECT_FALSE(renderer.HasShader("3d/Standard"));
+    testing::AddCamera(harness.GetScene(), {0, 0, -5}, {0, 0, 0});
+    AddQuad("quad", {0, 0, 0});
+    Frame();
+    ASSERT_FALSE(renderer.Draws().empty());
+    EXPECT_TRUE(renderer.HasShader("3d/Standard"));
+    EXPECT_FALSE(renderer.HasShader("3d/Standard+skin"));
+    EXPECT_FALSE(renderer.HasShader("3d/Unlit"));
+}
+
 TEST_F(SceneRendererTest, CamerasDrawInDepthOrderIntoTheirTargetsAndRenderOnceOnce) {
     Camera* screen = testing::AddCamera(harness.GetScene(), {0, 0, -5}, {0, 0, 0});
     screen->depth = 5.0f;
