@@ -82,7 +82,7 @@ void Login::Run() {
     // An expired token signs in again through this flow.
     _host.web->SetRelogin([self](std::function<void()> done) {
         if (Login* login = self.Get()) {
-            login->UserLogin(std::move(done));
+            login->relogin(std::move(done));
         } else if (done) {
             done();
         }
@@ -100,12 +100,7 @@ void Login::Run() {
     } else if (!localFileExists(MANIFEST_FILE) || user.UserFirstLogin() || !tablesOnDevice()) {
         quitDialog();
     } else {
-        user.GetAppLocalData();
-        if (user.DirectlyOpen) {
-            loadTablesThenDirect();
-        } else {
-            callMenu(MENU_LOADED_DATA);
-        }
+        startOffline();
     }
     if (_host.initSpellDataConfig) {
         _host.initSpellDataConfig();
@@ -119,6 +114,98 @@ void Login::Run() {
 // holds no usable tables, and offline nothing can repair it.
 bool Login::tablesOnDevice() const {
     return _host.bundleDebugMode || IsPackagePresent(Constant::RES_LOCAL_ADDRESS, "config");
+}
+
+void Login::startOffline() {
+    _host.user->GetAppLocalData();
+    if (_host.user->DirectlyOpen) {
+        loadTablesThenDirect();
+    } else {
+        callMenu(MENU_LOADED_DATA);
+    }
+}
+
+void Login::startUpRefused(const nlohmann::json& reply) {
+    if (_startRetries < START_RETRIES && _host.schedule) {
+        ++_startRetries;
+        Log::Warn("LOGIN: start-up refused ({} {}); signing in afresh ({}/{})",
+                  ReplyText(reply, "code").value_or("?"), descOf(reply), _startRetries,
+                  START_RETRIES);
+        // The token the server refused is of no use any more.
+        _host.user->GetUserInfo().Token.clear();
+        engine::Ref<Login> self(this);
+        _host.schedule(RETRY_TIMER, RETRY_SECONDS * static_cast<float>(_startRetries), [self] {
+            if (Login* login = self.Get()) {
+                login->signIn({}, [self](const nlohmann::json& r) {
+                    if (Login* l = self.Get()) l->startUpRefused(r);
+                });
+            }
+        });
+        return;
+    }
+    startWithoutServer(reply);
+}
+
+void Login::startWithoutServer(const nlohmann::json& reply) {
+    Log::Error("LOGIN: the server refused the start-up {} times; going on without it",
+               _startRetries + 1);
+    if (!descOf(reply).empty()) {
+        toastDesc(reply);
+    }
+    // The course list stops asking as well (the stored one serves), so no dialog of its own
+    // follows this one.
+    ++_courseListRun;
+    UserInfoManager& user = *_host.user;
+    const bool onDevice = _host.signal == SignalType::didaduvari ||
+                          (localFileExists(MANIFEST_FILE) && tablesOnDevice());
+    if (onDevice && !user.UserFirstLogin()) {
+        if (_host.signal == SignalType::didaduvari) {
+            loadTablesThenDirect();
+        } else {
+            startOffline();
+        }
+        return;
+    }
+    // Nothing on the device to start from: the only ways on are another try or quitting.
+    engine::Ref<Login> self(this);
+    UserPrompts* prompts = _host.prompts;
+    prompts->Confirm(
+        START_FAILED,
+        [self, prompts](bool retry) {
+            Login* login = self.Get();
+            if (!retry || login == nullptr) {
+                prompts->QuitApp();
+                return;
+            }
+            login->_startRetries = 0;
+            login->UserLogin({});
+        },
+        RETRY_TEXT);
+}
+
+void Login::relogin(std::function<void()> done) {
+    _reloginWaiters.push_back(std::move(done));
+    if (_reloginWaiters.size() > 1) {
+        return;  // one sign-in serves every request refused meanwhile
+    }
+    engine::Ref<Login> self(this);
+    auto finish = [self] {
+        Login* login = self.Get();
+        if (!login) {
+            return;
+        }
+        std::vector<std::function<void()>> waiters = std::move(login->_reloginWaiters);
+        login->_reloginWaiters.clear();
+        for (auto& waiter : waiters) {
+            if (waiter) waiter();
+        }
+    };
+    // Refused or not, the waiting requests are resent: with the old token a resend meets the
+    // refusal itself and its caller decides, so none is left waiting for ever.
+    // The relogin does not ask for the course list: a course list refused for its token would
+    // otherwise sign in again and again.
+    signIn(
+        finish, [finish](const nlohmann::json&) { finish(); }, false);
 }
 
 void Login::quitDialog() {
@@ -155,6 +242,21 @@ std::string Login::descOf(const nlohmann::json& reply) {
 void Login::toastDesc(const nlohmann::json& reply) { _host.prompts->Toast(descOf(reply)); }
 
 void Login::UserLogin(std::function<void()> completion) {
+    engine::Ref<Login> self(this);
+    if (completion) {
+        signIn(std::move(completion), [self](const nlohmann::json& reply) {
+            if (Login* login = self.Get()) login->toastDesc(reply);
+        });
+        return;
+    }
+    // Start-up (and the settings' logout): the menu configuration follows, and a refusal must not
+    // leave the app without a menu.
+    signIn({}, [self](const nlohmann::json& reply) {
+        if (Login* login = self.Get()) login->startUpRefused(reply);
+    });
+}
+
+void Login::signIn(std::function<void()> completion, Refused refused, bool bCourseList) {
     if (!_bHasHost || !_host.user) {
         return;
     }
@@ -166,91 +268,119 @@ void Login::UserLogin(std::function<void()> completion) {
         }
         // A relogin's completion resends the request that needed it; at start-up the menu
         // configuration follows.
-        _host.requestVoiceUserId([self, completion](const std::string& userId) {
-            Login* login = self.Get();
-            if (!login) {
-                return;
-            }
-            login->_host.user->GetUserInfo().UserId = userId;
-            if (completion) {
-                login->touristsLogin(completion);
-                return;
-            }
-            login->touristsLogin([self] {
-                if (Login* l = self.Get()) {
-                    l->getMenuInfoFromServer();
+        _host.requestVoiceUserId(
+            [self, completion, refused, bCourseList](const std::string& userId) {
+                Login* login = self.Get();
+                if (!login) {
+                    return;
                 }
+                login->_host.user->GetUserInfo().UserId = userId;
+                if (completion) {
+                    login->tourist(completion, refused, bCourseList);
+                    return;
+                }
+                login->tourist(
+                    [self] {
+                        if (Login* l = self.Get()) {
+                            l->getMenuInfoFromServer();
+                        }
+                    },
+                    refused, bCourseList);
             });
-        });
         return;
     }
     if (_host.user->GetUserSecret().empty()) {
-        touristsLogin(std::move(completion));
+        tourist(std::move(completion), std::move(refused), bCourseList);
     } else {
-        quickLogin(std::move(completion));
+        quick(std::move(completion), std::move(refused), true, bCourseList);
     }
 }
 
 void Login::touristsLogin(std::function<void()> completion) {
+    engine::Ref<Login> self(this);
+    tourist(
+        std::move(completion),
+        [self](const nlohmann::json& reply) {
+            if (Login* login = self.Get()) login->toastDesc(reply);
+        },
+        true);
+}
+
+void Login::quickLogin(std::function<void()> completion) {
+    engine::Ref<Login> self(this);
+    quick(
+        std::move(completion),
+        [self](const nlohmann::json& reply) {
+            if (Login* login = self.Get()) login->toastDesc(reply);
+        },
+        false, true);
+}
+
+void Login::tourist(std::function<void()> completion, Refused refused, bool bCourseList) {
     UserInfoManager& user = *_host.user;
     const std::string deviceId =
         _host.signal == SignalType::duzodAudio ? user.GetUserInfo().UserId : _host.deviceId;
     FieldMap fields = {
         {"deviceId", deviceId}, {"deviceModel", _host.deviceModel}, {"sig", user.GetSigName()}};
     engine::Ref<Login> self(this);
-    _host.web->HttpRequest(
-        std::move(fields), Constant::HTTP_LOGIN_TOURIST,
-        [self, completion](const std::string& code, const nlohmann::json& reply) {
-            Login* login = self.Get();
-            if (!login) {
-                return;
-            }
-            if (code != SUCCESS && code != "1038") {
-                login->toastDesc(reply);
-                return;
-            }
-            UserInfoManager& user = *login->_host.user;
-            user.SetUserFirstLogin();
-            if (const nlohmann::json* data = ReplyValue(reply, "data")) {
-                if (auto token = ReplyText(*data, "token")) {
-                    user.GetUserInfo().Token = *token;
-                }
-            }
-            Log::Info("LOGIN: signed in as a tourist");
-            login->getUserInfo();
-            if (completion) {
-                completion();
-            } else {
-                login->getMenuInfoFromServer();
-            }
-            if (code == "1038" && login->_host.signal != SignalType::apple &&
-                login->_host.schedule) {
-                const std::string desc = descOf(reply);
-                login->_host.schedule(NEED_REGISTER_TIMER, NEED_REGISTER_SECONDS, [self, desc] {
-                    Login* l = self.Get();
-                    if (!l) {
-                        return;
-                    }
-                    l->_host.prompts->Confirm(
-                        desc,
-                        [self](bool ok) {
-                            Login* inner = self.Get();
-                            if (ok && inner && inner->_host.showSettings) {
-                                inner->_host.showSettings();
-                            }
-                        },
-                        "");
-                });
-            }
-        });
+    _host.web->HttpRequest(std::move(fields), Constant::HTTP_LOGIN_TOURIST,
+                           [self, completion, refused, bCourseList](const std::string& code,
+                                                                    const nlohmann::json& reply) {
+                               Login* login = self.Get();
+                               if (!login) {
+                                   return;
+                               }
+                               if (code != SUCCESS && code != "1038") {
+                                   if (refused) refused(reply);
+                                   return;
+                               }
+                               UserInfoManager& user = *login->_host.user;
+                               user.SetUserFirstLogin();
+                               if (const nlohmann::json* data = ReplyValue(reply, "data")) {
+                                   if (auto token = ReplyText(*data, "token")) {
+                                       user.GetUserInfo().Token = *token;
+                                   }
+                               }
+                               Log::Info("LOGIN: signed in as a tourist");
+                               if (bCourseList) {
+                                   login->getUserInfo();
+                               }
+                               if (completion) {
+                                   completion();
+                               } else {
+                                   login->getMenuInfoFromServer();
+                               }
+                               if (code == "1038" && login->_host.signal != SignalType::apple &&
+                                   login->_host.schedule) {
+                                   const std::string desc = descOf(reply);
+                                   login->_host.schedule(
+                                       NEED_REGISTER_TIMER, NEED_REGISTER_SECONDS, [self, desc] {
+                                           Login* l = self.Get();
+                                           if (!l) {
+                                               return;
+                                           }
+                                           l->_host.prompts->Confirm(
+                                               desc,
+                                               [self](bool ok) {
+                                                   Login* inner = self.Get();
+                                                   if (ok && inner && inner->_host.showSettings) {
+                                                       inner->_host.showSettings();
+                                                   }
+                                               },
+                                               "");
+                                       });
+                               }
+                           });
 }
 
-void Login::quickLogin(std::function<void()> completion) {
+void Login::quick(std::function<void()> completion, Refused refused, bool bFallBack,
+                  bool bCourseList) {
     FieldMap fields = {{"secret", _host.user->GetUserSecret()}, {"version", _host.appVersion}};
     engine::Ref<Login> self(this);
     _host.web->HttpRequest(
         std::move(fields), Constant::HTTP_LOGIN_PHONE,
-        [self, completion](const std::string& code, const nlohmann::json& reply) {
+        [self, completion, refused, bFallBack, bCourseList](const std::string& code,
+                                                            const nlohmann::json& reply) {
             Login* login = self.Get();
             if (!login) {
                 return;
@@ -271,24 +401,60 @@ void Login::quickLogin(std::function<void()> completion) {
                 // At start-up there is no completion and the tourist login goes on to the menu
                 // configuration; a relogin's completion resends the request that needed it
                 // (instead of running the whole start-up sequence again and never resending).
-                login->touristsLogin(completion);
+                login->tourist(completion, refused, bCourseList);
                 if (code == "1041") {
                     login->toastDesc(reply);
                 }
-            } else {
+            } else if (bFallBack) {
+                // Refused for another reason (a busy server, a refused signature): the secret
+                // stays for the next start, and this one goes on as a tourist rather than
+                // without a menu.
                 login->toastDesc(reply);
+                login->tourist(completion, refused, bCourseList);
+            } else if (refused) {
+                refused(reply);
             }
         });
 }
 
 void Login::getUserInfo() {
+    _courseListRefusals = 0;
+    _bCourseListOwed = false;
+    courseList(++_courseListRun);
+}
+
+void Login::courseList(int run) {
     FieldMap fields = {{"token", _host.user->GetToken()}, {"version", _host.appVersion}};
     engine::Ref<Login> self(this);
     _host.web->HttpRequest(
         std::move(fields), Constant::HTTP_GET_TOURIST_INFO,
-        [self](const std::string& code, const nlohmann::json& reply) {
+        [self, run](const std::string& code, const nlohmann::json& reply) {
             Login* login = self.Get();
             if (!login) {
+                return;
+            }
+            if (code != SUCCESS && run != login->_courseListRun) {
+                return;  // a later sign-in asked again
+            }
+            if (code != SUCCESS && ++login->_courseListRefusals <= START_RETRIES &&
+                login->_host.schedule) {
+                // Also after the relogin's resend: a token just issued may be refused for a
+                // moment; ask again a little later before bothering the user.
+                Log::Warn("LOGIN: course list refused ({} {}); asking again", code, descOf(reply));
+                login->_host.schedule(
+                    COURSE_LIST_RETRY_TIMER,
+                    RETRY_SECONDS * static_cast<float>(login->_courseListRefusals), [self, run] {
+                        Login* l = self.Get();
+                        if (l && run == l->_courseListRun) {
+                            l->courseList(run);
+                        }
+                    });
+                return;
+            }
+            if (code != SUCCESS && !login->_bConfigured) {
+                // The start-up is still signing in: its next sign-in asks again, or, when it
+                // goes on without the server, the stored list serves.
+                login->_bCourseListOwed = true;
                 return;
             }
             if (code != SUCCESS) {
@@ -302,6 +468,7 @@ void Login::getUserInfo() {
                     "");
                 return;
             }
+            login->_courseListRefusals = 0;
             const nlohmann::json* data = ReplyValue(reply, "data");
             if (!data) {
                 return;
@@ -327,8 +494,13 @@ void Login::getMenuInfoFromServer() {
                 return;
             }
             if (code != SUCCESS) {
-                login->toastDesc(reply);
+                login->startUpRefused(reply);
                 return;
+            }
+            login->_startRetries = 0;
+            login->_bConfigured = true;
+            if (login->_bCourseListOwed) {
+                login->getUserInfo();  // refused while the sign-in was retried
             }
             const nlohmann::json* found = ReplyValue(reply, "data");
             const nlohmann::json data = found ? *found : nlohmann::json::object();

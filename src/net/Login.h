@@ -7,7 +7,14 @@
 // start without a network can only quit.
 //
 // It lives on the application controller's object and also serves later sign-ins: WebRequest's
-// relogin after an expired token, and the settings' logout (UserLogin).
+// relogin after an expired token (requests refused at once share one sign-in), and the settings'
+// logout (UserLogin).
+//
+// Start-up never ends without a usable menu: when the sign-in or the menu configuration is
+// refused (an error code, also after WebRequest's relogin and resend), it signs in afresh as a
+// tourist up to START_RETRIES times, RETRY_SECONDS apart, without a message; then it shows the
+// server's text and goes on from what is on the device, as an offline start does, or (a first
+// start with nothing on the device) asks to retry.
 //
 // Everything it needs from the rest of the app comes in through Host, so the flow runs the same
 // against the app's shell (MakeAppLoginHost, LoginAppHost.h) and in tests. The host is taken at
@@ -20,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -42,6 +50,11 @@ public:
     static constexpr float NEED_REGISTER_SECONDS = 6.0f;
     static constexpr const char* SHOW_NOTICE_TIMER = "shownotice";
     static constexpr float SHOW_NOTICE_SECONDS = 5.0f;
+    static constexpr const char* RETRY_TIMER = "loginRetry";
+    static constexpr const char* COURSE_LIST_RETRY_TIMER = "courseListRetry";
+    static constexpr float RETRY_SECONDS = 0.3f;
+    static constexpr int START_RETRIES = 2;
+    static constexpr const char* START_FAILED = "网络错误,请连接网络后重试！";
 
     static constexpr const char* NO_NET_SOUND = "sounds/other/noNet";
     static constexpr const char* FIRST_START_NEEDS_NET = "首次登陆需要连接网络哦!";
@@ -116,6 +129,19 @@ protected:
     void Start() override;
 
 private:
+    // What happens when a sign-in is refused; receives the server's reply.
+    using Refused = std::function<void(const nlohmann::json& reply)>;
+    // The sign-in behind UserLogin.
+    // bCourseList: a successful tourist login also asks for the course list (not in a relogin).
+    void signIn(std::function<void()> completion, Refused refused, bool bCourseList = true);
+    void tourist(std::function<void()> completion, Refused refused, bool bCourseList);
+    void quick(std::function<void()> completion, Refused refused, bool bFallBack, bool bCourseList);
+    void relogin(std::function<void()> done);
+    void courseList(int run);
+    // A start-up step was refused: sign in afresh, or go on without the server.
+    void startUpRefused(const nlohmann::json& reply);
+    void startWithoutServer(const nlohmann::json& reply);
+    void startOffline();
     void quitDialog();
     bool tablesOnDevice() const;
     void loadTablesThenDirect();
@@ -129,6 +155,16 @@ private:
     bool _bHasHost = false;
     bool _bRan = false;
     std::string _strNotice;
+    int _startRetries = 0;
+    // Every sign-in asks for the course list; only the latest request retries or asks the user
+    // when it is refused (a relogin's sign-in supersedes the request that needed it).
+    int _courseListRun = 0;
+    int _courseListRefusals = 0;  // of the latest request; the quiet retries end in a dialog
+    // The menu configuration of this run arrived; before that a refused course list waits for
+    // the start-up's next sign-in instead of asking the user.
+    bool _bConfigured = false;
+    bool _bCourseListOwed = false;
+    std::vector<std::function<void()>> _reloginWaiters;
 };
 
 // Compares two versions of three "."-separated integers, most significant first: <0, 0, >0.

@@ -94,12 +94,8 @@ protected:
     // The device side: services on the device folder, a fresh login component and host.
     void StartApp() {
         login.reset();
-        if (services) {
-            // A restarted app sends the same login again: not within the same second, which
-            // the server would refuse as a replay (a real restart takes longer).
-            const auto stamp = RequestEncryption::getTimeStamp();
-            while (RequestEncryption::getTimeStamp() == stamp) std::this_thread::sleep_for(10ms);
-        }
+        // A restarted app may send the same login again within the same second; the server
+        // refuses it as a replay and the app signs it again a second later.
         services.reset();
         AppConfig appConfig;
         appConfig.server.apiBaseUrl = base + "api/";
@@ -175,6 +171,25 @@ protected:
         for (auto& t : timers) {
             if (t.name == name) t.action();
         }
+    }
+    // Runs the oldest pending timer of that name once (false when there is none).
+    bool FireOnce(const std::string& name) {
+        auto it = std::find_if(timers.begin(), timers.end(),
+                               [&](const Timer& t) { return t.name == name; });
+        if (it == timers.end()) return false;
+        std::function<void()> action = std::move(it->action);
+        timers.erase(it);
+        action();
+        return true;
+    }
+    bool TimerPending(const std::string& name) const {
+        return std::any_of(timers.begin(), timers.end(),
+                           [&](const Timer& t) { return t.name == name; });
+    }
+    // The server as the next test step needs it (a restart keeps its database).
+    void RestartServer() {
+        server.reset();
+        StartServer();
     }
 
     struct Timer {
@@ -253,6 +268,72 @@ TEST_F(LoginTest, FirstStartSignsInConfiguresAndUpdatesThenSecondStartKeepsManif
     FireTimer("shownotice");
     ASSERT_EQ(prompts.dialogs.size(), 1u);
     EXPECT_EQ(prompts.dialogs[0].text, "欢迎");
+}
+
+// Starts one after another, as fast as they go: a login refused as a replay of the previous
+// start's is signed again, and every start reaches the menu without a message.
+TEST_F(LoginTest, QuickRestartsReachTheMenu) {
+    StartServer();
+    for (int start = 0; start < 4; ++start) {
+        SCOPED_TRACE(start);
+        StartApp();
+        RunUntilLoaded();
+        EXPECT_EQ(services->User().GetToken().size(), 64u);
+        EXPECT_TRUE(prompts.toasts.empty());
+        prompts.dialogs.clear();  // the update offer
+    }
+}
+
+// The server refuses every token it issues (as when a new token is not yet visible to its other
+// database connections): start-up signs in afresh twice without a message, then shows the
+// server's text once and goes on from the device; a first start, with nothing on the device,
+// asks to retry.
+TEST_F(LoginTest, RefusedTokensAtStartUpRetryThenGoOnWithoutTheServer) {
+    const auto lifetime = config.tokenLifetimeSeconds;
+    config.tokenLifetimeSeconds = 0;
+    StartServer();
+    auto retriesThenEnd = [this](const std::function<bool()>& ended) {
+        for (int retry = 0; retry < Login::START_RETRIES; ++retry) {
+            Frames([this] { return TimerPending(Login::RETRY_TIMER); });
+            ASSERT_TRUE(FireOnce(Login::RETRY_TIMER));
+        }
+        Frames(ended);
+        EXPECT_FALSE(TimerPending(Login::RETRY_TIMER));
+    };
+
+    // First start.
+    StartApp();
+    flow()->Run();
+    retriesThenEnd([this] { return !prompts.dialogs.empty(); });
+    EXPECT_EQ(prompts.toasts, std::vector<std::string>{"登录已过期，请重新登录"});
+    ASSERT_EQ(prompts.dialogs.size(), 1u);
+    EXPECT_EQ(prompts.dialogs[0].text, Login::START_FAILED);
+    EXPECT_EQ(prompts.dialogs[0].confirmText, "重试");
+    EXPECT_FALSE(MenuCalled("LoadedData"));
+    // The server recovers; retrying reaches the menu.
+    config.tokenLifetimeSeconds = lifetime;
+    RestartServer();
+    prompts.Answer(true);
+    Frames([this] { return MenuCalled("LoadedData"); });
+    EXPECT_EQ(prompts.quits, 0);
+
+    // A later start: after the same retries it starts from the packages on the device.
+    config.tokenLifetimeSeconds = 0;
+    RestartServer();
+    prompts.toasts.clear();
+    prompts.dialogs.clear();
+    StartApp();
+    flow()->Run();
+    retriesThenEnd([this] { return MenuCalled("LoadedData"); });
+    EXPECT_EQ(prompts.toasts, std::vector<std::string>{"登录已过期，请重新登录"});
+    EXPECT_TRUE(prompts.dialogs.empty());
+    EXPECT_FALSE(services->User().GetUserInfo().AppList.empty());  // the stored course list
+
+    // The course list, asking again quietly meanwhile, stops with the start-up: no dialog.
+    while (FireOnce(Login::COURSE_LIST_RETRY_TIMER)) {
+        Frames([this] { return services->Web().PendingRequests() == 0; });
+    }
+    EXPECT_TRUE(prompts.dialogs.empty());
 }
 
 TEST_F(LoginTest, RegistrationSuggestedLogsInAndAsksSixSecondsLater) {
