@@ -624,6 +624,9 @@ void Login::checkMainUpdate() {
         }
         return;
     }
+    // The three version checks go out together; the packages are then updated one after
+    // another as their answers are there.
+    _host.res->PrefetchVersions({MAIN_PACKAGES[0], MAIN_PACKAGES[1], MAIN_PACKAGES[2]});
     updateStep(0);
 }
 

@@ -68,12 +68,55 @@ void ResUpdate::CheckUpdate(const std::string& dirPath, Completion callback) {
     versionCompare(dirPath, true, true, std::move(callback), {});
 }
 
+void ResUpdate::PrefetchVersions(const std::vector<std::string>& dirPaths) {
+    for (const std::string& dirPath : dirPaths) {
+        auto existing = _prefetched.find(dirPath);
+        if (existing != _prefetched.end() && !existing->second.bArrived) {
+            continue;  // already asked for, perhaps with an update waiting for it
+        }
+        _prefetched[dirPath] = Prefetch{};
+        const unsigned epoch = _stopEpoch;
+        _services.web->DownloadText(
+            Constant::RES_SERVER_ADDRESS + dirPath + "/" + VERSION_FILE,
+            [this, dirPath, epoch](const std::string& text) {
+                auto it = _prefetched.find(dirPath);
+                if (epoch != _stopEpoch || it == _prefetched.end() || it->second.bArrived) {
+                    return;  // stopped, or asked for afresh meanwhile
+                }
+                if (it->second.waiting) {
+                    auto then = std::move(it->second.waiting);
+                    _prefetched.erase(it);
+                    then(text);
+                    return;
+                }
+                it->second.bArrived = true;
+                it->second.text = text;
+            });
+    }
+}
+
+void ResUpdate::versionText(const std::string& dirPath,
+                            std::function<void(const std::string&)> then) {
+    auto it = _prefetched.find(dirPath);
+    if (it == _prefetched.end() || it->second.waiting) {
+        _services.web->DownloadText(Constant::RES_SERVER_ADDRESS + dirPath + "/" + VERSION_FILE,
+                                    std::move(then));
+        return;
+    }
+    if (!it->second.bArrived) {
+        it->second.waiting = std::move(then);
+        return;
+    }
+    std::string text = std::move(it->second.text);
+    _prefetched.erase(it);
+    then(text);
+}
+
 void ResUpdate::versionCompare(const std::string& dirPath, bool checkMode, bool checkMemory,
                                Completion callback, Progress progress) {
-    std::string url = Constant::RES_SERVER_ADDRESS + dirPath + "/" + VERSION_FILE;
     const unsigned epoch = _stopEpoch;
-    _services.web->DownloadText(url, [this, dirPath, checkMode, checkMemory, callback, progress,
-                                      epoch](const std::string& text) {
+    versionText(dirPath, [this, dirPath, checkMode, checkMemory, callback, progress,
+                          epoch](const std::string& text) {
         if (stopped(epoch, dirPath)) return;
         if (text.empty()) {
             Log::Error("下载version的内容为空！");
@@ -375,6 +418,7 @@ bool ResUpdate::IsExistARFile(const std::string& arId) const {
 
 void ResUpdate::StopDownload() {
     ++_stopEpoch;
+    _prefetched.clear();
     _services.web->StopDownload();
 }
 

@@ -19,7 +19,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "src/net/ContentCatalog.h"
 #include "src/net/SignalType.h"
@@ -52,6 +54,10 @@ public:
 
     void GoUpdate(const std::string& dirPath, Completion callback, Progress progress = {},
                   bool checkMemory = true);
+    // Asks the server for these packages' version files at once, so that the GoUpdate or
+    // CheckUpdate of each that follows (one after another, as their unpacks must be) finds its
+    // answer there or waits for it instead of asking again: one round trip for all of them.
+    void PrefetchVersions(const std::vector<std::string>& dirPaths);
     void CheckUpdate(const std::string& dirPath, Completion callback);
     void UpdateStreamingAssets(std::function<void()> callback);
 
@@ -77,12 +83,20 @@ private:
     void unpack(const std::string& dirPath, const std::string& versionText, bool checkMemory,
                 Completion callback, Progress progress);
     void deleteCourse(Completion callback);
+    // The server's version text of a package: the prefetched one, or asked for now.
+    void versionText(const std::string& dirPath, std::function<void(const std::string&)> then);
     SignalType channel() const;
     // Whether StopDownload ran since `epoch` was taken (logged once per step).
     bool stopped(unsigned epoch, const std::string& dirPath) const;
 
     Services _services;
     unsigned _stopEpoch = 0;
+    struct Prefetch {
+        bool bArrived = false;
+        std::string text;
+        std::function<void(const std::string&)> waiting;
+    };
+    std::map<std::string, Prefetch> _prefetched;  // by package folder, until used
     float _deleteCourseTimer = -1.0f;
     Completion _afterDelete;
 };

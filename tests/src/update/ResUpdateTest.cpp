@@ -66,6 +66,27 @@ TEST_F(ResUpdateTest, VersionComparisonAnswersBothModes) {
     }
 }
 
+// Prefetched version files are asked for once, together; each update then uses its answer,
+// whether it arrived before the update asked or after.
+TEST_F(ResUpdateTest, PrefetchedVersionsAreAskedForOnceTogether) {
+    for (const char* name : {"atlas", "sounds", "config"}) {
+        const std::string line = std::string(name) + "/" + name + ".zip|1|1";
+        WriteLocal(std::string(name) + "/version.txt", line);
+        Serve(std::string(name) + "/version.txt", line);
+    }
+    res.PrefetchVersions({"atlas", "sounds", "config"});
+    EXPECT_EQ(Go("atlas"), true);  // its answer may still be on the way
+    Idle();                        // the other two are there now
+    EXPECT_EQ(Go("sounds"), true);
+    EXPECT_EQ(Check("config"), false);
+    for (const char* name : {"atlas", "sounds", "config"}) {
+        EXPECT_EQ(Fetches(std::string(name) + "/version.txt"), 1) << name;
+    }
+    // Used up: a later check asks again.
+    EXPECT_EQ(Go("atlas"), true);
+    EXPECT_EQ(Fetches("atlas/version.txt"), 2);
+}
+
 TEST_F(ResUpdateTest, FirstDownloadUnpacksAndStoresTheServerVersion) {
     Serve("course/dino/version.txt", "course/dino/dino.zip|7|2\n");
     Serve("course/dino/dino.zip", packageZip("v7"));
