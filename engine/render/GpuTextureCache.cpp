@@ -84,12 +84,22 @@ TextureId GpuTextureCache::Resolve(Texture& texture) {
                 const int glY = texture.Height() - dirty.y - dirty.height;
                 _renderer.UpdateTexture(id, {dirty.x, glY, dirty.width, dirty.height},
                                         _scratch.data());
+                releaseLargeScratch();
             }
             slot.uploadedVersion = texture.Version();
             texture.ClearDirty();
         }
     }
     return TextureId{static_cast<uint32_t>(slot.handle & 0xFFFFFFFFu)};
+}
+
+void GpuTextureCache::releaseLargeScratch() {
+    // The flipped copy of a whole background is megabytes; kept, it would stay for the whole run
+    // although whole uploads are rare. Small ones (glyph atlas updates) are kept for reuse.
+    constexpr size_t KEEP_BYTES = 256 * 1024;
+    if (_scratch.capacity() > KEEP_BYTES) {
+        std::vector<uint8_t>().swap(_scratch);
+    }
 }
 
 void GpuTextureCache::Upload(Texture& texture) {
@@ -108,6 +118,7 @@ void GpuTextureCache::Upload(Texture& texture) {
     desc.wrap = _wrap;
     desc.mipmaps = _mipmaps;
     const TextureId id = _renderer.CreateTexture(desc, _scratch.data());
+    releaseLargeScratch();
     GpuTextureSlot& slot = texture.gpu;
     if (!id) {
         slot = {};

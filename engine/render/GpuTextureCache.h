@@ -40,6 +40,7 @@ private:
         std::vector<TextureId> dead;
     };
     void Upload(Texture& texture);
+    void releaseLargeScratch();
 
     Renderer& _renderer;
     const uint32_t _serial;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -47,9 +46,22 @@ std::shared_ptr<Font> Font::LoadFromFile(const std::string& path, int faceIndex)
         Log::Warn("FONT: cannot open {}", path);
         return nullptr;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    return LoadFromMemory(std::move(bytes), path, faceIndex);
+    in.close();
+    // FreeType reads the file itself (mapped where the system allows), so only the parts the
+    // glyphs in use touch are resident: the built-in CJK face is a 5 MB file, which read into a
+    // growing vector cost 8 MB for the whole run.
+    std::shared_ptr<Font> font(new Font());
+    font->_name = path;
+    if (FT_Init_FreeType(&font->_impl->library) != 0) {
+        Log::Error("FONT: FreeType failed to start");
+        return nullptr;
+    }
+    if (FT_New_Face(font->_impl->library, path.c_str(), faceIndex, &font->_impl->face) != 0) {
+        Log::Warn("FONT: {} is not a font FreeType can read", path);
+        return nullptr;
+    }
+    FT_Select_Charmap(font->_impl->face, FT_ENCODING_UNICODE);
+    return font;
 }
 
 std::shared_ptr<Font> Font::LoadFromMemory(std::vector<std::uint8_t> bytes, std::string name,

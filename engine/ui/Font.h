@@ -43,6 +43,7 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
+    // FreeType reads the file for the life of the face (it must stay in place).
     static std::shared_ptr<Font> LoadFromFile(const std::string& path, int faceIndex = 0);
     // Keeps its own copy of the bytes (FreeType reads them for the life of the face).
     static std::shared_ptr<Font> LoadFromMemory(std::vector<std::uint8_t> bytes, std::string name,
