@@ -15,6 +15,7 @@
 //                         the app sees no reachability)
 //   --exit-when-ready     quit as soon as the menu is usable (content tables loaded, tiles wired)
 //                         and print the time since the process started and its resident memory
+//                         (now and peak)
 //                         (the start-up benchmark)
 //   --camera CHOICE       the AR camera: auto (a webcam when one is present, else the virtual
 //                         camera), webcam[:N], virtual, a folder of pictures or a video file

@@ -37,13 +37,14 @@
 namespace orvella {
 namespace {
 
-// Resident memory of this process in MB (VmRSS), or -1.
-double ResidentMegabytes() {
+// A memory figure of this process in MB from /proc/self/status ("VmRSS:" resident now,
+// "VmHWM:" its peak), or -1.
+double StatusMegabytes(const std::string& field) {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+        if (line.rfind(field, 0) == 0) {
+            return std::strtod(line.c_str() + field.size(), nullptr) / 1024.0;
         }
     }
     return -1.0;
@@ -175,8 +176,10 @@ int RunOrvella(int argc, const char* const* argv) {
                 if (!engine.IsQuitRequested() && MenuUsable()) {
                     const std::chrono::duration<double> s =
                         std::chrono::steady_clock::now() - processStart;
-                    std::printf("orvella: menu usable after %.3f s, resident memory %.1f MB\n",
-                                s.count(), ResidentMegabytes());
+                    std::printf(
+                        "orvella: menu usable after %.3f s, resident memory %.1f MB, peak %.1f "
+                        "MB\n",
+                        s.count(), StatusMegabytes("VmRSS:"), StatusMegabytes("VmHWM:"));
                     std::fflush(stdout);
                     engine.RequestQuit();
                 }
