@@ -8,7 +8,6 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/TextInput.h"
-#include "engine/render/BuiltinShaders.h"
 
 namespace engine {
 
@@ -39,7 +38,7 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::Create(Engine& engine, Desktop
     if (platform->_renderer == nullptr) {
         return nullptr;
     }
-    LoadBuiltinShaders(*platform->_renderer);
+    // The UI renderer compiles the programs it draws with when it first needs them.
     platform->_ui = std::make_unique<UiRenderer>(*platform->_renderer);
     if (config.screenshot) {
         platform->_screenshot.emplace(*config.screenshot);

@@ -34,16 +34,19 @@ VertexLayout UiRenderer::BatchVertexLayout() {
     return layout;
 }
 
-UiRenderer::UiRenderer(Renderer& renderer) : _renderer(renderer), _textures(renderer) {
-    for (std::string_view name : {SHADER_UI_BATCH, SHADER_UI_MASK}) {
-        if (!_renderer.HasShader(name)) {
-            const BuiltinShader* shader = FindBuiltinShader(name);
-            if (shader == nullptr ||
-                !_renderer.LoadShader(name, shader->vertexSource, shader->fragmentSource)) {
-                Log::Error("RENDER: the UI shader '{}' is not available", name);
-            }
-        }
+void UiRenderer::ensureShader(std::string_view name) {
+    if (_renderer.HasShader(name)) {
+        return;
     }
+    const BuiltinShader* shader = FindBuiltinShader(name);
+    if (shader == nullptr ||
+        !_renderer.LoadShader(name, shader->vertexSource, shader->fragmentSource)) {
+        Log::Error("RENDER: the UI shader '{}' is not available", name);
+    }
+}
+
+UiRenderer::UiRenderer(Renderer& renderer) : _renderer(renderer), _textures(renderer) {
+    ensureShader(SHADER_UI_BATCH);
     const uint8_t white[4] = {255, 255, 255, 255};
     _white = _renderer.CreateTexture(TextureDesc{1, 1}, white);
 }
@@ -155,6 +158,12 @@ void UiRenderer::DrawBatch(const Batch& batch, DrawCall& call) {
         case DrawCommandKind::MaskPush:
         case DrawCommandKind::MaskPop: {
             const bool push = batch.kind == DrawCommandKind::MaskPush;
+            // Compiled with the first mask: a software GL driver spends megabytes on each
+            // program, and many screens have no mask.
+            if (!_bMaskShaderTried) {
+                _bMaskShaderTried = true;
+                ensureShader(SHADER_UI_MASK);
+            }
             call.shader = SHADER_UI_MASK;
             state.colorWrite = false;
             state.stencil.enabled = true;

@@ -34,7 +34,8 @@ namespace engine {
 
 class UiRenderer {
 public:
-    // Loads the UI shaders into the renderer when it lacks them.
+    // Loads the UI's batch shader into the renderer when it lacks it; the mask shader follows
+    // with the first mask.
     explicit UiRenderer(Renderer& renderer);
     ~UiRenderer();
     UiRenderer(const UiRenderer&) = delete;
@@ -83,6 +84,8 @@ private:
     Renderer& _renderer;
     GpuTextureCache _textures;
     TextureId _white;
+    bool _bMaskShaderTried = false;
+    void ensureShader(std::string_view name);
     BufferId _vertexBuffer;
     BufferId _indexBuffer;
     size_t _vertexCapacity = 0;
