@@ -395,9 +395,23 @@ RenderTargetId GlRenderer::CreateRenderTarget(const RenderTargetDesc& desc) {
     if (desc.depthStencil) {
         _gl.GenRenderbuffers(1, &target.depthStencil);
         _gl.BindRenderbuffer(GL_RENDERBUFFER, target.depthStencil);
-        _gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, desc.width, desc.height);
-        _gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                    target.depthStencil);
+        bool attached = false;
+        if (desc.stencilOnly) {
+            _gl.RenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, desc.width, desc.height);
+            _gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                        target.depthStencil);
+            attached = _gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            if (!attached) {
+                _gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
+                                            GL_RENDERBUFFER, 0);
+            }
+        }
+        if (!attached) {
+            _gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, desc.width,
+                                    desc.height);
+            _gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT,
+                                        GL_RENDERBUFFER, target.depthStencil);
+        }
     }
     const GLenum status = _gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
     // Back to whatever was bound before.

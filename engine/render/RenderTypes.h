@@ -65,6 +65,9 @@ struct RenderTargetDesc {
     int width = 0;
     int height = 0;
     bool depthStencil = true;
+    // With depthStencil: a stencil without depth (the UI layer's masks), a quarter of the memory,
+    // where the driver takes a stencil-only attachment; elsewhere the depth comes along.
+    bool stencilOnly = false;
 };
 
 enum class BufferKind { Vertex, Index };

@@ -200,7 +200,8 @@ bool UiRenderer::EnsureLayer(int width, int height) {
     if (width <= 0 || height <= 0) {
         return false;
     }
-    _layer = _renderer.CreateRenderTarget({width, height, true});
+    // Masks need the stencil; the UI draws no depth.
+    _layer = _renderer.CreateRenderTarget({width, height, true, true});
     if (!_layer) {
         if (!_layerFailed) {
             Log::Warn("RENDER: no {}x{} UI layer; the UI is drawn every frame", width, height);
