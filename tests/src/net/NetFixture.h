@@ -65,6 +65,11 @@ protected:
         Frames([this] { return client.ActiveCount() == 0; });
     }
 
+    // What the server's handlers record; declared first, so it outlives the server's threads.
+    std::mutex mutex;
+    std::vector<SignedRequest> received;
+    std::vector<std::string> headers;
+
     TestIdentity identity;
     TestHttpsServer server;
     HttpClient client;
@@ -74,10 +79,6 @@ protected:
     WebRequest web{client, encryption, prompts};
     bool online = true;
     std::string token = "tok-1";
-
-    std::mutex mutex;
-    std::vector<SignedRequest> received;
-    std::vector<std::string> headers;
 };
 
 }  // namespace orvella::testing
