@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -185,9 +186,14 @@ void Login::startWithoutServer(const nlohmann::json& reply) {
 
 void Login::relogin(std::function<void()> done) {
     _reloginWaiters.push_back(std::move(done));
-    if (_reloginWaiters.size() > 1) {
-        return;  // one sign-in serves every request refused meanwhile
+    // One sign-in serves every request refused meanwhile; one that has not answered for long
+    // (its request dropped at a cancelled network dialog) must not hold later ones up, so a
+    // fresh one starts and takes every waiting request along.
+    const auto now = std::chrono::steady_clock::now();
+    if (_reloginWaiters.size() > 1 && now - _reloginStarted < RELOGIN_PATIENCE) {
+        return;
     }
+    _reloginStarted = now;
     engine::Ref<Login> self(this);
     auto finish = [self] {
         Login* login = self.Get();

@@ -23,6 +23,7 @@
 // Main thread only.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -165,6 +166,8 @@ private:
     bool _bConfigured = false;
     bool _bCourseListOwed = false;
     std::vector<std::function<void()>> _reloginWaiters;
+    std::chrono::steady_clock::time_point _reloginStarted;
+    static constexpr std::chrono::seconds RELOGIN_PATIENCE{10};
 };
 
 // Compares two versions of three "."-separated integers, most significant first: <0, 0, >0.
