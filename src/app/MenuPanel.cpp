@@ -6,6 +6,7 @@
 #include "engine/render/Pixels.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenShortcuts.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -165,6 +166,14 @@ void MenuPanel::OnEnable() {
 
 // The remote-control focus task: after the frame's updates, focus the tile last chosen.
 void MenuPanel::LateUpdate() {
+    // Opening a window takes the remote's listeners, and closing it does not hand them back (nor
+    // the focus, whose button went with it). When the last window over the menu has gone, the
+    // menu installs its focus again, as when it is shown; the intro's end does so itself.
+    const bool windowsOpen = WindowManager::Instance().GetCurWindowCount() > 0;
+    if (_bWindowsWereOpen && !windowsOpen && !_bIsAnim) {
+        _bFocusPending = true;
+    }
+    _bWindowsWereOpen = windowsOpen;
     if (!_bFocusPending) {
         return;
     }
@@ -174,6 +183,10 @@ void MenuPanel::LateUpdate() {
     if (target == nullptr) {
         return;
     }
+    // The listener hears only of changes: a tile that kept the focus under a window is
+    // announced here.
+    engine::EventSystem* events = engine::EventSystem::Current();
+    const bool alreadyFocused = events != nullptr && events->CurrentSelectedGameObject() == target;
     engine::Ref<MenuPanel> self(this);
     RemoteController::Instance().ChangeSelectedTarget(target, true,
                                                       [self](engine::SceneObject* go) {
@@ -181,6 +194,9 @@ void MenuPanel::LateUpdate() {
                                                               m->onSelected(go);
                                                           }
                                                       });
+    if (alreadyFocused && GameManager::Instance().RemoteControl) {
+        onSelected(target);
+    }
 }
 
 void MenuPanel::onSelected(engine::SceneObject* go) {

@@ -83,6 +83,7 @@ private:
     bool _bIsAnim = true;
     bool _bClicked = false;
     bool _bFocusPending = false;
+    bool _bWindowsWereOpen = false;  // a window was over the menu in the last frame
     bool _bSettingWired = false;
     bool _bTilesWired = false;
 };

@@ -12,7 +12,9 @@
 #include "engine/core/Application.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Text.h"
+#include "src/app/AudioManager.h"
 #include "src/app/GameManager.h"
+#include "src/app/RemoteController.h"
 #include "src/app/StartPanel.h"
 #include "src/app/WindowManager.h"
 #include "src/config/AppConfig.h"
@@ -100,6 +102,28 @@ TEST_F(MenuPanelTest, RemoteControlIntroEndsAtTheTvPositions) {
     EXPECT_FLOAT_EQ(X("test"), 369.0f);
     EXPECT_FLOAT_EQ(X("adv"), 369.0f);
     EXPECT_FALSE(game->GetMenuPanelObject()->Find("UI/buttons2")->ActiveSelf());
+}
+
+// With the remote, a window opened over the menu takes the focus listener and closing it gives
+// nothing back: the menu focuses its tile again and speaks its name, also when that tile kept
+// the focus all along (a notice that opened just as the intro ended).
+TEST_F(MenuPanelTest, TheRemoteFocusComesBackToTheMenuWhenItsWindowsClose) {
+    WriteWav("sounds/menu/class.wav", 0.5);
+    user.SetUserFirstLogin();
+    user.IsFirstLogin = false;
+    Start(SignalType::tarv, /*remote=*/true);
+    harness.Step(2);
+    EXPECT_EQ(AudioManager::Instance().GetSoundName(), "class");
+    harness.StepSeconds(1.0);  // the name has ended
+
+    Window* window = WindowManager::Instance().ShowByName("CoursePanel");
+    ASSERT_NE(window, nullptr);
+    harness.Step(2);
+    EXPECT_FALSE(RemoteController::Instance().HasSelectedListener());
+    window->Back();
+    harness.Step(3);
+    EXPECT_TRUE(RemoteController::Instance().HasSelectedListener());
+    EXPECT_EQ(AudioManager::Instance().GetSoundName(), "class");
 }
 
 TEST_F(MenuPanelTest, LaterMenusSkipTheIntroAndShowTheResourceVersion) {
