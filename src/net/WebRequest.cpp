@@ -127,8 +127,7 @@ void WebRequest::onSendDone(uint64_t taskId, const HttpResult& result, const std
         if (code == CODE_REPLAYED && !task.bReplayResent) {
             // The server never ran it. Signed in a later second the body differs; the deferral
             // waits until the timestamp moved past the one just refused.
-            Log::Warn("NET: {} refused as a replay; signing it again in the next second",
-                      task.url);
+            Log::Warn("NET: {} refused as a replay; signing it again in the next second", task.url);
             task.bReplayResent = true;
             _deferred.push_back(taskId);
             return;

@@ -230,8 +230,7 @@ TEST_F(WebRequestTest, Code1005IsSignedAgainInALaterSecondAndSentOnceMore) {
         received.clear();
         seen = 0;
         alwaysReplayed = c.bSecondAlsoReplayed;
-        web.HttpRequest({{"deviceId", "d"}, {"sig", "tarv"}}, server.Url("/api/login"),
-                        Record());
+        web.HttpRequest({{"deviceId", "d"}, {"sig", "tarv"}}, server.Url("/api/login"), Record());
         Frames([this] { return !calls.empty(); });
         Settle();
         ASSERT_EQ(calls.size(), 1u);
