@@ -186,7 +186,7 @@ void MenuPanel::LateUpdate() {
     // The listener hears only of changes: a tile that kept the focus under a window is
     // announced here.
     engine::EventSystem* events = engine::EventSystem::Current();
-    const bool alreadyFocused = events != nullptr && events->CurrentSelectedGameObject() == target;
+    const bool alreadyFocused = events != nullptr && events->CurrentSelectedSceneObject() == target;
     engine::Ref<MenuPanel> self(this);
     RemoteController::Instance().ChangeSelectedTarget(target, true,
                                                       [self](engine::SceneObject* go) {
