@@ -7,6 +7,7 @@
 #include "server/RedactingLog.h"
 #include "server/ReplyCodes.h"
 #include "server/Validation.h"
+#include "src/account/NicknameRule.h"
 #include "src/signing/SignedRequest.h"
 
 namespace orvella {
@@ -455,8 +456,10 @@ ApiResult ContentApi::SaveUserInfo(const Call& call) {
     const std::string& sex = call.fields.at("sex");
     const std::string& age = call.fields.at("age");
     const std::string& face = call.fields.at("faceImgType");
-    if (name.empty()) return Invalid("userName", "请输入昵称!");
-    if (!IsNickname(name)) return Invalid("userName", "昵称内不能含有特殊符号!");
+    // The app checks the same rule before sending, so a refusal here says the same thing.
+    if (const NicknameProblem problem = CheckNickname(name); problem != NicknameProblem::None) {
+        return Invalid("userName", NicknameRefusal(problem));
+    }
     if (sex != "0" && sex != "1") return Invalid("sex");
     if (!IsIntegerIn(age, 1, _config.maxAge)) return Invalid("age", "请输入正确的年龄!");
     if (!IsIntegerIn(face, 1, _config.avatarCount)) return Invalid("faceImgType");

@@ -1,5 +1,7 @@
 #include "server/Validation.h"
 
+#include "src/account/NicknameRule.h"
+
 namespace orvella {
 namespace {
 
@@ -89,9 +91,6 @@ bool IsIdentifier(std::string_view text, std::size_t maxLength) {
     return true;
 }
 
-bool IsNickname(std::string_view text) {
-    if (text.empty() || !IsCleanText(text, 20)) return false;
-    return text.find_first_of("/:*?<>|") == std::string_view::npos;
-}
+bool IsNickname(std::string_view text) { return CheckNickname(text) == NicknameProblem::None; }
 
 }  // namespace orvella

@@ -18,7 +18,7 @@ bool IsDigits(std::string_view text, std::size_t count);
 bool IsIntegerIn(std::string_view text, long min, long max);
 // 1-32 of A-Z a-z 0-9 _ - (course ids, analytics event ids up to 64).
 bool IsIdentifier(std::string_view text, std::size_t maxLength = 32);
-// A nickname: clean text of 1-20 code points without / : * ? < > |.
+// A nickname as the app checks it too (src/account/NicknameRule.h).
 bool IsNickname(std::string_view text);
 
 }  // namespace orvella

@@ -498,6 +498,28 @@ TEST_F(ProtocolTest, ProfileSavingValidatesEveryField) {
     EXPECT_EQ(save(std::string(20, 'x'), "0", "18", "12").code(), "1000");  // the limits
 }
 
+TEST_F(ProtocolTest, NicknameRefusalsSayWhatIsWrong) {
+    const std::string token = TouristToken();
+    const struct {
+        std::string name, desc;
+    } cases[] = {
+        {"", "请输入昵称!"},
+        {"   ", "请输入昵称!"},
+        {"a/b", "昵称内不能含有特殊符号!"},
+        {std::string(21, 'x'), "昵称不能超过20个字!"},
+        {"小明小明小明小明小明小明小明小明小明小明小", "昵称不能超过20个字!"},
+    };
+    for (const auto& c : cases) {
+        auto reply = Call("user/saveUserInfo", {{"token", token},
+                                                {"userName", c.name},
+                                                {"sex", "1"},
+                                                {"age", "5"},
+                                                {"faceImgType", "3"}});
+        EXPECT_EQ(reply.code(), reply::INVALID_FIELD) << c.name;
+        EXPECT_EQ(reply.json["desc"], c.desc) << c.name;
+    }
+}
+
 TEST_F(ProtocolTest, ActivityAnalyticsAndUserSource) {
     const std::string token = TouristToken();
     EXPECT_EQ(Call("notice/get", {{"token", token}}).code(), reply::NO_ACTIVITY);
