@@ -13,6 +13,7 @@
 #include "src/content/ResourceManager.h"
 #include "src/net/ServerReply.h"
 #include "src/platform/AndroidManager.h"
+#include "src/settings/SettingPanel.h"
 #include "src/update/NetServices.h"
 #include "src/update/UpdatePanel.h"
 
@@ -51,7 +52,7 @@ Login::Host MakeAppLoginHost() {
         }
     };
     host.goDirectPanel = [] { GameManager::Instance().GoDirectPanel(""); };
-    host.showSettings = [] { WindowManager::Instance().ShowByName("SettingsPanel"); };
+    host.showSettings = [] { WindowManager::Instance().Show<SettingPanel>(); };
     host.showAppUpdate = [] { WindowManager::Instance().Show<UpdatePanel>(); };
     host.requestVoiceUserId = [](std::function<void(const std::string&)> done) {
         AndroidManager::Instance().GetDuzodSDKVipInfo(
@@ -63,10 +64,18 @@ Login::Host MakeAppLoginHost() {
 
 Login* AttachLogin(engine::SceneObject& gameManagerObject) {
     Login::SetHostFactory(MakeAppLoginHost);
-    if (Login* login = gameManagerObject.GetComponent<Login>()) {
-        return login;
+    Login* login = gameManagerObject.GetComponent<Login>();
+    if (login == nullptr) {
+        login = gameManagerObject.AddComponent<Login>();
     }
-    return gameManagerObject.AddComponent<Login>();
+    // The settings' logout signs in again as a tourist through this flow.
+    engine::Ref<Login> flow(login);
+    SettingPanel::SetSignIn([flow](std::function<void()> done) {
+        if (Login* l = flow.Get()) {
+            l->UserLogin(std::move(done));
+        }
+    });
+    return login;
 }
 
 }  // namespace orvella

@@ -15,7 +15,8 @@ namespace orvella {
 Login::Host MakeAppLoginHost();
 
 // Puts the login component on the controller's object (once) and lets it take its host from
-// the shell when it starts. Answers the component.
+// the shell when it starts; the settings window's logout signs in again through it. Answers the
+// component.
 Login* AttachLogin(engine::SceneObject& gameManagerObject);
 
 }  // namespace orvella

@@ -3,12 +3,18 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "src/settings/ParentsPanel.h"
 #include "src/settings/PrivacyPanel.h"
+#include "src/settings/RegisterPanel.h"
+#include "src/settings/ScanLoginCodePanel.h"
+#include "src/settings/SettingPanel.h"
 
 namespace orvella {
 
 void RegisterSettingsComponents(engine::ComponentRegistry& r) {
     r.Register<ParentsPanel>();
     r.Register<PrivacyPanel>();
+    r.Register<SettingPanel>().Reference("Register", &SettingPanel::Register);
+    r.Register<RegisterPanel>();
+    r.Register<ScanLoginCodePanel>();
 }
 
 }  // namespace orvella
