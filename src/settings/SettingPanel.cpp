@@ -16,6 +16,7 @@
 #include "src/account/NicknameRule.h"
 #include "src/app/AudioManager.h"
 #include "src/app/GameManager.h"
+#include "src/app/MyUtils.h"
 #include "src/app/RemoteController.h"
 #include "src/app/Toast.h"
 #include "src/app/WindowManager.h"
@@ -127,6 +128,12 @@ void SettingPanel::Init() {
         wire(_trInfo ? _trInfo->Find("quit") : nullptr, [self] {
             if (self) self->logout();
         });
+    }
+    if (!game.RemoteControl) {
+        // A touched button would keep its focus look: on a touch device nothing is focused.
+        for (engine::Button* button : root.GetComponentsInChildren<engine::Button>(true)) {
+            MyUtils::RemoveButtonHighPress(button->GetSceneObject());
+        }
     }
     // The user system off on a touch device: only the about page.
     if (!game.UserSystem && !game.RemoteControl) {

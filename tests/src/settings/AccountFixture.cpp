@@ -67,10 +67,18 @@ void AccountFixture::SetUp() {
     config.certificate = WritePem(identity.cert.get(), (dir.path() / "cert.pem").string());
     config.privateKey = WriteKeyPem(identity.key.get(), (dir.path() / "key.pem").string());
     config.publicBaseUrl = base;
-    server = std::make_unique<HttpServer>(config);
+    config.timestampWindowSeconds = 30 * 86400;  // the tests move the server's clock
+    server = std::make_unique<HttpServer>(config, [this] { return ::time(nullptr) + skew; });
     ASSERT_EQ(server->Error(), "");
     ASSERT_GT(server->Start(), 0);
+    StartDevice();
+    bool signedIn = false;
+    login->touristsLogin([&] { signedIn = true; });
+    ASSERT_TRUE(Await([&] { return signedIn; })) << "no tourist login";
+    ASSERT_TRUE(AwaitIdle()) << "the course list did not arrive";
+}
 
+void AccountFixture::StartDevice() {
     AppConfig appConfig;
     appConfig.server.apiBaseUrl = base + "api/";
     appConfig.tls.pinnedServerKey = identity.PublicKeyHex();
@@ -80,7 +88,7 @@ void AccountFixture::SetUp() {
     options.prompts = &Prompts();
     services = std::make_unique<NetServices>(options);
     services->Web().SetReachability([] { return true; });
-    engine::SceneObject* drivers = harness.GetScene().CreateObject("NetDrivers");
+    drivers = harness.GetScene().CreateObject("NetDrivers");
     services->AttachDrivers(*drivers);
     GameManager::Instance().SetWebRequest(&services->Web());
 
@@ -120,10 +128,19 @@ void AccountFixture::SetUp() {
             run();
         }
     });
-    bool signedIn = false;
-    login->touristsLogin([&] { signedIn = true; });
-    ASSERT_TRUE(Await([&] { return signedIn; })) << "no tourist login";
-    ASSERT_TRUE(AwaitIdle()) << "the course list did not arrive";
+}
+
+void AccountFixture::RestartDevice() {
+    SettingPanel::SetSignIn({});
+    GameManager::Instance().SetWebRequest(nullptr);
+    if (drivers) {
+        harness.GetScene().DestroyImmediate(drivers);
+        drivers = nullptr;
+    }
+    login = nullptr;
+    loginObject.reset();
+    services.reset();
+    StartDevice();
 }
 
 void AccountFixture::TearDown() {

@@ -5,6 +5,7 @@
 // real time while frames are simulated.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,11 @@ protected:
     ~AccountFixture() override;
     void SetUp() override;
     void TearDown() override;
+
+    // The device's network services, drivers and login flow on the device folder (a start).
+    void StartDevice();
+    // Another start of the app on the same device folder: what was stored stays.
+    void RestartDevice();
 
     // Steps frames (pacing them a little) until condition holds or wallSeconds pass.
     bool Await(const std::function<bool()>& condition, double wallSeconds = 20.0);
@@ -74,8 +80,10 @@ protected:
     std::string base;
     int port = 0;
     ServerConfig config;
+    std::atomic<std::int64_t> skew{0};  // seconds added to the server's clock
     std::unique_ptr<HttpServer> server;
     std::unique_ptr<NetServices> services;
+    engine::SceneObject* drivers = nullptr;
     std::unique_ptr<engine::SceneObject> loginObject;
     Login* login = nullptr;
     int signIns = 0;
