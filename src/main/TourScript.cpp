@@ -104,12 +104,13 @@ struct Command {
     std::size_t maxArgs;
 };
 
-constexpr std::array<Command, 12> COMMANDS = {{
+constexpr std::array<Command, 13> COMMANDS = {{
     {"wait", TourStepKind::Wait, 1, 1},
     {"wait-for", TourStepKind::WaitFor, 1, 2},
     {"wait-gone", TourStepKind::WaitGone, 1, 2},
     {"tap", TourStepKind::Tap, 1, 1},
     {"tap-at", TourStepKind::TapAt, 2, 2},
+    {"tap-gate-digit", TourStepKind::TapGateDigit, 1, 1},
     {"drag", TourStepKind::Drag, 4, 5},
     {"pinch", TourStepKind::Pinch, 4, 5},
     {"key", TourStepKind::Key, 1, 1},
@@ -158,6 +159,12 @@ std::string ReadArguments(const std::vector<std::string>& a, TourStep& step) {
             return step.target.empty() ? "an object path or file must not be empty" : "";
         case TourStepKind::TapAt:
             return point(0, &step.from) ? "" : "tap-at needs two numbers";
+        case TourStepKind::TapGateDigit:
+            if (a[0] != "1" && a[0] != "2" && a[0] != "3") {
+                return "tap-gate-digit needs 1, 2 or 3";
+            }
+            step.digit = a[0][0] - '0';
+            return "";
         case TourStepKind::Drag:
             if (!point(0, &step.from) || !point(2, &step.to)) {
                 return "drag needs four numbers";

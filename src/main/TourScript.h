@@ -6,6 +6,8 @@
 //   wait-gone PATH [LIMIT]         until it is gone or inactive
 //   tap PATH                       finger 0 down and up at the centre of the object's rect
 //   tap-at X Y                     the same at a screen point (pixels, origin bottom-left)
+//   tap-gate-digit N               on the open parents' gate, a tap on the button of the Nth
+//                                  digit asked (1 to 3), as the adult reading the question does
 //   drag X1 Y1 X2 Y2 [SECONDS]     finger 0 from one point to the other (default 0.3 s)
 //   pinch X Y FROM TO [SECONDS]    fingers 0 and 1 side by side about (X, Y), their distance
 //                                  going from FROM to TO pixels (default 0.5 s)
@@ -40,6 +42,7 @@ enum class TourStepKind {
     WaitGone,
     Tap,
     TapAt,
+    TapGateDigit,
     Drag,
     Pinch,
     Key,
@@ -62,6 +65,7 @@ struct TourStep {
     glm::vec2 to{0.0f};
     // wait: the time to let pass; waits and expect-log: the limit; drag, pinch: the duration.
     double seconds = 0.0;
+    int digit = 0;  // tap-gate-digit: 1 to 3
     engine::KeyCode key = engine::KeyCode::None;
 };
 

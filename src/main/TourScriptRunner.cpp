@@ -18,6 +18,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "src/settings/ParentsPanel.h"
 
 namespace orvella {
 namespace {
@@ -253,12 +254,30 @@ TourScriptRunner::Progress TourScriptRunner::RunWait(const TourStep& step,
     return Progress::Pending;
 }
 
+engine::SceneObject* TourScriptRunner::GateDigitButton(int digit) {
+    // The button an adult presses for the question's Nth numeral: grid child i stands for the
+    // numeral at index i.
+    for (ParentsPanel* gate : _engine.GetScene().FindObjectsOfType<ParentsPanel>()) {
+        const auto& asked = gate->AskedIndices();
+        engine::SceneObject* grid = gate->GetSceneObject().Find("window/input");
+        if (grid == nullptr || digit < 1 || digit > static_cast<int>(asked.size())) {
+            continue;
+        }
+        const auto buttons = grid->Children();
+        const auto index = static_cast<std::size_t>(asked[static_cast<std::size_t>(digit - 1)]);
+        return index < buttons.size() ? buttons[index] : nullptr;
+    }
+    return nullptr;
+}
+
 TourScriptRunner::Progress TourScriptRunner::RunTap(const TourStep& step) {
     // Down in one frame, up in the next; done once the frame that sees the lift has run.
     if (_stepFrame == 0) {
         glm::vec2 at = step.from;
-        if (step.kind == TourStepKind::Tap) {
-            engine::SceneObject* o = FindTourObject(_engine.GetScene(), step.target, true);
+        if (step.kind == TourStepKind::Tap || step.kind == TourStepKind::TapGateDigit) {
+            engine::SceneObject* o = step.kind == TourStepKind::Tap
+                                         ? FindTourObject(_engine.GetScene(), step.target, true)
+                                         : GateDigitButton(step.digit);
             if (!IsActive(o)) {
                 Fail(step, o == nullptr ? "no such object" : "the object is not active");
                 return Progress::Failed;
@@ -349,6 +368,7 @@ TourScriptRunner::Progress TourScriptRunner::Run(const TourStep& step) {
                 "no log line with \"" + step.target + "\"");
         case TourStepKind::Tap:
         case TourStepKind::TapAt:
+        case TourStepKind::TapGateDigit:
             return RunTap(step);
         case TourStepKind::Drag:
         case TourStepKind::Pinch:

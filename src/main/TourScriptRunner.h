@@ -63,6 +63,8 @@ private:
     class LogWatch;
 
     Progress Run(const TourStep& step);
+    // The open parents' gate's button for its Nth asked digit, or none.
+    engine::SceneObject* GateDigitButton(int digit);
     Progress RunWait(const TourStep& step, const std::function<bool()>& condition,
                      const std::string& what);
     Progress RunTap(const TourStep& step);

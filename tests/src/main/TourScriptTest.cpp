@@ -7,6 +7,17 @@
 namespace orvella {
 namespace {
 
+TEST(TourScript, AGateDigitIsOneOfTheThreeAsked) {
+    std::string error;
+    const auto script = ParseTourScript("tap-gate-digit 1\ntap-gate-digit 3", &error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->steps.size(), 2u);
+    EXPECT_EQ(script->steps[0].kind, TourStepKind::TapGateDigit);
+    EXPECT_EQ(script->steps[0].digit, 1);
+    EXPECT_EQ(script->steps[1].digit, 3);
+    EXPECT_EQ(TourStepName(TourStepKind::TapGateDigit), "tap-gate-digit");
+}
+
 TEST(TourScript, ReadsEveryStepWithItsArgumentsAndDefaults) {
     const char* text =
         "# the menu\n"
@@ -104,6 +115,9 @@ TEST(TourScript, BadLinesAreRefusedWithTheirLineNumber) {
         {"tap", "takes 1 argument"},
         {"tap-at 1", "takes 2"},
         {"tap-at 1 inf", "two numbers"},
+        {"tap-gate-digit 0", "needs 1, 2 or 3"},
+        {"tap-gate-digit 4", "needs 1, 2 or 3"},
+        {"tap-gate-digit 1 2", "takes 1 argument"},
         {"drag 1 2 3 x", "four numbers"},
         {"drag 1 2 3 4 0", "positive"},
         {"pinch 1 2 -5 10", "not negative"},
