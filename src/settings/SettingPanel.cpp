@@ -161,6 +161,13 @@ void SettingPanel::Init() {
         for (const char* path : {"name", "sex", "age", "line", "edit"}) {
             SetActive(_trInfo ? _trInfo->Find(path) : nullptr, false);
         }
+        // What is left, the avatar with the number and "quit", stands in the middle.
+        for (const char* path : {"img", "quit"}) {
+            engine::SceneObject* o = _trInfo ? _trInfo->Find(path) : nullptr;
+            if (auto* rect = o != nullptr ? engine::AsRectTransform(o->GetTransform()) : nullptr) {
+                rect->SetAnchoredPosition({0.0f, rect->AnchoredPosition().y});
+            }
+        }
         if (engine::SceneObject* first = root.Find("window/topButtons/account/unSelect")) {
             RemoteController::Instance().ChangeSelectedTarget(
                 first, true, [self](engine::SceneObject* focused) {

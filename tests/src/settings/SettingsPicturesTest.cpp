@@ -2,13 +2,13 @@
 // orvella-server in process, saved under the build's artifacts folder for people to look at:
 // both tabs, the editor with the avatar chooser open, the phone login with a code sent, and the
 // QR code on a TV layout — which a QR reader (zbarimg) must read back from the screenshot, after
-// which the phone confirms on the server's scan page and the TV shows the phone's profile.
+// which a real browser (headless Chromium, scan-phone-browser.py) logs in on the server's scan
+// page by SMS code and confirms, and the TV shows the phone's profile.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 
 #include "AccountFixture.h"
 #include "engine/core/Application.h"
@@ -26,12 +26,6 @@ const std::string W = "SettingPanel/window/";
 const std::string ACCOUNT = W + "account/";
 const std::string FORM = ACCOUNT + "register/phone/";
 const std::string EDIT = ACCOUNT + "edit/";
-
-std::string HiddenValue(const std::string& html, const std::string& name) {
-    std::smatch m;
-    const std::regex re("name=\"" + name + "\" value=\"([^\"]*)\"");
-    return std::regex_search(html, m, re) ? m[1].str() : "";
-}
 
 // What zbarimg reads from a picture file ("" when it finds no code).
 std::string ReadQr(const std::filesystem::path& png) {
@@ -131,24 +125,15 @@ TEST_F(TvPicturesTest, TheQrOnATvIsReadFromTheScreenshotAndThePhoneLogsTheTvIn) 
     EXPECT_EQ(ReadQr(std::filesystem::path(ORVELLA_TEST_ARTIFACTS) / "settings-scan-qr-small.png"),
               link);
 
-    // The phone opens the link, signs in by SMS code and confirms.
-    const std::string session = link.substr(link.find("s=") + 2);
-    auto page = PageClient();
-    ASSERT_TRUE(page->Get(("/scan?s=" + session).c_str()));
-    auto sms = page->Post("/scan/sms", httplib::Params{{"s", session}, {"phone", "13900000030"}});
-    ASSERT_TRUE(sms);
-    auto login = page->Post("/scan/login",
-                            httplib::Params{{"s", session},
-                                            {"phone", "13900000030"},
-                                            {"smsToken", HiddenValue(sms->body, "smsToken")},
-                                            {"code", LastSmsCode("13900000030")}});
-    ASSERT_TRUE(login);
-    const std::string setCookie = login->get_header_value("Set-Cookie");
-    auto confirmed = page->Post(
-        "/scan/confirm", httplib::Headers{{"Cookie", setCookie.substr(0, setCookie.find(';'))}},
-        httplib::Params{{"s", session}, {"csrf", HiddenValue(login->body, "csrf")}});
-    ASSERT_TRUE(confirmed);
-    ASSERT_NE(confirmed->body.find("已确认"), std::string::npos) << confirmed->body;
+    // The phone: headless Chromium opens the link read from the screen, signs in there by the
+    // SMS code from the server's outbox and confirms. The app is not stepped meanwhile; its next
+    // poll finds the confirmation.
+    if (std::system("command -v chromium >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "chromium (scripts/packages.txt) is not installed";
+    }
+    const std::string browser = std::string("python3 '") + ORVELLA_SCAN_BROWSER + "' '" + link +
+                                "' 13900000030 '" + config.SmsOutbox().string() + "'";
+    ASSERT_EQ(std::system(browser.c_str()), 0) << browser;
 
     ASSERT_TRUE(Await([&] { return Shown(ACCOUNT + "info"); }));
     EXPECT_EQ(TextAt(ACCOUNT + "info/img/phone"), "13900000030");
