@@ -155,29 +155,28 @@ void RegisterPanel::SendCode() {
     setSendButton(false);
     engine::Ref<RegisterPanel> self(this);
     const unsigned generation = _generation;
-    web->HttpRequest(
-        {{"type", "1"}, {"phoneNumber", phone}}, Constant::HTTP_SEND_PHONE_MSG,
-        [self, generation](const std::string& code, const nlohmann::json& reply) {
-            RegisterPanel* p = self.Get();
-            if (p == nullptr || p->_generation != generation) {
-                if (p != nullptr) {
-                    p->_bSendingCode = false;
-                    p->setSendButton(true);
-                }
-                return;
-            }
-            p->_bSendingCode = false;
-            if (code != "1000") {
-                Toast::Show(DescOf(reply));
-                p->setSendButton(true);
-                return;
-            }
-            p->_smsToken = ReplyText(reply, "data").value_or("");
-            p->_timer = 0.0f;
-            p->_bUpdateMsgCD = true;
-            p->setLabel(std::to_string(static_cast<int>(COUNTDOWN_SECONDS)) + " 秒",
-                        COUNTDOWN_FONT_SIZE);
-        });
+    web->HttpRequest({{"type", "1"}, {"phoneNumber", phone}}, Constant::HTTP_SEND_PHONE_MSG,
+                     [self, generation](const std::string& code, const nlohmann::json& reply) {
+                         RegisterPanel* p = self.Get();
+                         if (p == nullptr || p->_generation != generation) {
+                             if (p != nullptr) {
+                                 p->_bSendingCode = false;
+                                 p->setSendButton(true);
+                             }
+                             return;
+                         }
+                         p->_bSendingCode = false;
+                         if (code != "1000") {
+                             Toast::Show(DescOf(reply));
+                             p->setSendButton(true);
+                             return;
+                         }
+                         p->_smsToken = ReplyText(reply, "data").value_or("");
+                         p->_timer = 0.0f;
+                         p->_bUpdateMsgCD = true;
+                         p->setLabel(std::to_string(static_cast<int>(COUNTDOWN_SECONDS)) + " 秒",
+                                     COUNTDOWN_FONT_SIZE);
+                     });
 }
 
 void RegisterPanel::Update() {

@@ -44,7 +44,9 @@ void SetActive(engine::SceneObject* o, bool active) {
         o->SetActive(active);
     }
 }
-void SetActive(const engine::Ref<engine::SceneObject>& o, bool active) { SetActive(o.Get(), active); }
+void SetActive(const engine::Ref<engine::SceneObject>& o, bool active) {
+    SetActive(o.Get(), active);
+}
 
 void SetText(engine::SceneObject* root, const char* path, const std::string& text) {
     engine::SceneObject* o = root != nullptr ? root->Find(path) : nullptr;
@@ -169,10 +171,11 @@ void SettingPanel::Init() {
             }
         }
         if (engine::SceneObject* first = root.Find("window/topButtons/account/unSelect")) {
-            RemoteController::Instance().ChangeSelectedTarget(
-                first, true, [self](engine::SceneObject* focused) {
-                    if (self) self->onTabFocus(focused);
-                });
+            RemoteController::Instance().ChangeSelectedTarget(first, true,
+                                                              [self](engine::SceneObject* focused) {
+                                                                  if (self)
+                                                                      self->onTabFocus(focused);
+                                                              });
         }
     }
     AnalysisManager::Instance().RecordEvent(AnalyticsEventID::OPEN_SETTING_PANEL, "");
@@ -274,7 +277,8 @@ void SettingPanel::initUserInfoUI() {
     setFace("window/account/info/img", _faceImgType);
     engine::SceneObject* info = _trInfo.Get();
     SetText(info, "img/phone", user.PhoneNum);
-    SetText(info, "name", "昵称：" + (user.UserName.empty() ? std::string("未设置") : user.UserName));
+    SetText(info, "name",
+            "昵称：" + (user.UserName.empty() ? std::string("未设置") : user.UserName));
     SetText(info, "sex", user.Sex != 0 ? "性别：小王子" : "性别：小公主");
     SetText(info, "age", "年龄：" + (user.Age.empty() ? std::string("未设置") : user.Age));
 }
@@ -373,8 +377,7 @@ void SettingPanel::saveInfo() {
             nickname = input->GetText();
         }
     }
-    if (const NicknameProblem problem = CheckNickname(nickname);
-        problem != NicknameProblem::None) {
+    if (const NicknameProblem problem = CheckNickname(nickname); problem != NicknameProblem::None) {
         Toast::Show(NicknameRefusal(problem));
         return;
     }
@@ -454,10 +457,12 @@ void SettingPanel::logout() {
             }
             self->_bLoggingOut = false;
             Toast::Show(LOGGED_OUT);
-            self->showRegister();
             if (GameManager::Instance().RemoteControl) {
+                // The window closes at once: a new QR code would only be fetched to be dropped.
                 self->Back();
+                return;
             }
+            self->showRegister();
         });
     });
 }

@@ -28,10 +28,10 @@ TEST(NicknameRule, Table) {
         {"<b>", P::SpecialCharacter},
         {"a|b", P::SpecialCharacter},
         {"tab\there", P::SpecialCharacter},
-        {"\xc3\x28", P::SpecialCharacter},        // broken UTF-8
-        {"\xed\xa0\x80", P::SpecialCharacter},    // a surrogate
-        {"\xc0\xaf", P::SpecialCharacter},        // an overlong "/"
-        {"\xe5\xb0", P::SpecialCharacter},        // cut off
+        {"\xc3\x28", P::SpecialCharacter},      // broken UTF-8
+        {"\xed\xa0\x80", P::SpecialCharacter},  // a surrogate
+        {"\xc0\xaf", P::SpecialCharacter},      // an overlong "/"
+        {"\xe5\xb0", P::SpecialCharacter},      // cut off
         {std::string(21, 'x'), P::TooLong},
         {"小明小明小明小明小明小明小明小明小明小明小", P::TooLong},
         {std::string(21, 'x') + "/", P::SpecialCharacter},  // the sign is named first

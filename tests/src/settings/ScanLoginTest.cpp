@@ -54,16 +54,16 @@ protected:
         EXPECT_TRUE(sms && sms->status == 200);
         const std::string smsToken = sms ? HiddenValue(sms->body, "smsToken") : "";
         auto login = page->Post("/scan/login", httplib::Params{{"s", session},
-                                                                {"phone", phone},
-                                                                {"smsToken", smsToken},
-                                                                {"code", LastSmsCode(phone)}});
+                                                               {"phone", phone},
+                                                               {"smsToken", smsToken},
+                                                               {"code", LastSmsCode(phone)}});
         EXPECT_TRUE(login && login->status == 200);
         if (!login) return "";
         const std::string setCookie = login->get_header_value("Set-Cookie");
         httplib::Headers cookie = {{"Cookie", setCookie.substr(0, setCookie.find(';'))}};
-        auto confirmed = page->Post(
-            "/scan/confirm", cookie,
-            httplib::Params{{"s", session}, {"csrf", HiddenValue(login->body, "csrf")}});
+        auto confirmed =
+            page->Post("/scan/confirm", cookie,
+                       httplib::Params{{"s", session}, {"csrf", HiddenValue(login->body, "csrf")}});
         return confirmed ? confirmed->body : "";
     }
 };

@@ -8,10 +8,10 @@
 #include "AccountFixture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/Text.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "src/app/GameManager.h"
 #include "src/app/WindowManager.h"
 #include "src/net/Constant.h"
@@ -228,14 +228,18 @@ TEST_F(SettingPanelTest, UnchangedValuesSendNothingAndEachChangeSaves) {
         {"nothing", [] {}, false},
         {"nickname", [&] { SetNickname("小红红"); }, true},
         {"sex", [&] { TapOn(EDIT + "sex/male"); }, true},
-        {"age", [&] {
+        {"age",
+         [&] {
              TapOn(EDIT + "age/Button");
              TapOn(EDIT + "age/ageGrid/6");
-         }, true},
-        {"avatar", [&] {
+         },
+         true},
+        {"avatar",
+         [&] {
              TapOn(EDIT + "faceImg/img");
              TapOn(EDIT + "faceImg/choose/4");
-         }, true},
+         },
+         true},
     };
     for (const auto& c : cases) {
         record.UserName = "小红";
@@ -254,8 +258,7 @@ TEST_F(SettingPanelTest, UnchangedValuesSendNothingAndEachChangeSaves) {
             EXPECT_TRUE(Shown(ACCOUNT + "info")) << c.what;
             EXPECT_FALSE(Shown(ACCOUNT + "edit")) << c.what;
         }
-        ASSERT_TRUE(Await([&] { return Shown(ACCOUNT + "info") && !panel->IsSaving(); }))
-            << c.what;
+        ASSERT_TRUE(Await([&] { return Shown(ACCOUNT + "info") && !panel->IsSaving(); })) << c.what;
         harness.Step(5);
         EXPECT_EQ(Toasted(SettingPanel::SAVED), c.sends) << c.what;
         harness.StepSeconds(6);  // the toast goes
@@ -318,9 +321,9 @@ TEST_F(SettingPanelTest, ClosingWhileASaveIsPendingDropsItsReply) {
     harness.Step(5);
     EXPECT_EQ(User().GetUserInfo().UserName, "");  // the reply was not applied
     // The server did save it: only the closed window's handling was dropped.
-    EXPECT_EQ(Api("user/getUserInfo", {{"token", User().GetToken()}})["data"]["userData"]
-                  ["userName"],
-              "晚到的名字");
+    EXPECT_EQ(
+        Api("user/getUserInfo", {{"token", User().GetToken()}})["data"]["userData"]["userName"],
+        "晚到的名字");
     EXPECT_FALSE(Toasted(SettingPanel::SAVED));
     EXPECT_EQ(WindowManager::Instance().GetCurWindowCount(), 0);
 }
@@ -334,12 +337,12 @@ TEST_F(RemoteSettingPanelTest, TheProfileShowsAvatarAndPhoneAndTheFocusSwitchesT
     // Signed in by phone before the window opens (a TV has no phone form).
     const auto sms = Api("code/sms", {{"type", "1"}, {"phoneNumber", "13800000020"}});
     const auto login = Api("login/LoginByPhone", {{"phoneNumber", "13800000020"},
-                                                   {"code", LastSmsCode("13800000020")},
-                                                   {"smsToken", sms["data"].get<std::string>()},
-                                                   {"deviceId", "tv"},
-                                                   {"deviceModel", "tv"},
-                                                   {"sig", "tarv"},
-                                                   {"version", "1.0.0"}});
+                                                  {"code", LastSmsCode("13800000020")},
+                                                  {"smsToken", sms["data"].get<std::string>()},
+                                                  {"deviceId", "tv"},
+                                                  {"deviceModel", "tv"},
+                                                  {"sig", "tarv"},
+                                                  {"version", "1.0.0"}});
     ASSERT_EQ(login["code"], "1000") << login.dump();
     User().InitUserInfo(login["data"]);
     ASSERT_NE(OpenSettings(), nullptr);
@@ -368,6 +371,33 @@ TEST_F(RemoteSettingPanelTest, TheProfileShowsAvatarAndPhoneAndTheFocusSwitchesT
     harness.Step(2);
     EXPECT_TRUE(Shown(W + "account"));
     EXPECT_FALSE(Shown(W + "about"));
+}
+
+TEST_F(RemoteSettingPanelTest, ATvLogsOutAndTheWindowClosesOnceSignedInAgain) {
+    const auto sms = Api("code/sms", {{"type", "1"}, {"phoneNumber", "13800000021"}});
+    const auto login = Api("login/LoginByPhone", {{"phoneNumber", "13800000021"},
+                                                   {"code", LastSmsCode("13800000021")},
+                                                   {"smsToken", sms["data"].get<std::string>()},
+                                                   {"deviceId", "tv"},
+                                                   {"deviceModel", "tv"},
+                                                   {"sig", "tarv"},
+                                                   {"version", "1.0.0"}});
+    ASSERT_EQ(login["code"], "1000") << login.dump();
+    User().InitUserInfo(login["data"]);
+    SettingPanel* panel = OpenSettings();
+    ASSERT_NE(panel, nullptr);
+    holdSignIn = true;
+    TapOn(ACCOUNT + "info/quit");
+    Confirm(true);
+    harness.Step(5);
+    EXPECT_EQ(WindowManager::Instance().GetCurWindowCount(), 1);  // until the sign-in is done
+    ASSERT_TRUE(heldSignIn);
+    heldSignIn();
+    ASSERT_TRUE(Await([] { return WindowManager::Instance().GetCurWindowCount() == 0; }));
+    EXPECT_TRUE(Toasted(SettingPanel::LOGGED_OUT));
+    EXPECT_EQ(User().GetUserInfo().PhoneNum, "");
+    EXPECT_EQ(User().GetToken().size(), 64u);
+    ASSERT_TRUE(AwaitIdle());
 }
 
 }  // namespace
