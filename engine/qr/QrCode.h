@@ -16,7 +16,7 @@
 namespace engine {
 
 struct QrCode {
-    int size = 0;  // modules per side (21 for version 1, + 4 per version)
+    int size = 0;                       // modules per side (21 for version 1, + 4 per version)
     std::vector<std::uint8_t> modules;  // size × size, rows from the top, 1 = dark
 
     bool Dark(int x, int y) const {
