@@ -180,6 +180,18 @@ void RegisterPanel::SendCode() {
 }
 
 void RegisterPanel::Update() {
+    // A request that ends without an answer (no network, a cancelled retry dialog) never calls
+    // back: once nothing is on its way any more, the buttons work again.
+    if (_bSendingCode || _bLoggingIn) {
+        WebRequest* web = GameManager::Instance().GetWebRequest();
+        if (web == nullptr || web->PendingRequests() == 0) {
+            _bLoggingIn = false;
+            if (_bSendingCode) {
+                _bSendingCode = false;
+                setSendButton(!_bUpdateMsgCD);
+            }
+        }
+    }
     if (!_bUpdateMsgCD) {
         return;
     }

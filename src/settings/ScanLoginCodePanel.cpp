@@ -61,6 +61,14 @@ void ScanLoginCodePanel::requestLink() {
     }
     ++_linksFetched;
     engine::Ref<ScanLoginCodePanel> self(this);
+    Timing::Instance().AddTimingEvent(
+        LINK_RETRY_TIMER, LINK_RETRY_SECONDS,
+        [self] {
+            if (self && !self->_bRequestScan) {
+                self->requestLink();
+            }
+        },
+        TIMER_OWNER);
     const unsigned generation = _generation;
     web->HttpRequest({{"token", user->GetToken()}}, Constant::HTTP_PHONE_SCAN_LOGIN,
                      [self, generation](const std::string& code, const nlohmann::json& reply) {

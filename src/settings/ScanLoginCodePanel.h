@@ -3,7 +3,8 @@
 // every 3 s whether a phone has confirmed it ("login/getLoginStatus"). "1000" carries the phone
 // account: the user record is filled and the callback runs. "1044" (still waiting) and other
 // refusals keep polling; "1045" (the link expired, was used or is unknown) fetches a new link and
-// shows its code, so a TV left open for a long time never shows a dead code.
+// shows its code, so a TV left open for a long time never shows a dead code. A link that does
+// not come is asked for again every 10 s.
 //
 // Polling stops when the panel is hidden, stopped or destroyed (its window closed): the timers
 // of owner "RegisterPanel" are removed and replies still on their way are dropped. Polls go out
@@ -32,6 +33,9 @@ public:
     static constexpr const char* TIMER_OWNER = "RegisterPanel";
     static constexpr const char* POLL_TIMER = "requestScanSucceed";
     static constexpr float POLL_SECONDS = 3.0f;
+    // A link that did not come (no network, a refusal) is asked for again after this long.
+    static constexpr const char* LINK_RETRY_TIMER = "requestScanLink";
+    static constexpr float LINK_RETRY_SECONDS = 10.0f;
     static constexpr const char* CODE_EXPIRED = "1045";
     static constexpr const char* BAD_LINK = "二维码信息错误!";
     static constexpr const char* LOGGED_IN = "登陆成功！";

@@ -449,22 +449,45 @@ void SettingPanel::logout() {
             return;
         }
         self->_bLoggingOut = true;
+        self->_logoutSeconds = 0.0f;
         user->ClearUserInfo();
         user->SetUserSecret("");
         SignInHook()([self] {
-            if (!self || self->IsClosed()) {
-                return;
+            if (self && !self->IsClosed() && self->_bLoggingOut) {
+                self->logoutDone();
             }
-            self->_bLoggingOut = false;
-            Toast::Show(LOGGED_OUT);
-            if (GameManager::Instance().RemoteControl) {
-                // The window closes at once: a new QR code would only be fetched to be dropped.
-                self->Back();
-                return;
-            }
-            self->showRegister();
         });
     });
+}
+
+void SettingPanel::logoutDone() {
+    _bLoggingOut = false;
+    Toast::Show(LOGGED_OUT);
+    if (GameManager::Instance().RemoteControl) {
+        // The window closes at once: a new QR code would only be fetched to be dropped.
+        Back();
+        return;
+    }
+    showRegister();
+}
+
+void SettingPanel::Update() {
+    if (!_bSaving && !_bLoggingOut) {
+        return;
+    }
+    // A request that ends without an answer (no network, a cancelled retry dialog) never calls
+    // back: once nothing is on its way any more, the save button works again.
+    WebRequest* web = GameManager::Instance().GetWebRequest();
+    const bool idle = web == nullptr || web->PendingRequests() == 0;
+    if (_bSaving && idle) {
+        _bSaving = false;
+    }
+    if (_bLoggingOut) {
+        _logoutSeconds = idle ? _logoutSeconds + GetTime().DeltaTime() : 0.0f;
+        if (_logoutSeconds >= LOGOUT_GIVE_UP_SECONDS) {
+            logoutDone();
+        }
+    }
 }
 
 void SettingPanel::Back() {

@@ -40,6 +40,9 @@ public:
     static constexpr const char* SAVED = "修改成功！";
     static constexpr const char* NO_SHARE_PAGE = "分享暂不可用，请稍后再试！";
     static constexpr const char* FACE_PATH = "atlas/face/";
+    // A logout's sign-in that has not completed after this long with nothing on its way (it was
+    // refused, or the network is gone) still ends in the login area: the record is gone anyway.
+    static constexpr float LOGOUT_GIVE_UP_SECONDS = 20.0f;
 
     // Signs in again after the record was cleared (the login flow's UserLogin); done runs when
     // the new sign-in completed. Set by the app's assembly.
@@ -69,7 +72,11 @@ public:
     bool IsLoggingOut() const { return _bLoggingOut; }
     const std::string& ChosenFace() const { return _faceImgType; }
 
+protected:
+    void Update() override;
+
 private:
+    void logoutDone();
     void showRegister();
     void showOnly(const char* area);
     void wireEditor();
@@ -90,6 +97,7 @@ private:
     bool _bPrivacyWired = false;
     bool _bSaving = false;
     bool _bLoggingOut = false;
+    float _logoutSeconds = 0.0f;
 };
 
 }  // namespace orvella

@@ -121,6 +121,21 @@ TEST_F(ScanLoginTest, AnExpiredCodeIsReplacedByANewOne) {
     EXPECT_EQ(User().GetUserInfo().PhoneNum, "13900000002");
 }
 
+TEST_F(ScanLoginTest, ALinkThatDidNotComeIsAskedForAgain) {
+    bool online = false;
+    services->Web().SetReachability([&] { return online; });
+    ASSERT_NE(OpenSettings(), nullptr);
+    auto* scan = Find(ACCOUNT + "register/scan")->GetComponent<ScanLoginCodePanel>();
+    ASSERT_NE(scan, nullptr);
+    harness.StepSeconds(2);
+    EXPECT_FALSE(scan->IsPolling());
+    EXPECT_EQ(scan->Picture(), nullptr);
+    online = true;
+    ASSERT_TRUE(Await([&] { return scan->IsPolling(); }, 30.0)) << "no second try";
+    EXPECT_EQ(scan->LinksFetched(), 2);
+    EXPECT_NE(scan->Picture(), nullptr);
+}
+
 TEST_F(ScanLoginTest, ClosingTheWindowSendsNoFurtherPoll) {
     ScanLoginCodePanel* scan = OpenScan();
     ASSERT_NE(scan, nullptr);

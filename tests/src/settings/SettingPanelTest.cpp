@@ -328,6 +328,55 @@ TEST_F(SettingPanelTest, ClosingWhileASaveIsPendingDropsItsReply) {
     EXPECT_EQ(WindowManager::Instance().GetCurWindowCount(), 0);
 }
 
+TEST_F(SettingPanelTest, WithoutANetworkNoButtonStaysDead) {
+    SettingPanel* panel = OpenSignedIn("13800000015");
+    ASSERT_NE(panel, nullptr);
+    bool online = false;
+    services->Web().SetReachability([&] { return online; });
+    // The save: refused by the network, then possible again.
+    TapOn(ACCOUNT + "info/edit");
+    SetNickname("离线");
+    TapOn(EDIT + "age/Button");
+    TapOn(EDIT + "age/ageGrid/4");
+    TapOn(EDIT + "save");
+    harness.Step(2);
+    EXPECT_FALSE(panel->IsSaving());
+    EXPECT_TRUE(Shown(ACCOUNT + "edit"));
+    online = true;
+    TapOn(EDIT + "save");
+    ASSERT_TRUE(Await([&] { return Shown(ACCOUNT + "info"); }));
+    EXPECT_EQ(User().GetUserInfo().UserName, "离线");
+
+    // The logout: the new sign-in cannot happen; the login area still shows in the end.
+    online = false;
+    TapOn(ACCOUNT + "info/quit");
+    Confirm(true);
+    harness.StepSeconds(SettingPanel::LOGOUT_GIVE_UP_SECONDS / 2);
+    EXPECT_TRUE(panel->IsLoggingOut());
+    harness.StepSeconds(SettingPanel::LOGOUT_GIVE_UP_SECONDS / 2 + 1);
+    EXPECT_FALSE(panel->IsLoggingOut());
+    EXPECT_TRUE(Shown(ACCOUNT + "register"));
+    EXPECT_EQ(User().GetUserSecret(), "");
+
+    // The phone form (its countdown from the first login over): no button stays disabled.
+    harness.StepSeconds(RegisterPanel::COUNTDOWN_SECONDS);
+    auto* registerPanel = Find(ACCOUNT + "register")->GetComponent<RegisterPanel>();
+    auto* send = Find(FORM + "sendMsg")->GetComponent<engine::Button>();
+    Type(FORM + "phone", "13800000016");
+    TapOn(FORM + "sendMsg");
+    harness.Step(2);
+    EXPECT_FALSE(registerPanel->IsSending());
+    EXPECT_TRUE(send->interactable);
+    Type(FORM + "msgNum", "1234");
+    TapOn(FORM + "agreement/Toggle");
+    TapOn(FORM + "sure");
+    harness.Step(2);
+    EXPECT_FALSE(registerPanel->IsLoggingIn());
+    online = true;
+    TapOn(FORM + "sendMsg");
+    ASSERT_TRUE(Await([&] { return !LastSmsCode("13800000016").empty(); }));
+}
+
 class RemoteSettingPanelTest : public SettingPanelTest {
 protected:
     RemoteSettingPanelTest() { remoteControl = true; }
@@ -376,12 +425,12 @@ TEST_F(RemoteSettingPanelTest, TheProfileShowsAvatarAndPhoneAndTheFocusSwitchesT
 TEST_F(RemoteSettingPanelTest, ATvLogsOutAndTheWindowClosesOnceSignedInAgain) {
     const auto sms = Api("code/sms", {{"type", "1"}, {"phoneNumber", "13800000021"}});
     const auto login = Api("login/LoginByPhone", {{"phoneNumber", "13800000021"},
-                                                   {"code", LastSmsCode("13800000021")},
-                                                   {"smsToken", sms["data"].get<std::string>()},
-                                                   {"deviceId", "tv"},
-                                                   {"deviceModel", "tv"},
-                                                   {"sig", "tarv"},
-                                                   {"version", "1.0.0"}});
+                                                  {"code", LastSmsCode("13800000021")},
+                                                  {"smsToken", sms["data"].get<std::string>()},
+                                                  {"deviceId", "tv"},
+                                                  {"deviceModel", "tv"},
+                                                  {"sig", "tarv"},
+                                                  {"version", "1.0.0"}});
     ASSERT_EQ(login["code"], "1000") << login.dump();
     User().InitUserInfo(login["data"]);
     SettingPanel* panel = OpenSettings();
