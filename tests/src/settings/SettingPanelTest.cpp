@@ -406,7 +406,7 @@ TEST_F(RemoteSettingPanelTest, TheProfileShowsAvatarAndPhoneAndTheFocusSwitchesT
 
     auto focused = [] {
         engine::EventSystem* events = engine::EventSystem::Current();
-        engine::SceneObject* f = events != nullptr ? events->CurrentSelectedGameObject() : nullptr;
+        engine::SceneObject* f = events != nullptr ? events->CurrentSelectedSceneObject() : nullptr;
         return f != nullptr && f->Parent() != nullptr ? f->Parent()->Name() : std::string();
     };
     ASSERT_TRUE(Await([&] { return focused() == "account"; }));
