@@ -4,9 +4,11 @@
 #include "src/course/CenterOnItem.h"
 #include "src/course/CourseItem.h"
 #include "src/course/CoursePanel.h"
+#include "src/course/CourseTestPanel.h"
 #include "src/course/ListView.h"
 #include "src/course/ScrollRectCallback.h"
 #include "src/course/ScrollRectCenter.h"
+#include "src/course/TestPanel.h"
 
 namespace orvella {
 
@@ -16,6 +18,8 @@ void RegisterCourseComponents(engine::ComponentRegistry& r) {
     }
     r.Register<CoursePanel>();
     r.Register<CourseItem>();
+    r.Register<CourseTestPanel>();
+    r.Register<TestPanel>();
     r.Register<CenterOnItem>().Field("AutoFitter", &CenterOnItem::AutoFitter);
     r.Register<ScrollRectCenter>()
         .Field("scrollSpeed", &ScrollRectCenter::scrollSpeed)

@@ -38,6 +38,7 @@ public:
 
     static constexpr const char* PLAYER_KEY_VERSION = "OrvellaResVersion";
     static constexpr const char* PLAYER_KEY_APP_SHOW = "APPShow";
+    static constexpr const char* PLAYER_KEY_TEST_SCORES = "TestScores";
     static constexpr const char* PLAYER_KEY_LOGIN_SECRET = "Login_secret";
     static constexpr const char* PLAYER_CLICK_COURSE_TIME = "clickCourseTime_";
     static constexpr const char* PLAYER_FIRST_LOGIN = "player_first_login";

@@ -137,6 +137,7 @@ void UserInfoManager::SetAppLocalData() {
 }
 
 void UserInfoManager::GetAppLocalData() {
+    loadTestScores();
     std::string stored = _services.settings->GetString(Constant::PLAYER_KEY_APP_SHOW);
     if (stored.empty()) {
         return;
@@ -180,12 +181,47 @@ void UserInfoManager::SetUserGradeList(const nlohmann::json& gradeList) {
     if (!gradeList.is_array()) {
         return;
     }
+    std::map<std::string, std::string> grades;
     for (const nlohmann::json& entry : gradeList) {
         auto grade = ReplyText(entry, "grade");
         auto id = ReplyText(entry, "id");
         if (grade && id) {
-            _userInfo.TestScoreDc[*id] = *grade;
+            grades[*id] = *grade;
         }
+    }
+    _userInfo.TestScoreDc = std::move(grades);
+    saveTestScores();
+}
+
+void UserInfoManager::SetTestScore(const std::string& courseId, const std::string& score) {
+    _userInfo.TestScoreDc[courseId] = score;
+    saveTestScores();
+}
+
+void UserInfoManager::saveTestScores() {
+    if (_services.settings == nullptr) {
+        return;
+    }
+    nlohmann::json stored = nlohmann::json::object();
+    for (const auto& [id, grade] : _userInfo.TestScoreDc) stored[id] = grade;
+    _services.settings->SetString(Constant::PLAYER_KEY_TEST_SCORES, stored.dump());
+}
+
+void UserInfoManager::loadTestScores() {
+    if (_services.settings == nullptr) {
+        return;
+    }
+    const std::string text = _services.settings->GetString(Constant::PLAYER_KEY_TEST_SCORES);
+    if (text.empty()) {
+        return;
+    }
+    const nlohmann::json stored = nlohmann::json::parse(text, nullptr, false);
+    if (!stored.is_object()) {
+        Log::Warn("USER: the grades kept on the device are unreadable, ignored");
+        return;
+    }
+    for (const auto& [id, grade] : stored.items()) {
+        if (grade.is_string()) _userInfo.TestScoreDc[id] = grade.get<std::string>();
     }
 }
 

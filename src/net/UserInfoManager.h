@@ -72,10 +72,16 @@ public:
     void UpdateUserInfo();
     void SetUserAppList(const nlohmann::json& appList);
     void SetAppLocalData();
+    // The course list and the grades kept on the device (for a start without the server).
     void GetAppLocalData();
     std::vector<std::string> GetUserAppList() const;
     std::vector<CatalogAR> GetUserARList() const;
+    // The server's grade list is the whole truth about the user's grades: it replaces the
+    // grades known here and the copy kept on the device (so a grade the server accepted just
+    // before the app was killed, and never written here, comes back at the next sign-in).
     void SetUserGradeList(const nlohmann::json& gradeList);
+    // A grade the server accepted: kept in the record and on the device.
+    void SetTestScore(const std::string& courseId, const std::string& score);
     void ClearUserInfo();
 
     void SetUserSecret(const std::string& secret);
@@ -92,6 +98,9 @@ public:
 
 private:
     static inline UserInfoManager* _instance = nullptr;
+
+    void saveTestScores();
+    void loadTestScores();
 
     Services _services;
     UserInfo _userInfo;

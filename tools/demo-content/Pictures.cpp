@@ -457,7 +457,7 @@ std::vector<std::string> BuiltinPictureNames() {
           "start/page4", "course/bg", "course/lock", "course/download", "ui/back", "model/know_bt",
           "model/anim_bt", "model/food_bt", "model/size_bt", "model/change_bt", "model/story_bt",
           "model/relative_bt", "model/planet_bt", "model/structure_bt", "model/arrow_left",
-          "model/arrow_right", "model/replay", "ui/close"})
+          "model/arrow_right", "model/replay", "ui/close", "test/light"})
         n.push_back(u);
     return n;
 }
@@ -867,6 +867,28 @@ Image ScreenPicture(const std::string& name) {
     return cv.ToImage();
 }
 
+// The light that turns behind the quiz's medal: twelve soft white rays on transparent, brightest
+// at the centre (tinted by the template).
+Image LightRays() {
+    Canvas cv(256, 256);
+    cairo_t* cr = cv.Cr();
+    const double c = 128.0, r = 126.0;
+    cairo_pattern_t* fade = cairo_pattern_create_radial(c, c, 8, c, c, r);
+    cairo_pattern_add_color_stop_rgba(fade, 0.0, 1, 1, 1, 1.0);
+    cairo_pattern_add_color_stop_rgba(fade, 1.0, 1, 1, 1, 0.0);
+    cairo_set_source(cr, fade);
+    for (int i = 0; i < 12; ++i) {
+        const double a = i * M_PI / 6.0, w = M_PI / 20.0;
+        cairo_move_to(cr, c, c);
+        cairo_line_to(cr, c + r * std::cos(a - w), c + r * std::sin(a - w));
+        cairo_line_to(cr, c + r * std::cos(a + w), c + r * std::sin(a + w));
+        cairo_close_path(cr);
+    }
+    cairo_fill(cr);
+    cairo_pattern_destroy(fade);
+    return cv.ToImage();
+}
+
 }  // namespace
 
 Image BuiltinPicture(const std::string& name) {
@@ -874,6 +896,7 @@ Image BuiltinPicture(const std::string& name) {
         name.rfind("course/", 0) == 0 || name.rfind("model/", 0) == 0 || name == "ui/back")
         return ScreenPicture(name);
     if (name == "ui/close") return TintedIcon("close", 80);
+    if (name == "test/light") return LightRays();
     for (const char* shell : {"ui/round_rect", "ui/round_rect_glow", "ui/checkbox", "ui/checkmark",
                               "ui/loading", "ui/icon_back", "ui/icon_back_glow"})
         if (name == shell) return ShellPicture(name.substr(3));
