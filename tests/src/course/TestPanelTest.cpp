@@ -1,0 +1,336 @@
+// The quiz on the shell against orvella-server in process: questions shown, read and answered by
+// touch (a submit without a choice, presses during the slides, right and wrong marks), the result
+// card (score, medal, stars, comment, light) and the grade on the server and in the app; a
+// refused save shows the server's message and keeps nothing; an offline save keeps nothing and
+// leaving asks; leaving during an attempt asks (and a refusal goes on with the quiz), after the
+// save it does not, also after "again"; a grade the server accepted but the app never wrote comes
+// back at the next sign-in; the remote; the watch layout.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "QuizFixture.h"
+#include "engine/core/KeyCode.h"
+#include "engine/storage/SettingsStore.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "src/app/GameManager.h"
+#include "src/app/WindowManager.h"
+#include "engine/bundle/AssetBundle.h"
+#include "src/content/ResourceManager.h"
+#include "src/course/CourseTestPanel.h"
+#include "src/course/TestPanel.h"
+#include "src/net/Constant.h"
+#include "src/net/UserInfoManager.h"
+#include "src/net/WebRequest.h"
+
+namespace orvella {
+namespace {
+
+class TestPanelTest : public testing::QuizFixture {
+protected:
+    void TearDown() override {
+        GameManager::Instance().RemoteControl = false;
+        GameManager::Instance().WatchMode = false;
+        QuizFixture::TearDown();
+    }
+    TestPanel* OpenQuiz(const std::string& courseId) {
+        TestPanel* quiz = nullptr;
+        WindowManager::Instance().ShowByName("TestPanel", [&](Window* w) {
+            quiz = dynamic_cast<TestPanel*>(w);
+            if (quiz != nullptr) quiz->InitData(courseId);
+        });
+        if (quiz == nullptr) {
+            ADD_FAILURE() << harness.Log().Text();
+            return nullptr;
+        }
+        EXPECT_TRUE(WaitForQuestion(quiz, 0));
+        return quiz;
+    }
+    // Question `index` is asked and its card has slid in.
+    bool WaitForQuestion(TestPanel* quiz, int index) {
+        return Until([&] {
+            return quiz->IsAsking() && quiz->CurrentIndex() == index &&
+                   quiz->Card()->GetTransform().LocalPosition().x == 0.0f;
+        });
+    }
+    engine::SceneObject* Option(TestPanel* quiz, const std::string& letter) {
+        return quiz->Card()->Find("quation/" + letter);
+    }
+    std::string WrongLetter(const TestInfo& q) { return q.RightOpt == "A" ? "B" : "A"; }
+    // Answers the current question by touch: the option, then "submit"; waits for the next
+    // question or the result card.
+    void Answer(TestPanel* quiz, bool right) {
+        const int index = quiz->CurrentIndex();
+        const TestInfo& q = quiz->Questions()[static_cast<size_t>(index)];
+        TapObject(Option(quiz, right ? q.RightOpt : WrongLetter(q)));
+        harness.Step(1);
+        TapObject(quiz->Card()->Find("submit"));
+        harness.Step(1);
+        ASSERT_TRUE(quiz->IsAnswered());
+        if (index + 1 < static_cast<int>(quiz->Questions().size())) {
+            ASSERT_TRUE(WaitForQuestion(quiz, index + 1));
+        } else {
+            ASSERT_TRUE(Until([&] { return quiz->IsResultShown(); }));
+        }
+    }
+    void AnswerAll(TestPanel* quiz, int rightCount) {
+        const int n = static_cast<int>(quiz->Questions().size());
+        for (int i = 0; i < n; ++i) ASSERT_NO_FATAL_FAILURE(Answer(quiz, i < rightCount));
+    }
+    bool ConfirmShown() { return Find("ConfirmPanel") != nullptr; }
+    bool DialogSays(const std::string& text) {
+        engine::SceneObject* dialog = Find("ConfirmPanel");
+        if (dialog == nullptr) return false;
+        for (auto* t : dialog->GetComponentsInChildren<engine::Text>(true)) {
+            if (t->GetText() == text) return true;
+        }
+        return false;
+    }
+    std::string Text(engine::SceneObject* o) { return o->GetComponent<engine::Text>()->GetText(); }
+};
+
+TEST_F(TestPanelTest, AQuestionIsShownReadAndAnsweredByTouchAndPressesDuringTheSlideDoNothing) {
+    TestPanel* quiz = OpenQuiz("1");
+    ASSERT_NE(quiz, nullptr);
+    ASSERT_EQ(quiz->Questions().size(), 10u);
+    const TestInfo q = quiz->Questions()[0];
+    EXPECT_EQ(Text(quiz->Card()->Find("Text")), q.Title);
+    EXPECT_EQ(Text(Find("TestPanel/progress")), "1/10");
+    EXPECT_EQ(Text(Option(quiz, "B")->Find("Text")), q.Options[1]);
+    EXPECT_NE(quiz->Card()->Find("Image/RawImage")->GetComponent<engine::RawImage>()->texture,
+              nullptr);
+    EXPECT_FALSE(Find("TestPanel/share")->ActiveSelf());  // not offered yet: no dead button
+
+    // Submitting with no option chosen only asks for one.
+    TapObject(quiz->Card()->Find("submit"));
+    harness.Step(1);
+    EXPECT_TRUE(Toasted("请选择一个答案!"));
+    EXPECT_FALSE(quiz->IsAnswered());
+
+    // A wrong option: chosen, marked, answered; the right option gets the mark.
+    const std::string wrong = WrongLetter(q);
+    TapObject(Option(quiz, wrong));
+    harness.Step(1);
+    EXPECT_EQ(quiz->SelectedOption(), wrong);
+    EXPECT_TRUE(Option(quiz, wrong)->Find("select")->ActiveSelf());
+    TapObject(quiz->Card()->Find("submit"));
+    harness.Step(1);
+    EXPECT_TRUE(quiz->IsAnswered());
+    EXPECT_TRUE(Option(quiz, q.RightOpt)->Find("right")->ActiveSelf());
+    EXPECT_FALSE(Option(quiz, wrong)->Find("right")->ActiveSelf());
+    EXPECT_TRUE(harness.Log().Contains("选择错误"));
+    EXPECT_EQ(quiz->RightCount(), 0);
+
+    // While the card moves on, options and submit do nothing.
+    ASSERT_TRUE(Until([&] { return quiz->Card()->GetTransform().LocalPosition().x < -1.0f; }));
+    TapObject(Option(quiz, q.RightOpt));
+    TapObject(quiz->Card()->Find("submit"));
+    harness.Step(1);
+    EXPECT_EQ(quiz->SelectedOption(), "");
+    EXPECT_EQ(quiz->RightCount(), 0);
+    ASSERT_TRUE(WaitForQuestion(quiz, 1));
+    EXPECT_EQ(Text(Find("TestPanel/progress")), "2/10");
+    EXPECT_FALSE(quiz->IsAnswered());
+    EXPECT_FALSE(Option(quiz, q.RightOpt)->Find("right")->ActiveSelf());
+}
+
+TEST_F(TestPanelTest, TheResultShowsScoreMedalStarsAndLightAndTheServerKeepsTheGrade) {
+    TestPanel* quiz = OpenQuiz("1");
+    ASSERT_NE(quiz, nullptr);
+    ASSERT_NO_FATAL_FAILURE(AnswerAll(quiz, 9));
+    EXPECT_EQ(quiz->Score(), 90);
+    EXPECT_EQ(quiz->Stars(), 4);
+    engine::SceneObject* result = quiz->ResultCard();
+    EXPECT_EQ(Text(result->Find("Text")),
+              "<size=50>90</size><size=30>分</size>  非常优秀，争取满分");
+    EXPECT_TRUE(Find("TestPanel/mask")->ActiveSelf());
+    EXPECT_FALSE(Find("TestPanel/progress")->ActiveSelf());
+    // The medal and the stars are the atlas's pictures (the same bundle, opened once more here).
+    std::shared_ptr<engine::AssetBundle> atlas;
+    ResourceManager::Instance().Load(TestPanel::ATLAS_BUNDLE, [&](auto b) { atlas = b; });
+    ASSERT_TRUE(Until([&] { return atlas != nullptr; }));
+    auto sprite = [&](const char* name) { return atlas->LoadAsset<engine::Sprite>(name).Lock(); };
+    std::vector<engine::SpritePtr> stars;
+    for (engine::SceneObject* star : result->Find("star")->Children()) {
+        stars.push_back(star->GetComponent<engine::Image>()->sprite);
+    }
+    EXPECT_EQ(stars, (std::vector<engine::SpritePtr>{sprite("star_full"), sprite("star_full"),
+                                                      sprite("star_full"), sprite("star_full"),
+                                                      sprite("star_empty")}));
+    EXPECT_EQ(result->Find("medal")->GetComponent<engine::Image>()->sprite, sprite("4"));
+    atlas.reset();
+    ResourceManager::Instance().Unload(TestPanel::ATLAS_BUNDLE);
+    engine::SceneObject* light = result->Find("light");
+    EXPECT_TRUE(light->ActiveSelf());
+    const glm::quat before = light->GetTransform().LocalRotation();
+    harness.StepSeconds(1.0);
+    EXPECT_NE(light->GetTransform().LocalRotation(), before);  // it turns
+
+    // Saved on the server; kept in the app and on the device; leaving does not ask.
+    ASSERT_TRUE(Until([&] { return quiz->CanLeaveWithoutAsking(); }));
+    EXPECT_EQ(services->User().GetUserInfo().TestScoreDc["1"], "90");
+    EXPECT_EQ(ServerGrade("1"), "90");
+    services->User().GetUserInfo().TestScoreDc.clear();
+    services->User().GetAppLocalData();
+    EXPECT_EQ(services->User().GetUserInfo().TestScoreDc["1"], "90");
+
+    Press("TestPanel/settlement/back");
+    harness.Step(2);
+    EXPECT_FALSE(ConfirmShown());
+    EXPECT_TRUE(quiz->IsClosed());
+    ASSERT_TRUE(Until([&] { return Find("CourseTestPanel/Scroll View/Viewport/Content/1") != nullptr; }));
+}
+
+TEST_F(TestPanelTest, ARefusedSaveShowsTheServersMessageAndKeepsNothing) {
+    TestPanel* quiz = OpenQuiz("1");
+    ASSERT_NE(quiz, nullptr);
+    services->User().GetUserInfo().Token = std::string(64, 'a');  // the server knows no such user
+    ASSERT_NO_FATAL_FAILURE(AnswerAll(quiz, 10));
+    ASSERT_TRUE(Until([&] { return quiz->CanLeaveWithoutAsking(); }));
+    EXPECT_TRUE(harness.Log().Contains("TOAST: "));
+    EXPECT_EQ(services->User().GetUserInfo().TestScoreDc.count("1"), 0u);
+    EXPECT_TRUE(quiz->IsResultShown());  // the result stays
+}
+
+TEST_F(TestPanelTest, AnOfflineSaveKeepsNothingAndLeavingAsks) {
+    TestPanel* quiz = OpenQuiz("1");
+    ASSERT_NE(quiz, nullptr);
+    SetOnline(false);
+    ASSERT_NO_FATAL_FAILURE(AnswerAll(quiz, 10));
+    harness.StepSeconds(1.0);
+    EXPECT_FALSE(quiz->CanLeaveWithoutAsking());
+    EXPECT_EQ(services->User().GetUserInfo().TestScoreDc.count("1"), 0u);
+    EXPECT_FALSE(prompts.toasts.empty());  // the network layer's own message
+    Press("TestPanel/settlement/back");
+    harness.Step(2);
+    EXPECT_TRUE(ConfirmShown());
+    EXPECT_FALSE(quiz->IsClosed());
+}
+
+TEST_F(TestPanelTest, LeavingDuringAnAttemptAsksAndStayingGoesOnWithTheQuiz) {
+    TestPanel* quiz = OpenQuiz("1");
+    ASSERT_NE(quiz, nullptr);
+    const TestInfo q = quiz->Questions()[0];
+    TapObject(Option(quiz, q.RightOpt));
+    harness.Step(1);
+    TapObject(quiz->Card()->Find("submit"));
+    harness.Step(1);
+    // Back while the answer's sound plays: the question; staying moves on to the next question.
+    Press("TestPanel/back");
+    harness.Step(2);
+    ASSERT_TRUE(ConfirmShown());
+    EXPECT_TRUE(DialogSays(TestPanel::QUIT_QUESTION));
+    Press("ConfirmPanel/bg/normal/cancel");
+    ASSERT_TRUE(WaitForQuestion(quiz, 1));
+    EXPECT_EQ(quiz->RightCount(), 1);
+
+    Press("TestPanel/back");
+    harness.Step(2);
+    ASSERT_TRUE(ConfirmShown());
+    Press("ConfirmPanel/bg/normal/sure");
+    ASSERT_TRUE(Until([&] { return quiz->IsClosed(); }));
+    EXPECT_NE(Find("CourseTestPanel"), nullptr);
+    EXPECT_EQ(ServerGrade("1"), "");  // nothing was saved
+}
+
+TEST_F(TestPanelTest, LeavingWhileTheResultSlidesInStillSavesTheGrade) {
+    TestPanel* quiz = OpenQuiz("1");
+    ASSERT_NE(quiz, nullptr);
+    ASSERT_NO_FATAL_FAILURE(AnswerAll(quiz, 7));
+    ASSERT_FALSE(quiz->CanLeaveWithoutAsking());
+    Press("TestPanel/settlement/back");
+    harness.Step(2);
+    ASSERT_TRUE(ConfirmShown());
+    Press("ConfirmPanel/bg/normal/sure");
+    ASSERT_TRUE(Until([&] { return quiz->IsClosed(); }));
+    ASSERT_TRUE(Until([&] { return services->User().GetUserInfo().TestScoreDc.count("1") == 1; }));
+    EXPECT_EQ(services->User().GetUserInfo().TestScoreDc["1"], "70");
+    EXPECT_EQ(ServerGrade("1"), "70");
+}
+
+TEST_F(TestPanelTest, AgainStartsANewAttemptAndLeavingAfterTheSaveStillDoesNotAsk) {
+    TestPanel* quiz = OpenQuiz("1");
+    ASSERT_NE(quiz, nullptr);
+    ASSERT_NO_FATAL_FAILURE(AnswerAll(quiz, 6));
+    EXPECT_EQ(quiz->Stars(), 2);
+    ASSERT_TRUE(Until([&] { return quiz->CanLeaveWithoutAsking(); }));
+    Press("TestPanel/settlement/again");
+    ASSERT_TRUE(WaitForQuestion(quiz, 0));
+    EXPECT_FALSE(quiz->IsResultShown());
+    EXPECT_FALSE(Find("TestPanel/mask")->ActiveSelf());
+    EXPECT_EQ(quiz->RightCount(), 0);
+    EXPECT_EQ(Text(Find("TestPanel/progress")), "1/10");
+    Press("TestPanel/back");
+    harness.Step(2);
+    EXPECT_FALSE(ConfirmShown());
+    EXPECT_TRUE(quiz->IsClosed());
+}
+
+TEST_F(TestPanelTest, AGradeTheServerAcceptedButTheAppNeverWroteComesBackAtTheNextStart) {
+    // The server accepts; the app is killed before it writes the grade (the reply never arrives).
+    bool sent = false;
+    services->Web().HttpRequest({{"token", services->User().GetToken()}, {"appId", "4"},
+                                 {"grade", "100"}},
+                                Constant::HTTP_SAVE_USER_TEST_GRADE,
+                                [&](const std::string&, const nlohmann::json&) { sent = true; });
+    ASSERT_TRUE(Until([&] { return sent; }));
+    services->User().GetUserInfo().TestScoreDc.clear();
+    services->Settings().SetString(Constant::PLAYER_KEY_TEST_SCORES, "");
+
+    StartApp();  // the next start signs in and receives the grade list
+    EXPECT_EQ(services->User().GetUserInfo().TestScoreDc["4"], "100");
+    CourseTestPanel* p = WindowManager::Instance().Show<CourseTestPanel>();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(Until([&] { return p->Card("4") != nullptr; }));
+    EXPECT_TRUE(p->Card("4")->Find("starPanel")->ActiveSelf());
+}
+
+TEST_F(TestPanelTest, AShortCourseAsksEveryQuestionAndHidesTheMissingOptionSlot) {
+    writeCourse("insect", testing::MakeQuestions(4, 3), root);
+    TestPanel* quiz = OpenQuiz("4");
+    ASSERT_NE(quiz, nullptr);
+    ASSERT_EQ(quiz->Questions().size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        const TestInfo& q = quiz->Questions()[static_cast<size_t>(i)];
+        EXPECT_EQ(Text(Find("TestPanel/progress")), std::to_string(i + 1) + "/4");
+        EXPECT_EQ(Option(quiz, "C")->ActiveSelf(), q.Options.size() == 3) << q.Id;
+        ASSERT_NO_FATAL_FAILURE(Answer(quiz, true));
+    }
+    // All four right: 40 points, one star, no light.
+    EXPECT_EQ(quiz->Score(), 40);
+    EXPECT_EQ(quiz->Stars(), 1);
+    EXPECT_EQ(quiz->Comment(), "不太理想，为你加油哦");
+    EXPECT_FALSE(quiz->ResultCard()->Find("light")->ActiveSelf());
+}
+
+TEST_F(TestPanelTest, WithTheRemoteFocusReadsAnOptionAndOkAnswersIt) {
+    GameManager::Instance().RemoteControl = true;
+    TestPanel* quiz = OpenQuiz("1");
+    ASSERT_NE(quiz, nullptr);
+    EXPECT_TRUE(Find("TestPanel/tip")->ActiveSelf());
+    EXPECT_FALSE(quiz->Card()->Find("submit")->ActiveSelf());
+    EXPECT_FALSE(Find("TestPanel/back")->ActiveSelf());
+    const TestInfo q = quiz->Questions()[0];
+    // OK on an option (the remote presses the focused button) answers at once.
+    Press("TestPanel/window/quation/" + q.RightOpt);
+    harness.Step(1);
+    EXPECT_TRUE(quiz->IsAnswered());
+    EXPECT_EQ(quiz->RightCount(), 1);
+}
+
+TEST_F(TestPanelTest, TheWatchLayoutUsesTheSmallCard) {
+    GameManager::Instance().WatchMode = true;
+    TestPanel* quiz = OpenQuiz("1");
+    ASSERT_NE(quiz, nullptr);
+    EXPECT_EQ(quiz->Card()->Name(), "window2");
+    EXPECT_FALSE(Find("TestPanel/window")->ActiveSelf());
+    auto* rt = engine::AsRectTransform(quiz->ResultCard()->GetTransform());
+    EXPECT_EQ(rt->Rect().width, 600.0f);
+    EXPECT_EQ(rt->Rect().height, 500.0f);
+    ASSERT_NO_FATAL_FAILURE(Answer(quiz, true));
+}
+
+}  // namespace
+}  // namespace orvella
