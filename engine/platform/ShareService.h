@@ -1,0 +1,43 @@
+// ShareService: hands a picture or a page link to whatever the platform shares with. One
+// interface, one backend per platform:
+// - the desktop (DesktopShareService): a picture is copied into the user's pictures folder, a
+//   link is put on the clipboard;
+// - Android: the host's share sheet through the host bridge (the host side comes with the
+//   Android work; there is no backend here yet).
+//
+// Every call answers once through its callback, on the main thread: what happened, with a short
+// text for the user ("saved to …", "copied") or the reason it failed.
+//
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace engine {
+
+struct ShareContent {
+    std::string title;
+    std::string text;
+};
+
+struct ShareResult {
+    enum class Status { Shared, Failed, Cancelled };
+    Status status = Status::Failed;
+    // Shared: where it went (a file path, "clipboard"); Failed: why.
+    std::string detail;
+};
+
+class ShareService {
+public:
+    using Done = std::function<void(const ShareResult&)>;
+
+    virtual ~ShareService() = default;
+    // `path` names a picture file on the device.
+    virtual void SharePicture(const std::string& path, const ShareContent& content, Done done) = 0;
+    // `thumbnailUrl` may be empty.
+    virtual void ShareLink(const std::string& url, const std::string& thumbnailUrl,
+                           const ShareContent& content, Done done) = 0;
+};
+
+}  // namespace engine
