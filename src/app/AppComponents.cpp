@@ -8,6 +8,7 @@
 #include "src/app/AudioManager.h"
 #include "src/app/ConfirmPanel.h"
 #include "src/app/GameManager.h"
+#include "src/app/GameShare.h"
 #include "src/app/LoadingPanel.h"
 #include "src/app/MainPanel.h"
 #include "src/app/MenuPanel.h"
@@ -29,6 +30,7 @@ void RegisterAppComponents(engine::ComponentRegistry& r) {
 
     r.Register<MainPanel>();
     r.Register<ConfirmPanel>();
+    r.Register<GameShare>();
     r.Register<LoadingPanel>();
     r.Register<WindowManager>();
     r.Register<AudioManager>();

@@ -72,7 +72,8 @@ std::int64_t MyUtils::GetTimeStamp(bool bflag) {
                  : duration_cast<milliseconds>(since).count();
 }
 
-std::optional<std::string> MyUtils::SavePhotoToLocal(std::span<const std::uint8_t> bytes) {
+std::optional<std::string> MyUtils::SavePhotoToLocal(std::span<const std::uint8_t> bytes,
+                                                     std::string_view extension) {
     if (bytes.empty()) {
         engine::Log::Info("图片数据为空!");
         return std::nullopt;
@@ -83,7 +84,7 @@ std::optional<std::string> MyUtils::SavePhotoToLocal(std::span<const std::uint8_
     engine::Scene* scene = engine::Scene::Active();
     std::string time = scene != nullptr ? scene->GetTime().TimeText() : std::string("0");
     std::erase(time, '.');
-    const std::string path = folder + "Orvella_" + time + ".jpg";
+    const std::string path = folder + "Orvella_" + time + std::string(extension);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));

@@ -48,9 +48,11 @@ public:
     // Time since 1970-01-01 00:00 UTC: seconds when bflag, else milliseconds.
     static std::int64_t GetTimeStamp(bool bflag);
 
-    // Writes JPEG bytes to "<local resource root>/DCIM/Orvella_<game time without its decimal
-    // point>.jpg" and answers the path; with no bytes logs "图片数据为空!" and answers none.
-    static std::optional<std::string> SavePhotoToLocal(std::span<const std::uint8_t> bytes);
+    // Writes picture bytes to "<local resource root>/DCIM/Orvella_<game time without its decimal
+    // point><extension>" and answers the path; with no bytes logs "图片数据为空!" and answers
+    // none. The extension names the bytes' format (a PNG capture is not a ".jpg").
+    static std::optional<std::string> SavePhotoToLocal(std::span<const std::uint8_t> bytes,
+                                                       std::string_view extension = ".jpg");
 };
 
 }  // namespace orvella

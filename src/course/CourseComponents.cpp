@@ -8,6 +8,7 @@
 #include "src/course/ListView.h"
 #include "src/course/ScrollRectCallback.h"
 #include "src/course/ScrollRectCenter.h"
+#include "src/course/SharePanel.h"
 #include "src/course/TestPanel.h"
 
 namespace orvella {
@@ -19,7 +20,8 @@ void RegisterCourseComponents(engine::ComponentRegistry& r) {
     r.Register<CoursePanel>();
     r.Register<CourseItem>();
     r.Register<CourseTestPanel>();
-    r.Register<TestPanel>();
+    r.Register<TestPanel>().Reference("Share", &TestPanel::Share);
+    r.Register<SharePanel>();
     r.Register<CenterOnItem>().Field("AutoFitter", &CenterOnItem::AutoFitter);
     r.Register<ScrollRectCenter>()
         .Field("scrollSpeed", &ScrollRectCenter::scrollSpeed)

@@ -23,6 +23,7 @@
 #include "src/content/ConfigManager.h"
 #include "src/content/ResourceManager.h"
 #include "src/course/QuizGrading.h"
+#include "src/course/SharePanel.h"
 #include "src/net/Constant.h"
 #include "src/net/ServerReply.h"
 #include "src/net/UserInfoManager.h"
@@ -57,7 +58,7 @@ bool confirmOpen() {
 }  // namespace
 
 // A copy is a window not yet opened: it keeps the template's settings only.
-TestPanel::TestPanel(const TestPanel& other) : Window(other) {}
+TestPanel::TestPanel(const TestPanel& other) : Window(other), Share(other.Share) {}
 
 void TestPanel::Awake() {
     // The openers start the attempt by name (the selection, the direct launch, the watch layout).
@@ -100,6 +101,10 @@ void TestPanel::findParts() {
     _btSubmit = card->Find("submit");
     if (engine::Image* img = imageOf(_btSubmit.Get())) _spBtSubmit = img->sprite;
     _settle = root.Find("settlement");
+    if (Share.Get() == nullptr) {
+        if (engine::SceneObject* share = root.Find("Share")) Share = share->GetComponent<SharePanel>();
+    }
+    if (SharePanel* share = Share.Get()) share->GetSceneObject().SetActive(false);
     if (engine::SceneObject* s = _settle.Get()) _light = s->Find("light");
 
     const float rate = game.GetMainPanel() != nullptr ? game.GetMainPanel()->GetScreenAutoSizeRate()
@@ -181,10 +186,39 @@ void TestPanel::wireButtons() {
                 *submit, [self] { if (TestPanel* p = self.Get()) p->submit(p->_strCurOpt); }, true);
         }
     }
-    // Sharing is not offered yet: the button stays hidden rather than doing nothing.
-    setActive(root.Find("share"), false);
+    // Channels whose hosts have no sharing, and the watch, show no share button.
+    const SignalType sig = game.Signal;
+    const bool shareOffered = !game.WatchMode && Share.Get() != nullptr &&
+                              sig != SignalType::duzodAudio && sig != SignalType::rezerar &&
+                              sig != SignalType::didaduvari && sig != SignalType::rivereva &&
+                              sig != SignalType::darodidud;
+    engine::SceneObject* share = root.Find("share");
+    setActive(share, shareOffered);
+    if (engine::SceneObject* button = share != nullptr ? share->Find("share") : nullptr;
+        button != nullptr && shareOffered) {
+        MyUtils::AddButtonListener(
+            *button, [self] { if (TestPanel* p = self.Get()) p->onShare(); }, true);
+    }
     setActive(root.Find("tip"), game.RemoteControl);
     setActive(_btSubmit.Get(), !game.RemoteControl);
+}
+
+void TestPanel::onShare() {
+    SharePanel* share = Share.Get();
+    if (share == nullptr || _testList.empty()) {
+        return;
+    }
+    const bool last = _curIndex + 1 >= static_cast<int>(_testList.size());
+    if (_bSubmited && !_bResultShown && !last) {
+        return;  // the card is on its way to the next question
+    }
+    if (_bResultShown) {
+        share->ShowScoreShare(_score, _comments, _stars, _abAtlas);
+        return;
+    }
+    const TestInfo& q = _testList[static_cast<size_t>(_curIndex)];
+    engine::RawImage* img = _img.Get();
+    share->ShowTestShare(img != nullptr ? img->texture : nullptr, q.Title, q.Options);
 }
 
 engine::SceneObject* TestPanel::option(const std::string& letter) const {

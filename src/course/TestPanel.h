@@ -42,6 +42,8 @@ class Text;
 
 namespace orvella {
 
+class SharePanel;
+
 class TestPanel : public Window {
     ORVELLA_COMPONENT(TestPanel)
 
@@ -59,6 +61,9 @@ public:
     static constexpr const char* QUIT_SOUND = "sounds/test/quit";
     static constexpr const char* QUIT_QUESTION = "小朋友,你要退出挑战吗？";
     static constexpr const char* NO_CHOICE_TOAST = "请选择一个答案!";
+
+    // The share card over the quiz (the template's "Share"; found by name when not set).
+    engine::Ref<SharePanel> Share;
 
     TestPanel() = default;
     TestPanel(const TestPanel& other);
@@ -110,6 +115,7 @@ private:
     engine::Coroutine focusNextFrame(engine::Ref<engine::SceneObject> target, bool optionsRead);
     engine::SceneObject* option(const std::string& letter) const;
     void hideSelection();
+    void onShare();
 
     std::string _strCourseTest = "test/";
     std::string _curCourseId;

@@ -18,12 +18,14 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DesktopHostBridge.h"
+#include "engine/platform/DesktopShareService.h"
 #include "engine/platform/DesktopOptions.h"
 #include "engine/platform/DesktopPlatform.h"
 #include "engine/render3d/Scene3dPass.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/UiDraw.h"
 #include "src/app/GameManager.h"
+#include "src/app/GameShare.h"
 #include "src/app/MenuPanel.h"
 #include "src/config/AppConfig.h"
 #include "src/content/ConfigManager.h"
@@ -137,12 +139,16 @@ int RunOrvella(int argc, const char* const* argv) {
 
     engine::DesktopHostBridge host;
     engine::HostBridge::SetCurrent(&host);
+    // Pictures to the user's pictures folder, links to the clipboard.
+    engine::DesktopShareService share;
+    GameShare::SetService(&share);
 
     int status = 0;
     {
         engine::Engine engine;
         auto platform = engine::DesktopPlatform::Create(engine, *desktop);
         if (platform == nullptr) {
+            GameShare::SetService(nullptr);
             engine::HostBridge::SetCurrent(nullptr);
             return 1;
         }
@@ -156,6 +162,7 @@ int RunOrvella(int argc, const char* const* argv) {
         });
         AppAssembly app(engine, {&config, dataFolder, launch->offline});
         if (!app.Start()) {
+            GameShare::SetService(nullptr);
             engine::HostBridge::SetCurrent(nullptr);
             return 1;
         }
@@ -213,6 +220,7 @@ int RunOrvella(int argc, const char* const* argv) {
             }
         }
     }
+    GameShare::SetService(nullptr);
     engine::HostBridge::SetCurrent(nullptr);
     return status;
 }

@@ -74,12 +74,9 @@ std::vector<TestInfo> MakeQuestions(int count, int twoOptions) {
 }
 
 void QuizFixture::SetUp() {
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        RegisterCourseComponents(engine::ComponentRegistry::Default());
-        RegisterContentDecoders();
-    }
+    // Each test's engine has its own registry.
+    RegisterCourseComponents(engine::ComponentRegistry::Default());
+    RegisterContentDecoders();
     setenv("ORVELLA_NO_SECRET_SERVICE", "1", 1);  // the encrypted file store in the folder
     ContentShellFixture::SetUp();
     SetCurrentAppVersion("2.3.0");

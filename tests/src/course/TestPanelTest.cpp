@@ -11,11 +11,15 @@
 
 #include "QuizFixture.h"
 #include "engine/core/KeyCode.h"
+#include "engine/platform/ShareService.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/RenderPipeline.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "src/app/GameManager.h"
+#include "src/app/GameShare.h"
 #include "src/app/WindowManager.h"
 #include "engine/bundle/AssetBundle.h"
 #include "src/content/ResourceManager.h"
@@ -101,7 +105,7 @@ TEST_F(TestPanelTest, AQuestionIsShownReadAndAnsweredByTouchAndPressesDuringTheS
     EXPECT_EQ(Text(Option(quiz, "B")->Find("Text")), q.Options[1]);
     EXPECT_NE(quiz->Card()->Find("Image/RawImage")->GetComponent<engine::RawImage>()->texture,
               nullptr);
-    EXPECT_FALSE(Find("TestPanel/share")->ActiveSelf());  // not offered yet: no dead button
+    EXPECT_TRUE(Find("TestPanel/share")->ActiveSelf());
 
     // Submitting with no option chosen only asks for one.
     TapObject(quiz->Card()->Find("submit"));
@@ -329,7 +333,143 @@ TEST_F(TestPanelTest, TheWatchLayoutUsesTheSmallCard) {
     auto* rt = engine::AsRectTransform(quiz->ResultCard()->GetTransform());
     EXPECT_EQ(rt->Rect().width, 600.0f);
     EXPECT_EQ(rt->Rect().height, 500.0f);
+    EXPECT_FALSE(Find("TestPanel/share")->ActiveSelf());
     ASSERT_NO_FATAL_FAILURE(Answer(quiz, true));
+}
+
+}  // namespace
+}  // namespace orvella
+
+namespace orvella {
+namespace {
+
+// Records what is shared, and answers "shared".
+class RecordingShare : public engine::ShareService {
+public:
+    void SharePicture(const std::string& path, const engine::ShareContent& c, Done done) override {
+        pictures.push_back(path);
+        contents.push_back(c);
+        done({engine::ShareResult::Status::Shared, path});
+    }
+    void ShareLink(const std::string& url, const std::string&, const engine::ShareContent& c,
+                   Done done) override {
+        links.push_back(url);
+        contents.push_back(c);
+        done({engine::ShareResult::Status::Shared, "clipboard"});
+    }
+    std::vector<std::string> pictures, links;
+    std::vector<engine::ShareContent> contents;
+};
+
+class QuizShareTest : public TestPanelTest {
+protected:
+    void SetUp() override {
+        TestPanelTest::SetUp();
+        GameShare::SetService(&share);
+    }
+    void TearDown() override {
+        GameShare::SetService(nullptr);
+        engine::RenderPipeline::Reset();
+        TestPanelTest::TearDown();
+    }
+    // Draws frames the way the platform does, so the capture's pass runs.
+    bool DrawUntil(const std::function<bool()>& condition) {
+        return Until([&] {
+            engine::RenderPipeline::RenderFrame(renderer, 1280, 720);
+            return condition();
+        });
+    }
+    RecordingShare share;
+    engine::NullRenderer renderer;
+};
+
+TEST_F(QuizShareTest, AQuestionIsSharedAsAPictureOfItsCardWithItsOptionSlots) {
+    writeCourse("insect", testing::MakeQuestions(4, 3), root);
+    TestPanel* quiz = OpenQuiz("4");
+    ASSERT_NE(quiz, nullptr);
+    // Move on to the two-option question.
+    while (quiz->Questions()[static_cast<size_t>(quiz->CurrentIndex())].Options.size() != 2) {
+        ASSERT_NO_FATAL_FAILURE(Answer(quiz, true));
+    }
+    engine::SceneObject* button = Find("TestPanel/share/share");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(Find("TestPanel/share")->ActiveSelf());
+    Press("TestPanel/share/share");
+    harness.Step(1);
+    ASSERT_TRUE(Find("TestPanel/Share")->ActiveSelf());
+    engine::SceneObject* card = Find("TestPanel/Share/TestShare");
+    ASSERT_TRUE(card->ActiveSelf());
+    const TestInfo& q = quiz->Questions()[static_cast<size_t>(quiz->CurrentIndex())];
+    EXPECT_EQ(Text(card->Find("Text")), q.Title);
+    EXPECT_TRUE(card->Find("quation/A")->ActiveSelf());
+    EXPECT_TRUE(card->Find("quation/B")->ActiveSelf());
+    EXPECT_FALSE(card->Find("quation/C")->ActiveSelf());
+    EXPECT_EQ(Text(card->Find("quation/B/Text")), q.Options[1]);
+    EXPECT_FALSE(Find("TestPanel/Share/ScoreShare")->ActiveSelf());
+
+    Press("TestPanel/Share/share");
+    harness.Step(1);
+    EXPECT_TRUE(harness.Log().Contains("SHARE: x:190, y:160, width:900, height:460"))
+        << harness.Log().Text();
+    ASSERT_TRUE(DrawUntil([&] { return !share.pictures.empty(); }));
+    EXPECT_EQ(share.contents[0].text, GameShare::PICTURE_TEXT);
+    EXPECT_EQ(share.contents[0].title, GameShare::TITLE);
+    EXPECT_NE(share.pictures[0].find("/DCIM/Orvella_"), std::string::npos);
+    EXPECT_EQ(share.pictures[0].substr(share.pictures[0].size() - 4), ".png");
+    EXPECT_TRUE(Toasted(GameShare::SHARED_PICTURE_TOAST));
+
+    Press("TestPanel/Share/back");
+    harness.Step(1);
+    EXPECT_FALSE(Find("TestPanel/Share")->ActiveSelf());
+}
+
+TEST_F(QuizShareTest, TheResultIsSharedWithItsStarsAndBothCardsGoQuestionFirst) {
+    TestPanel* quiz = OpenQuiz("1");
+    ASSERT_NE(quiz, nullptr);
+    ASSERT_NO_FATAL_FAILURE(AnswerAll(quiz, 6));
+    Press("TestPanel/share/share");
+    harness.Step(1);
+    engine::SceneObject* card = Find("TestPanel/Share/ScoreShare");
+    ASSERT_TRUE(card->ActiveSelf());
+    EXPECT_EQ(Text(card->Find("kuang/score")), "<size=60>60</size><size=35>分</size>");
+    EXPECT_EQ(Text(card->Find("kuang/comments")), "有进步了，继续努力");
+    std::vector<engine::SpritePtr> stars;
+    for (engine::SceneObject* s : card->Find("kuang/star")->Children()) {
+        stars.push_back(s->GetComponent<engine::Image>()->sprite);
+    }
+    ASSERT_EQ(stars.size(), 5u);
+    EXPECT_EQ(stars[0], stars[1]);
+    EXPECT_NE(stars[1], stars[2]);  // two full, three empty
+    EXPECT_EQ(stars[2], stars[4]);
+
+    // Both cards shown: two pictures, the question's first (its rectangle is the wider one).
+    Find("TestPanel/Share/TestShare")->SetActive(true);
+    Press("TestPanel/Share/share");
+    ASSERT_TRUE(DrawUntil([&] { return share.pictures.size() == 2; }));
+    const std::string log = harness.Log().Text();
+    EXPECT_LT(log.find("width:900"), log.find("width:620"));
+}
+
+TEST_F(QuizShareTest, AnEmptyLinkOrPictureSharesNothingAndTheAppPageGoesToTheService) {
+    GameShare* game = GameShare::Instance();
+    ASSERT_NE(game, nullptr);
+    game->ShareAppUrl("");
+    game->ShareImg("");
+    game->SaveImgAndShare({});
+    EXPECT_TRUE(share.links.empty());
+    EXPECT_TRUE(share.pictures.empty());
+    game->ShareAppUrl("https://example.org/orvella");
+    ASSERT_EQ(share.links.size(), 1u);
+    EXPECT_EQ(share.contents[0].text, GameShare::PAGE_TEXT);
+    EXPECT_TRUE(Toasted(GameShare::SHARED_LINK_TOAST));
+}
+
+TEST_F(QuizShareTest, ChannelsWithoutSharingShowNoShareButton) {
+    GameManager::Instance().Signal = SignalType::didaduvari;
+    TestPanel* quiz = OpenQuiz("1");
+    ASSERT_NE(quiz, nullptr);
+    EXPECT_FALSE(Find("TestPanel/share")->ActiveSelf());
+    GameManager::Instance().Signal = SignalType::tarv;
 }
 
 }  // namespace
