@@ -272,6 +272,7 @@ void TestPanel::initTitle(int index) {
     _strAbPic = "course/" + _courseName + "/atlas/knowpoint/" + picBundle;
     _strAbSounds = _strCourseTest + _courseName + "/sounds/" + q.Id;
     _bAsking = false;
+    _bCardIn = false;
     _bMovingOn = false;
     const int token = ++_token;
     engine::Ref<TestPanel> self(this);
@@ -322,7 +323,8 @@ void TestPanel::onPicture(int, std::shared_ptr<engine::AssetBundle>) {
     }
     engine::Transform& t = card->GetTransform();
     engine::KillTweens(card);
-    t.SetLocalPosition(glm::vec3(CARD_OFF_RIGHT, 0.0f, 0.0f));
+    // From the right at the card's own height (the template places it below the counter).
+    t.SetLocalPosition(glm::vec3(CARD_OFF_RIGHT, t.LocalPosition().y, 0.0f));
     engine::DoLocalMoveX(t, 0.0f, SLIDE_SECONDS).SetEase(engine::Ease::Linear);
 }
 
@@ -333,6 +335,14 @@ void TestPanel::onSounds(int, int index, std::shared_ptr<engine::AssetBundle> bu
     _curAbSounds = std::move(bundle);
     _curIndex = index;
     playTitleAudio();
+    logWhenReady();
+}
+
+// One line once a question is on the screen and open for answers (tours and logs wait for it).
+void TestPanel::logWhenReady() {
+    if (_bCardIn && _bAsking) {
+        engine::Log::Info("COURSE: question {}/{} is ready", _curIndex + 1, _testList.size());
+    }
 }
 
 void TestPanel::releaseLastAb() {
@@ -479,6 +489,8 @@ void TestPanel::moveOn() {
 void TestPanel::settle() {
     releaseLastAb();
     _bAsking = false;
+    // The question card waits off the screen; on a wide screen its edge would still show.
+    setActive(_window.Get(), false);
     _score = QUIZ_POINTS_PER_RIGHT * _rightNum;
     const QuizGrade grade = GradeScore(_score);
     _stars = grade.stars;
@@ -585,10 +597,14 @@ void TestPanel::saveScore() {
     web->HttpRequest(std::move(fields), Constant::HTTP_SAVE_USER_TEST_GRADE,
                      [self, course, score](const std::string& code, const nlohmann::json& reply) {
                          if (code == "1000") {
+                             engine::Log::Info("COURSE: the grade {} of course {} is saved",
+                                               score, course);
                              if (UserInfoManager* u = UserInfoManager::Instance()) {
                                  u->SetTestScore(course, std::to_string(score));
                              }
                          } else {
+                             engine::Log::Warn("COURSE: the grade of course {} was refused: {}",
+                                               course, code);
                              Toast::Show(ReplyText(reply, "desc").value_or(""));
                          }
                          if (TestPanel* p = self.Get()) p->_bQuit = true;
@@ -601,6 +617,7 @@ void TestPanel::again() {
     }
     _bResultShown = false;
     setActive(_settle.Get(), false);
+    setActive(_window.Get(), true);
     setActive(GetSceneObject().Find("mask"), false);
     if (engine::SceneObject* light = _light.Get()) engine::KillTweens(light);
     if (engine::Text* c = _progress.Get()) c->GetSceneObject().SetActive(true);

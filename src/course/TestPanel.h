@@ -103,6 +103,7 @@ private:
     void onPicture(int token, std::shared_ptr<engine::AssetBundle> bundle);
     void onSounds(int token, int index, std::shared_ptr<engine::AssetBundle> bundle);
     void releaseLastAb();
+    void logWhenReady();
     void playTitleAudio();
     void playOptAudio(const std::string& letter);
     void readFrom(int clip);
@@ -131,6 +132,7 @@ private:
     bool _bSubmited = false;
     bool _bAsking = false;
     bool _bMovingOn = false;
+    bool _bCardIn = false;  // the card has slid in
     bool _bResultShown = false;
     int _rightNum = 0;
     int _score = 0;

@@ -228,11 +228,11 @@ Image CourseCard(const CourseEntry& c, bool selected, const Image& icon) {
     return cv.ToImage();
 }
 
+// The test selection's course picture: no name on it, the window writes the name under it.
 Image CourseBadge(const CourseEntry& c, const Image& icon) {
     Canvas cv(260, 260);
     cv.Circle(130, 130, 120, Hex(CourseColour(c)), WHITE, 8);
-    cv.Paste(icon, 35, 25, 190, 190);
-    cv.Text(c.chinese, 130, 222, 32, WHITE, false, Darker(CourseColour(c), 0.5f));
+    cv.Paste(icon, 35, 35, 190, 190);
     return cv.ToImage();
 }
 

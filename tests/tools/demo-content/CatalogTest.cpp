@@ -104,6 +104,7 @@ TEST(Catalog, CoursesCoverTheDemoPromise) {
 }
 
 TEST(Catalog, QuizzesAreCompleteAndPointAtExistingPictures) {
+    int twoOptionQuestions = 0;
     for (const auto& c : Courses()) {
         if (!c.published) continue;
         EXPECT_GE(c.questions.size(), 10u) << c.name;
@@ -111,11 +112,15 @@ TEST(Catalog, QuizzesAreCompleteAndPointAtExistingPictures) {
         for (const auto& q : c.questions) {
             EXPECT_TRUE(ids.insert(q.id).second) << c.name << " duplicate question " << q.id;
             ExpectPlainText(q.title, c.name + " q" + q.id);
-            ASSERT_EQ(3u, q.options.size()) << c.name << " q" << q.id;
+            // Two or three options; the quiz hides the third slot of a two-option question.
+            ASSERT_TRUE(q.options.size() == 2 || q.options.size() == 3) << c.name << " q" << q.id;
+            twoOptionQuestions += q.options.size() == 2;
             std::set<std::string> distinct(q.options.begin(), q.options.end());
-            EXPECT_EQ(3u, distinct.size()) << c.name << " q" << q.id;
+            EXPECT_EQ(q.options.size(), distinct.size()) << c.name << " q" << q.id;
             for (const auto& o : q.options) ExpectPlainText(o, c.name + " q" + q.id, true);
-            EXPECT_TRUE(q.right == "A" || q.right == "B" || q.right == "C") << q.right;
+            const std::string letters = q.options.size() == 2 ? "AB" : "ABC";
+            EXPECT_TRUE(q.right.size() == 1 && letters.find(q.right) != std::string::npos)
+                << c.name << " q" << q.id << ": " << q.right;
             const auto us = q.picture.find('_');
             ASSERT_NE(std::string::npos, us) << q.picture;
             const std::string model = q.picture.substr(0, us);
@@ -127,6 +132,7 @@ TEST(Catalog, QuizzesAreCompleteAndPointAtExistingPictures) {
             EXPECT_TRUE(found) << c.name << " q" << q.id << " picture " << q.picture;
         }
     }
+    EXPECT_GE(twoOptionQuestions, 1);  // the quiz's layout with two options is shown too
 }
 
 TEST(Catalog, GrowthStagesNameEveryStageOfTheGrowthTable) {

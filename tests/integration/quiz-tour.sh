@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The quiz's tour (scripts/quiz-tour.txt) on the orvella program against the demo server: a
+# first start signs in and brings the main packages onto the device, a second plays the tour.
+# Its pictures are kept in BUILD_DIR/artifacts/quiz-tour to be looked at. Sharing saves into a
+# pictures folder of the scratch home, never the user's.
+#
+#   quiz-tour.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+src=$2
+# shellcheck source=live-demo-server.sh
+source "$(dirname "${BASH_SOURCE[0]}")/live-demo-server.sh"
+start_demo_server
+
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config SDL_VIDEODRIVER=offscreen
+unset XDG_PICTURES_DIR
+mkdir -p "$HOME"
+data=$work/data
+shots=$build/artifacts/quiz-tour
+rm -rf "$shots"
+mkdir -p "$shots"
+run() {
+  ORVELLA_DATA_DIR="$data" "$build/src/main/orvella" --config "$work/app/orvella.json" \
+    --offscreen --no-audio --no-control-socket --simulated 900 "$@"
+}
+run --screenshot "$work/first.png" --after 20 >"$work/first.log" 2>&1 ||
+  fail "first start: $(tail -5 "$work/first.log")"
+set +e
+run --tour "$src/scripts/quiz-tour.txt" --tour-shots "$shots" >"$shots/app.log" 2>&1
+status=$?
+set -e
+if [[ $status -ne 0 ]]; then
+  fail "the tour (status $status): $(grep -m 1 -o 'TOUR: .*' "$shots/app.log" || tail -5 "$shots/app.log")"
+fi
+ls "$HOME/Pictures"/Orvella_*.png >/dev/null 2>&1 || fail "the shared picture is not in the pictures folder"
+echo "quiz tour: pictures in $shots"
