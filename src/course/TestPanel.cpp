@@ -325,7 +325,16 @@ void TestPanel::onPicture(int, std::shared_ptr<engine::AssetBundle>) {
     engine::KillTweens(card);
     // From the right at the card's own height (the template places it below the counter).
     t.SetLocalPosition(glm::vec3(CARD_OFF_RIGHT, t.LocalPosition().y, 0.0f));
-    engine::DoLocalMoveX(t, 0.0f, SLIDE_SECONDS).SetEase(engine::Ease::Linear);
+    engine::Ref<TestPanel> self(this);
+    const int token = _token;
+    engine::DoLocalMoveX(t, 0.0f, SLIDE_SECONDS)
+        .SetEase(engine::Ease::Linear)
+        .OnComplete([self, token] {
+            TestPanel* p = self.Get();
+            if (p == nullptr || p->IsClosed() || token != p->_token) return;
+            p->_bCardIn = true;
+            p->logWhenReady();
+        });
 }
 
 void TestPanel::onSounds(int, int index, std::shared_ptr<engine::AssetBundle> bundle) {

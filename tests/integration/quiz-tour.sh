@@ -32,5 +32,7 @@ set -e
 if [[ $status -ne 0 ]]; then
   fail "the tour (status $status): $(grep -m 1 -o 'TOUR: .*' "$shots/app.log" || tail -5 "$shots/app.log")"
 fi
-ls "$HOME/Pictures"/Orvella_*.png >/dev/null 2>&1 || fail "the shared picture is not in the pictures folder"
+shared=$(ls "$HOME/Pictures"/Orvella_*.png 2>/dev/null | head -n 1)
+[[ -n $shared ]] || fail "the shared picture is not in the pictures folder"
+cp "$shared" "$shots/shared.png"
 echo "quiz tour: pictures in $shots"

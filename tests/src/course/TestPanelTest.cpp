@@ -102,6 +102,7 @@ TEST_F(TestPanelTest, AQuestionIsShownReadAndAnsweredByTouchAndPressesDuringTheS
     const TestInfo q = quiz->Questions()[0];
     EXPECT_EQ(Text(quiz->Card()->Find("Text")), q.Title);
     EXPECT_EQ(Text(Find("TestPanel/progress")), "1/10");
+    EXPECT_TRUE(harness.Log().Contains("question 1/10 is ready"));
     EXPECT_EQ(Text(Option(quiz, "B")->Find("Text")), q.Options[1]);
     EXPECT_NE(quiz->Card()->Find("Image/RawImage")->GetComponent<engine::RawImage>()->texture,
               nullptr);
