@@ -32,7 +32,7 @@ class ShareService {
 public:
     using Done = std::function<void(const ShareResult&)>;
 
-    virtual ~ShareService() = default;
+    virtual ~ShareService();
     // `path` names a picture file on the device.
     virtual void SharePicture(const std::string& path, const ShareContent& content, Done done) = 0;
     // `thumbnailUrl` may be empty.
