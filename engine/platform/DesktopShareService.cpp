@@ -32,8 +32,8 @@ bool safeFolder(const fs::path& p) {
 fs::path freeName(const fs::path& folder, const fs::path& name) {
     fs::path candidate = folder / name;
     for (int n = 2; fs::exists(candidate) && n < 10000; ++n) {
-        candidate = folder / (name.stem().string() + "-" + std::to_string(n) +
-                              name.extension().string());
+        candidate =
+            folder / (name.stem().string() + "-" + std::to_string(n) + name.extension().string());
     }
     return candidate;
 }
@@ -48,10 +48,12 @@ std::optional<fs::path> ParseXdgPicturesDir(std::string_view text, const fs::pat
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(at, end - at);
         at = end + 1;
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
         if (line.substr(0, KEY.size()) != KEY) continue;
         std::string_view value = line.substr(KEY.size());
-        while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.remove_suffix(1);
+        while (!value.empty() && (value.back() == '\r' || value.back() == ' '))
+            value.remove_suffix(1);
         if (value.size() < 2 || value.front() != '"' || value.back() != '"') return std::nullopt;
         value = value.substr(1, value.size() - 2);
         fs::path folder;

@@ -19,7 +19,7 @@ inline constexpr int QUIZ_QUESTION_LIMIT = 10;
 inline constexpr int QUIZ_POINTS_PER_RIGHT = 100 / QUIZ_QUESTION_LIMIT;
 
 struct QuizGrade {
-    int stars = 0;            // 0 … 5; 0 for a score outside 0 … 100
+    int stars = 0;             // 0 … 5; 0 for a score outside 0 … 100
     std::string_view comment;  // empty for 0 stars (the caller keeps its previous comment)
 };
 

@@ -57,11 +57,19 @@ void SharePanel::wire() {
     engine::Ref<SharePanel> self(this);
     if (engine::SceneObject* share = root.Find("share")) {
         MyUtils::AddButtonListener(
-            *share, [self] { if (SharePanel* p = self.Get()) p->ShareShown(); }, true);
+            *share,
+            [self] {
+                if (SharePanel* p = self.Get()) p->ShareShown();
+            },
+            true);
     }
     if (engine::SceneObject* back = root.Find("back")) {
         MyUtils::AddButtonListener(
-            *back, [self] { if (SharePanel* p = self.Get()) p->Hide(); }, true);
+            *back,
+            [self] {
+                if (SharePanel* p = self.Get()) p->Hide();
+            },
+            true);
     }
 }
 
@@ -112,7 +120,7 @@ void SharePanel::ShowScoreShare(int score, const std::string& comment, int starN
             for (engine::SceneObject* slot : stars->Children()) {
                 if (auto* img = slot->GetComponent<engine::Image>()) {
                     if (auto s = atlas->LoadAsset<engine::Sprite>(i < starNum ? "star_full"
-                                                                                : "star_empty")) {
+                                                                              : "star_empty")) {
                         img->sprite = s.Lock();
                     }
                     img->SetVerticesDirty();
@@ -151,13 +159,14 @@ void SharePanel::share(engine::SceneObject& card) {
     // The canvas places the UI in screen pixels: the card's world point is its screen point and
     // its world scale turns canvas units into pixels (the canvas scaler's and the screen rate's).
     const glm::vec3 at = card.GetTransform().Position();
-    const engine::IntRect rect = ShareCaptureRect(
-        glm::vec2(at), glm::vec2(rt->Rect().width, rt->Rect().height), rt->Pivot(),
-        card.GetTransform().LossyScale().x);
+    const engine::IntRect rect =
+        ShareCaptureRect(glm::vec2(at), glm::vec2(rt->Rect().width, rt->Rect().height), rt->Pivot(),
+                         card.GetTransform().LossyScale().x);
     engine::Log::Info("SHARE: x:{}, y:{}, width:{}, height:{}", rect.x, rect.y, rect.width,
                       rect.height);
     if (!_capture) _capture = std::make_unique<engine::ScreenRectCapture>();
-    if (!_encoder) _encoder = std::make_unique<engine::AsyncPngEncoder>(engine->GetMainThreadQueue());
+    if (!_encoder)
+        _encoder = std::make_unique<engine::AsyncPngEncoder>(engine->GetMainThreadQueue());
     ++_inFlight;
     engine::Ref<SharePanel> self(this);
     _capture->Request(rect, [self](engine::TexturePtr picture) {

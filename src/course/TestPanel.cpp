@@ -75,7 +75,8 @@ void TestPanel::Init() {
         TestPanel* p = self.Get();
         if (p == nullptr || p->IsClosed()) return;
         p->_abAtlas = std::move(b);
-        if (!p->_abAtlas) engine::Log::Error("COURSE: the quiz has no medal atlas {}", ATLAS_BUNDLE);
+        if (!p->_abAtlas)
+            engine::Log::Error("COURSE: the quiz has no medal atlas {}", ATLAS_BUNDLE);
     });
     wireButtons();
 }
@@ -102,13 +103,14 @@ void TestPanel::findParts() {
     if (engine::Image* img = imageOf(_btSubmit.Get())) _spBtSubmit = img->sprite;
     _settle = root.Find("settlement");
     if (Share.Get() == nullptr) {
-        if (engine::SceneObject* share = root.Find("Share")) Share = share->GetComponent<SharePanel>();
+        if (engine::SceneObject* share = root.Find("Share"))
+            Share = share->GetComponent<SharePanel>();
     }
     if (SharePanel* share = Share.Get()) share->GetSceneObject().SetActive(false);
     if (engine::SceneObject* s = _settle.Get()) _light = s->Find("light");
 
-    const float rate = game.GetMainPanel() != nullptr ? game.GetMainPanel()->GetScreenAutoSizeRate()
-                                                      : 1.0f;
+    const float rate =
+        game.GetMainPanel() != nullptr ? game.GetMainPanel()->GetScreenAutoSizeRate() : 1.0f;
     card->GetTransform().SetLocalScale(glm::vec3(rate));
     if (engine::SceneObject* s = _settle.Get()) {
         s->GetTransform().SetLocalScale(glm::vec3(rate));
@@ -127,7 +129,11 @@ void TestPanel::wireButtons() {
     engine::Ref<TestPanel> self(this);
     if (engine::SceneObject* play = _play.Get()) {
         MyUtils::AddButtonListener(
-            *play, [self] { if (TestPanel* p = self.Get()) p->playTitleAudio(); }, true);
+            *play,
+            [self] {
+                if (TestPanel* p = self.Get()) p->playTitleAudio();
+            },
+            true);
     }
     if (engine::SceneObject* s = _settle.Get()) {
         if (engine::SceneObject* back = s->Find("back")) {
@@ -145,7 +151,11 @@ void TestPanel::wireButtons() {
         }
         if (engine::SceneObject* again = s->Find("again")) {
             MyUtils::AddButtonListener(
-                *again, [self] { if (TestPanel* p = self.Get()) p->again(); }, true);
+                *again,
+                [self] {
+                    if (TestPanel* p = self.Get()) p->again();
+                },
+                true);
         }
     }
     if (engine::SceneObject* back = root.Find("back"); back != nullptr && back->Parent() == &root) {
@@ -175,15 +185,20 @@ void TestPanel::wireButtons() {
             });
         } else {
             MyUtils::RemoveButtonHighPress(*opt);
-            MyUtils::AddButtonListener(
-                *opt, [self, l] { if (TestPanel* p = self.Get()) p->SelectOption(l); });
+            MyUtils::AddButtonListener(*opt, [self, l] {
+                if (TestPanel* p = self.Get()) p->SelectOption(l);
+            });
         }
     }
     if (!game.RemoteControl) {
         if (engine::SceneObject* play = _play.Get()) MyUtils::RemoveButtonHighPress(*play);
         if (engine::SceneObject* submit = _btSubmit.Get()) {
             MyUtils::AddButtonListener(
-                *submit, [self] { if (TestPanel* p = self.Get()) p->submit(p->_strCurOpt); }, true);
+                *submit,
+                [self] {
+                    if (TestPanel* p = self.Get()) p->submit(p->_strCurOpt);
+                },
+                true);
         }
     }
     // Channels whose hosts have no sharing, and the watch, show no share button.
@@ -197,7 +212,11 @@ void TestPanel::wireButtons() {
     if (engine::SceneObject* button = share != nullptr ? share->Find("share") : nullptr;
         button != nullptr && shareOffered) {
         MyUtils::AddButtonListener(
-            *button, [self] { if (TestPanel* p = self.Get()) p->onShare(); }, true);
+            *button,
+            [self] {
+                if (TestPanel* p = self.Get()) p->onShare();
+            },
+            true);
     }
     setActive(root.Find("tip"), game.RemoteControl);
     setActive(_btSubmit.Get(), !game.RemoteControl);
@@ -504,8 +523,8 @@ void TestPanel::settle() {
     const QuizGrade grade = GradeScore(_score);
     _stars = grade.stars;
     if (!grade.comment.empty()) _comments = std::string(grade.comment);
-    const std::string result = "<size=50>" + std::to_string(_score) +
-                               "</size><size=30>分</size>  " + _comments;
+    const std::string result =
+        "<size=50>" + std::to_string(_score) + "</size><size=30>分</size>  " + _comments;
     engine::SceneObject* card = _settle.Get();
     if (card == nullptr) {
         saveScore();
@@ -596,28 +615,26 @@ void TestPanel::saveScore() {
         engine::Log::Warn("COURSE: no server to save the grade of course {}", _curCourseId);
         return;
     }
-    FieldMap fields{{"token", user->GetToken()},
-                    {"appId", _curCourseId},
-                    {"grade", std::to_string(_score)}};
+    FieldMap fields{
+        {"token", user->GetToken()}, {"appId", _curCourseId}, {"grade", std::to_string(_score)}};
     engine::Ref<TestPanel> self(this);
     const std::string course = _curCourseId;
     const int score = _score;
     // The grade is kept when the server accepts it even if the child has left the quiz by then.
-    web->HttpRequest(std::move(fields), Constant::HTTP_SAVE_USER_TEST_GRADE,
-                     [self, course, score](const std::string& code, const nlohmann::json& reply) {
-                         if (code == "1000") {
-                             engine::Log::Info("COURSE: the grade {} of course {} is saved",
-                                               score, course);
-                             if (UserInfoManager* u = UserInfoManager::Instance()) {
-                                 u->SetTestScore(course, std::to_string(score));
-                             }
-                         } else {
-                             engine::Log::Warn("COURSE: the grade of course {} was refused: {}",
-                                               course, code);
-                             Toast::Show(ReplyText(reply, "desc").value_or(""));
-                         }
-                         if (TestPanel* p = self.Get()) p->_bQuit = true;
-                     });
+    web->HttpRequest(
+        std::move(fields), Constant::HTTP_SAVE_USER_TEST_GRADE,
+        [self, course, score](const std::string& code, const nlohmann::json& reply) {
+            if (code == "1000") {
+                engine::Log::Info("COURSE: the grade {} of course {} is saved", score, course);
+                if (UserInfoManager* u = UserInfoManager::Instance()) {
+                    u->SetTestScore(course, std::to_string(score));
+                }
+            } else {
+                engine::Log::Warn("COURSE: the grade of course {} was refused: {}", course, code);
+                Toast::Show(ReplyText(reply, "desc").value_or(""));
+            }
+            if (TestPanel* p = self.Get()) p->_bQuit = true;
+        });
 }
 
 void TestPanel::again() {
@@ -696,7 +713,8 @@ void TestPanel::close() {
     if (game.WatchMode) {
         MainPanel* main = game.GetMainPanel();
         engine::SceneObject* high = main != nullptr ? main->GetHighPanel() : nullptr;
-        if (engine::SceneObject* select = high != nullptr ? high->Find("ModelSelectPanel") : nullptr) {
+        if (engine::SceneObject* select =
+                high != nullptr ? high->Find("ModelSelectPanel") : nullptr) {
             select->SetActive(true);
         }
         AudioManager::Instance().PlayBgSound("sounds/main_bg");

@@ -21,7 +21,8 @@ TEST(DesktopShareServiceTest, ThePicturesFolderOfAUserDirsFile) {
     };
     for (const Case c : {
              Case{"XDG_PICTURES_DIR=\"$HOME/Pictures\"\n", "/home/kid/Pictures"},
-             Case{"# comment\nXDG_MUSIC_DIR=\"$HOME/Music\"\n  XDG_PICTURES_DIR=\"$HOME/Bilder\"\r\n",
+             Case{"# comment\nXDG_MUSIC_DIR=\"$HOME/Music\"\n  "
+                  "XDG_PICTURES_DIR=\"$HOME/Bilder\"\r\n",
                   "/home/kid/Bilder"},
              Case{"XDG_PICTURES_DIR=\"/data/pics\"", "/data/pics"},
              Case{"XDG_PICTURES_DIR=\"$HOME\"", "/home/kid"},
@@ -63,9 +64,8 @@ TEST(DesktopShareServiceTest, APictureIsCopiedIntoThePicturesFolderUnderAFreeNam
     // No video subsystem in this test: no clipboard, and the link is refused rather than lost
     // silently.
     ShareResult link;
-    service.ShareLink("https://example.org/app", "", {"t", "x"}, [&](const ShareResult& r) {
-        link = r;
-    });
+    service.ShareLink("https://example.org/app", "", {"t", "x"},
+                      [&](const ShareResult& r) { link = r; });
     EXPECT_EQ(link.status, ShareResult::Status::Failed);
 }
 

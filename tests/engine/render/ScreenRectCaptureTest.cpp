@@ -75,9 +75,8 @@ TEST(AsyncPngEncoderTest, BytesComeBackOnTheMainThreadInOrderAndNotAfterTheEncod
         ASSERT_TRUE(h.RunUntilDone([&] { return widths.size() == 3; }));
         EXPECT_EQ(widths, (std::vector<int>{40, 8, 640}));
 
-        encoder.Encode(std::make_shared<Texture>(4000, 4000), [&](std::vector<uint8_t>) {
-            widths.push_back(-1);
-        });
+        encoder.Encode(std::make_shared<Texture>(4000, 4000),
+                       [&](std::vector<uint8_t>) { widths.push_back(-1); });
     }  // gone before its result could be handed over
     h.Step(5);
     EXPECT_EQ(widths.size(), 3u);

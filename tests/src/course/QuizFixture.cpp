@@ -113,8 +113,8 @@ void QuizFixture::SetUp() {
         WriteTextBundle(course + "/config.assetbundle", "ModelData", MODELS);
         BundleWriter w(course + "/atlas/knowpoint/1");
         for (int k = 1; k <= 3; ++k) {
-            ASSERT_TRUE(w.AddAsset(std::to_string(k), engine::AssetKind::Texture,
-                                   picture(60 * k), ".png", nullptr));
+            ASSERT_TRUE(w.AddAsset(std::to_string(k), engine::AssetKind::Texture, picture(60 * k),
+                                   ".png", nullptr));
         }
         std::string err;
         ASSERT_TRUE(w.WriteFile(root + course + "/atlas/knowpoint/1.assetbundle", &err)) << err;
@@ -147,8 +147,7 @@ void QuizFixture::SetUp() {
     ServerConfig config;
     config.listenAddress = "127.0.0.1";
     config.port = 0;
-    config.certificate =
-        WritePem(identity.cert.get(), (serverDir.path() / "cert.pem").string());
+    config.certificate = WritePem(identity.cert.get(), (serverDir.path() / "cert.pem").string());
     config.privateKey = WriteKeyPem(identity.key.get(), (serverDir.path() / "key.pem").string());
     config.dataDir = serverDir.path() / "server-data";
     config.resourceDir = res;
@@ -258,14 +257,15 @@ const std::vector<TestInfo>& QuizFixture::Table(const std::string& courseId) con
 std::string QuizFixture::ServerGrade(const std::string& courseId) {
     std::string grade;
     bool answered = false;
-    services->Web().HttpRequest(
-        {{"token", services->User().GetToken()}}, Constant::HTTP_GET_TOURIST_INFO,
-        [&](const std::string&, const nlohmann::json& reply) {
-            answered = true;
-            for (const auto& g : reply["data"]["gradeList"]) {
-                if (g["id"].get<std::string>() == courseId) grade = g["grade"].get<std::string>();
-            }
-        });
+    services->Web().HttpRequest({{"token", services->User().GetToken()}},
+                                Constant::HTTP_GET_TOURIST_INFO,
+                                [&](const std::string&, const nlohmann::json& reply) {
+                                    answered = true;
+                                    for (const auto& g : reply["data"]["gradeList"]) {
+                                        if (g["id"].get<std::string>() == courseId)
+                                            grade = g["grade"].get<std::string>();
+                                    }
+                                });
     EXPECT_TRUE(Until([&] { return answered; }));
     return grade;
 }

@@ -41,9 +41,9 @@ TEST(QuizGradingTest, ASavedGradeTextShowsItsStarsAndAnythingElseNone) {
         const char* text;
         int stars;
     };
-    for (const Case c : {Case{"90", 4}, Case{"100", 5}, Case{"0", 1}, Case{"60", 2},
-                         Case{"", 0}, Case{"abc", 0}, Case{"90x", 0}, Case{" 90", 0},
-                         Case{"101", 0}, Case{"-5", 0}, Case{"99999999999999", 0}}) {
+    for (const Case c : {Case{"90", 4}, Case{"100", 5}, Case{"0", 1}, Case{"60", 2}, Case{"", 0},
+                         Case{"abc", 0}, Case{"90x", 0}, Case{" 90", 0}, Case{"101", 0},
+                         Case{"-5", 0}, Case{"99999999999999", 0}}) {
         EXPECT_EQ(StarsOfGradeText(c.text), c.stars) << '"' << c.text << '"';
     }
 }

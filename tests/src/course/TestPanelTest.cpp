@@ -10,6 +10,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "QuizFixture.h"
+#include "engine/bundle/AssetBundle.h"
 #include "engine/core/KeyCode.h"
 #include "engine/platform/ShareService.h"
 #include "engine/render/NullRenderer.h"
@@ -21,7 +22,6 @@
 #include "src/app/GameManager.h"
 #include "src/app/GameShare.h"
 #include "src/app/WindowManager.h"
-#include "engine/bundle/AssetBundle.h"
 #include "src/content/ResourceManager.h"
 #include "src/course/CourseTestPanel.h"
 #include "src/course/TestPanel.h"
@@ -162,8 +162,8 @@ TEST_F(TestPanelTest, TheResultShowsScoreMedalStarsAndLightAndTheServerKeepsTheG
         stars.push_back(star->GetComponent<engine::Image>()->sprite);
     }
     EXPECT_EQ(stars, (std::vector<engine::SpritePtr>{sprite("star_full"), sprite("star_full"),
-                                                      sprite("star_full"), sprite("star_full"),
-                                                      sprite("star_empty")}));
+                                                     sprite("star_full"), sprite("star_full"),
+                                                     sprite("star_empty")}));
     EXPECT_EQ(result->Find("medal")->GetComponent<engine::Image>()->sprite, sprite("4"));
     atlas.reset();
     ResourceManager::Instance().Unload(TestPanel::ATLAS_BUNDLE);
@@ -185,7 +185,8 @@ TEST_F(TestPanelTest, TheResultShowsScoreMedalStarsAndLightAndTheServerKeepsTheG
     harness.Step(2);
     EXPECT_FALSE(ConfirmShown());
     EXPECT_TRUE(quiz->IsClosed());
-    ASSERT_TRUE(Until([&] { return Find("CourseTestPanel/Scroll View/Viewport/Content/1") != nullptr; }));
+    ASSERT_TRUE(
+        Until([&] { return Find("CourseTestPanel/Scroll View/Viewport/Content/1") != nullptr; }));
 }
 
 TEST_F(TestPanelTest, ARefusedSaveShowsTheServersMessageAndKeepsNothing) {
@@ -276,10 +277,10 @@ TEST_F(TestPanelTest, AgainStartsANewAttemptAndLeavingAfterTheSaveStillDoesNotAs
 TEST_F(TestPanelTest, AGradeTheServerAcceptedButTheAppNeverWroteComesBackAtTheNextStart) {
     // The server accepts; the app is killed before it writes the grade (the reply never arrives).
     bool sent = false;
-    services->Web().HttpRequest({{"token", services->User().GetToken()}, {"appId", "4"},
-                                 {"grade", "100"}},
-                                Constant::HTTP_SAVE_USER_TEST_GRADE,
-                                [&](const std::string&, const nlohmann::json&) { sent = true; });
+    services->Web().HttpRequest(
+        {{"token", services->User().GetToken()}, {"appId", "4"}, {"grade", "100"}},
+        Constant::HTTP_SAVE_USER_TEST_GRADE,
+        [&](const std::string&, const nlohmann::json&) { sent = true; });
     ASSERT_TRUE(Until([&] { return sent; }));
     services->User().GetUserInfo().TestScoreDc.clear();
     services->Settings().SetString(Constant::PLAYER_KEY_TEST_SCORES, "");

@@ -79,7 +79,8 @@ struct Shell {
         std::string table = "Id,Title,Type,Options,RightOpt,PicPath\n";
         for (int i = 1; i <= 10; ++i) {
             const std::string id = std::to_string(i);
-            table += id + ",问题" + id + ",1,A|甲;B|乙;C|丙,A,1_" + std::to_string(i % 3 + 1) + "\n";
+            table +=
+                id + ",问题" + id + ",1,A|甲;B|乙;C|丙,A,1_" + std::to_string(i % 3 + 1) + "\n";
             BundleWriter w("test/Animal/sounds/" + id);
             for (const char* clip : {"question", "A", "B", "C"}) {
                 w.AddAsset(clip, engine::AssetKind::Audio, Wav(0.2), ".wav", nullptr);
@@ -136,7 +137,9 @@ void BM_QuestionToQuestion(benchmark::State& state) {
         shell.next();
     }
 }
-BENCHMARK(BM_QuestionToQuestion)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
+BENCHMARK(BM_QuestionToQuestion)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->Iterations(27);
 
 }  // namespace
