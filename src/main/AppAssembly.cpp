@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsRegistration.h"
 #include "src/app/GameManager.h"
+#include "src/app/GameShare.h"
 #include "src/app/RootScene.h"
 #include "src/content/ConfigManager.h"
 #include "src/content/ContentDecoders.h"
@@ -13,6 +14,7 @@
 #include "src/model/ModelComponents.h"
 #include "src/platform/AnalysisManager.h"
 #include "src/platform/AndroidManager.h"
+#include "src/settings/SettingPanel.h"
 #include "src/update/ResUpdate.h"
 #include "src/update/UpdatePanel.h"
 #if ORVELLA_HAVE_LOGIN
@@ -47,6 +49,10 @@ void WireServices(NetServices& services, const AppConfig& config, engine::SceneO
              res->CheckUpdate(dir, std::move(answer));
          },
          [res](const std::string& courseId) { return res->IsExistCourseFile(courseId); }});
+    // The settings window's "share the app" goes through the platform's sharing service, as the
+    // quiz's pictures do.
+    SettingPanel::SetShareApp(
+        [](const std::string& url) { GameShare::Instance()->ShareAppUrl(url); });
 }
 
 }  // namespace
