@@ -411,8 +411,10 @@ TEST_F(TouchRoad, FromTheMenuToAModelAndBack) {
     EXPECT_TRUE(app->Services().Res().IsExistCourseFile(course));
     EXPECT_EQ(Find("CoursePanel"), nullptr);
 
-    // The selection of a course never visited centres on model "1".
+    // The selection of a course never visited centres on model "1" once its cards are in (their
+    // pictures are read on the loader's workers) and the list has glided there.
     ModelSelectPanel* select = Top<ModelSelectPanel>();
+    ASSERT_TRUE(Await([&] { return select->Card("1") != nullptr; }, 10.0)) << h.Log().Text();
     Wait(1.0);
     EXPECT_TRUE(CentredOn(*select, "1"));
 
@@ -499,8 +501,10 @@ TEST_F(TouchRoad, FromTheMenuToAModelAndBack) {
     TapOn("ModelPanel/back");
     ASSERT_TRUE(Await([&] { return Top<ModelSelectPanel>() != nullptr; }));
     EXPECT_EQ(Find("ModelPanel"), nullptr);
+    select = Top<ModelSelectPanel>();
+    ASSERT_TRUE(Await([&] { return select->Card("2") != nullptr; }, 10.0)) << h.Log().Text();
     Wait(1.0);
-    EXPECT_TRUE(CentredOn(*Top<ModelSelectPanel>(), "2"));
+    EXPECT_TRUE(CentredOn(*select, "2"));
     TapOn("ModelSelectPanel/back");
     ASSERT_TRUE(Await([&] { return Top<CoursePanel>() != nullptr; }));
     ASSERT_TRUE(Await([&] { return Top<CoursePanel>()->SelectedCourse() == course; }, 5.0));

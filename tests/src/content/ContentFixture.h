@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -49,11 +50,13 @@ protected:
         ASSERT_TRUE(WriteBytesToFile((_root / "StreamingAssets").string(),
                                      BuildManifestBundle(deps), nullptr));
     }
-    // Runs frames until no load is pending.
+    // Delivers finished reads until no load is pending. The reads run on the loader's workers,
+    // so the wait is bounded by the wall clock (a busy machine may take long), not by a count.
     void RunUntilIdle() {
-        for (int i = 0; i < 100000 && _resources.HasPendingLoads(); ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (_resources.HasPendingLoads() && std::chrono::steady_clock::now() < end) {
             _resources.Update();
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         _resources.Update();
         ASSERT_FALSE(_resources.HasPendingLoads());

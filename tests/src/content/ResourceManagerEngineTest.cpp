@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <thread>
 
 #include "engine/testing/HeadlessHarness.h"
 #include "src/content/ResourceManager.h"
@@ -37,10 +36,7 @@ TEST(ResourceManagerEngine, CoroutineAwaitsALoadDeliveredByTheFrameLoop) {
     };
     h.Step();
     runner->StartCoroutine(routine());
-    for (int i = 0; i < 100000 && doneFrame < 0; ++i) {
-        h.Step();
-        std::this_thread::yield();
-    }
+    EXPECT_TRUE(h.RunUntilDone([&] { return doneFrame >= 0; }));
     EXPECT_EQ(text, "hello");
     EXPECT_GT(doneFrame, startFrame);  // a closed bundle arrives on a later frame
     EXPECT_EQ(resources.RefCount("sounds/course"), 1);

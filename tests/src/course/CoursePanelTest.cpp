@@ -162,6 +162,9 @@ TEST_F(CoursePanelTest, ChoosingDuringTheNameReadingEntersWhenItEndsUnlessTheCar
     WriteNameClips(1.0);
     CoursePanel* p = Open();
     ASSERT_NE(p, nullptr);
+    // The first reading asked for the name clips; they are read on the loader's workers.
+    ASSERT_TRUE(harness.RunUntilDone(
+        [&] { return ResourceManager::Instance().IsOpen(CoursePanel::SOUND_BUNDLE); }));
     ResourceManager::Instance().DebugMode = true;  // no package checks
 
     // A new snap starts a reading; moving on before it ends cancels the choice.
