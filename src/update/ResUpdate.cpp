@@ -232,7 +232,9 @@ void ResUpdate::unpack(const std::string& dirPath, const std::string& versionTex
         // completion says the package is usable.
         if (ok && WriteFileAtomically(versionPath, versionText)) {
             Log::Info("解压文件完成");
-            Log::Debug("版本比对配置更新完成!");
+            // An info line naming the package: the end-to-end scripts wait for a package's
+            // version file by it in any build.
+            Log::Info("版本比对配置更新完成! {}", dirPath);
             callback(true);
             return;
         }
