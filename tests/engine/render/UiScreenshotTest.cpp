@@ -7,6 +7,7 @@
 #include "engine/render/Pixels.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/testing/HeadlessHarness.h"
+#include "engine/testing/ReferenceImage.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiDraw.h"
 
@@ -19,7 +20,7 @@ struct ScreenSize {
 };
 
 // The probe screen laid out by the real canvas at a screen size, drawn by the GL backend into a
-// target of that size, read back and saved as an artifact.
+// target of that size, read back, saved as an artifact and compared with its reference.
 class UiScreenshotTest : public ::testing::TestWithParam<ScreenSize> {
 protected:
     void SetUp() override {
@@ -93,6 +94,10 @@ const Rgba8 ORANGE{255, 140, 0, 255};
 const Rgba8 GREY{200, 200, 200, 255};
 const Rgba8 MAGENTA{255, 0, 255, 255};
 const Rgba8 CYAN{0, 255, 255, 255};
+
+TEST_P(UiScreenshotTest, TheWholeScreenMatchesItsReference) {
+    EXPECT_TRUE(MatchesReference(*picture, fmt::format("ui-probe-{}x{}", size.width, size.height)));
+}
 
 TEST_P(UiScreenshotTest, ImagesAndRawImagesLandWhereTheirRectsAre) {
     EXPECT_EQ(At(5, 5), BACKGROUND);

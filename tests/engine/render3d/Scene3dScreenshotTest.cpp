@@ -1,7 +1,10 @@
 // The GL backend drawing 3D scenes offscreen (Mesa llvmpipe): a lit, textured, skinned glTF model
 // mid-animation with a sky box and sparks at 1280×720; an orthographic sphere; the painting and the
 // night-side surfaces. Pictures are saved under the build's artifacts folder for people to look
-// at; the probes check what a person would.
+// at and compared with their references (tests/reference-images); the probes check what a person
+// would.
+#include <filesystem>
+#include <iterator>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -23,6 +26,7 @@
 #include "engine/scene3d/RenderSettings.h"
 #include "engine/scene3d/SkinnedMeshRenderer.h"
 #include "engine/testing/HeadlessHarness.h"
+#include "engine/testing/ReferenceImage.h"
 #include "tools/demo-content/Figures.h"
 #include "tools/demo-content/GlbWriter.h"
 
@@ -45,8 +49,8 @@ protected:
         RenderSettings::Reset();
     }
 
-    // Draws the scene once with `camera` rendering into a 1280×720 texture, reads it back and
-    // saves it as `name`.
+    // Draws the scene once with `camera` rendering into a 1280×720 texture, reads it back, saves
+    // it as `name` and compares it with the reference of that name.
     const Texture& Shoot(Camera& camera, const std::string& name) {
         if (!camera.targetTexture) {
             camera.targetTexture = std::make_shared<RenderTexture>(WIDTH, HEIGHT);
@@ -59,6 +63,7 @@ protected:
         const Texture& picture = camera.targetTexture->ReadBackPixels();
         EXPECT_EQ(picture.Width(), WIDTH);
         SaveImage(picture, testing::ArtifactPath(name));
+        EXPECT_TRUE(MatchesReference(picture, std::filesystem::path(name).stem().string()));
         return picture;
     }
 
@@ -470,11 +475,12 @@ TEST_F(Scene3dScreenshotTest, NormalMapsTiltTheSurfaceAlongUAndV) {
         {{128, 217, 217, 255}, {90.0f, 0.0f, 0.0f}, true},    // light from +Y
         {{128, 217, 217, 255}, {-90.0f, 0.0f, 0.0f}, false},  // light from -Y
     };
-    for (const Case& c : cases) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         material->SetTexture("_BumpMap",
                              testing::MakeTexture(4, 4, [&](int, int) { return c.normal; }));
         light->GetTransform().SetEulerAngles(c.lightEuler);
-        const Texture& picture = Shoot(*camera, "scene3d-normal-map.png");
+        const Texture& picture = Shoot(*camera, fmt::format("scene3d-normal-map-{}.png", i + 1));
         const Rgba8 centre = GetPixel(picture, WIDTH / 2, HEIGHT / 2);
         if (c.lit) {
             EXPECT_GT(centre.r, 120) << Text(centre);

@@ -1,5 +1,6 @@
 // The example window template drawn by the GL backend: the scroll view's mask clips the content,
-// the button shows once scrolled into view, and the Chinese story is drawn inside its rect.
+// the button shows once scrolled into view, and the Chinese story is drawn inside its rect. Both
+// pictures are compared with their references as well.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "engine/render/Pixels.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/testing/HeadlessHarness.h"
+#include "engine/testing/ReferenceImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiDraw.h"
@@ -36,7 +38,8 @@ protected:
         r.SetRenderTarget({});
         r.DestroyRenderTarget(target);
         r.EndFrame();
-        SaveImage(*picture, testing::ArtifactPath(name));
+        SaveImage(*picture, testing::ArtifactPath(name + ".png"));
+        EXPECT_TRUE(MatchesReference(*picture, name));
         return picture;
     }
     // Screen pixels with y up, as the UI places them.
@@ -54,7 +57,7 @@ TEST_F(ExampleScreenshot, MaskClipsUntilTheButtonIsScrolledIn) {
     SceneObject* start = ui::GetChildTransformByName(panel, "Start");
     const glm::vec2 hidden =
         static_cast<RectTransform&>(start->GetTransform()).WorldRect().Center();
-    auto before = Shoot(h, "ui-example-before.png");
+    auto before = Shoot(h, "ui-example-before");
     ASSERT_NE(before, nullptr) << "no GL context on the offscreen driver";
     EXPECT_FALSE(Orange(At(*before, hidden)));  // below the viewport: clipped
 
@@ -63,7 +66,7 @@ TEST_F(ExampleScreenshot, MaskClipsUntilTheButtonIsScrolledIn) {
     h.Drag(from, from + glm::vec2(0, 400), 10);
     h.Step();
     const glm::vec2 shown = static_cast<RectTransform&>(start->GetTransform()).WorldRect().Center();
-    auto after = Shoot(h, "ui-example-after.png");
+    auto after = Shoot(h, "ui-example-after");
     EXPECT_TRUE(Orange(At(*after, shown + glm::vec2(-90, 0))));  // the button, left of its label
     // White label glyphs on the button.
     int white = 0;

@@ -1,6 +1,6 @@
 // The confirmation dialog with a Chinese message over a toast, laid out by the real canvas,
-// drawn by the GL backend on SDL's offscreen driver and saved for people to look at
-// (artifacts/confirm-over-toast.png in the build folder).
+// drawn by the GL backend on SDL's offscreen driver, saved for people to look at
+// (artifacts/confirm-over-toast.png in the build folder) and compared with its reference.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include "OffscreenUi.h"
 #include "ShellFixture.h"
 #include "engine/render/Pixels.h"
+#include "engine/testing/ReferenceImage.h"
 #include "src/app/Toast.h"
 #include "src/app/WindowManager.h"
 
@@ -55,6 +56,7 @@ TEST_F(ConfirmScreenshotTest, ChineseConfirmationOverAToast) {
     engine::TexturePtr picture = Render();
     ASSERT_NE(picture, nullptr);
     ASSERT_TRUE(testing::SaveArtifact(picture, "confirm-over-toast.png"));
+    EXPECT_TRUE(engine::MatchesReference(*picture, "confirm-over-toast"));
 
     auto cream = [](Rgba8 c) { return c.r > 240 && c.g > 235 && c.b > 210; };
     auto brown = [](Rgba8 c) { return c.r < 140 && c.g < 110 && c.b < 90; };

@@ -1,5 +1,7 @@
 // The course carousel and the model selection drawn by the GL backend on the offscreen driver;
-// the pictures are left in the build's artifacts folder for a person to look at.
+// the pictures are left in the build's artifacts folder for a person to look at and compared with
+// their references. The cards come from bundles read on the loader's workers: each screen is
+// drawn once they are in and its animations have settled.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +11,8 @@
 #include "engine/core/Application.h"
 #include "engine/render/ImageEncoding.h"
 #include "engine/render/Pixels.h"
+#include "engine/testing/ReferenceImage.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/RecyclingListView.h"
 #include "src/app/AppComponents.h"
 #include "src/app/GameManager.h"
@@ -55,9 +59,40 @@ protected:
         user.GetUserInfo().AppList = {"1", "2", "3"};
         user.SelectedCourseId = "1";
     }
-    void Save(const engine::TexturePtr& picture, const char* name) {
+    void Save(const engine::TexturePtr& picture, const std::string& name) {
         ASSERT_NE(picture, nullptr);
-        ASSERT_TRUE(SaveArtifact(picture, name));
+        ASSERT_TRUE(SaveArtifact(picture, name + ".png"));
+        EXPECT_TRUE(engine::MatchesReference(*picture, name));
+    }
+    // The selection of course "1" with its five cards in and centred.
+    ModelSelectPanel* OpenSelection() {
+        bool ok = false;
+        GameManager::Instance().LoadCourseData("1", [&](bool done) { ok = done; });
+        EXPECT_TRUE(harness.RunUntilDone([&] { return ok; }));
+        ModelSelectPanel* panel = WindowManager::Instance().Show<ModelSelectPanel>();
+        if (panel == nullptr) {
+            ADD_FAILURE() << harness.Log().Text();
+            return nullptr;
+        }
+        EXPECT_TRUE(harness.RunUntilDone([&] { return panel->Card("5") != nullptr; }));
+        harness.StepSeconds(1.0);  // the list glides to the last model's card
+        return panel;
+    }
+    // Whether the card of `modelId` is drawn: its name in brown glyphs on it.
+    static bool CardNameDrawn(ModelSelectPanel& panel, const engine::Texture& picture,
+                              const std::string& modelId) {
+        engine::SceneObject* card = panel.Card(modelId);
+        engine::SceneObject* name = card != nullptr ? card->Find("bg/Text") : nullptr;
+        if (name == nullptr) return false;
+        const engine::UiRect r = engine::AsRectTransform(name->GetTransform())->WorldRect();
+        int brown = 0;
+        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y) {
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
+                const Rgba8 c = engine::GetPixel(picture, x, H - 1 - y);
+                brown += c.r < 140 && c.g < 110 && c.b < 90 ? 1 : 0;
+            }
+        }
+        return brown > 100;
     }
     OffscreenUi gl;
 };
@@ -69,7 +104,7 @@ TEST_F(CourseScreenshotTest, CarouselWithTheCentredCardLargest) {
     ASSERT_TRUE(harness.RunUntilDone([&] { return !panel->Courses().empty(); }));
     harness.StepSeconds(1.5);
     engine::TexturePtr picture = gl.Render(harness.GetScene(), W, H);
-    Save(picture, "course-carousel.png");
+    Save(picture, "course-carousel");
     // The centred card (cream on the sky) covers the middle; the sky shows above the cards
     // (pixels from the top-left corner; the background's hills fill the bottom).
     auto sky = [](Rgba8 c) { return c.b > 200 && c.r < 160; };
@@ -78,24 +113,26 @@ TEST_F(CourseScreenshotTest, CarouselWithTheCentredCardLargest) {
 }
 
 TEST_F(CourseScreenshotTest, ModelSelectionGrid) {
-    bool ok = false;
-    GameManager::Instance().LoadCourseData("1", [&](bool done) { ok = done; });
-    ASSERT_TRUE(harness.RunUntilDone([&] { return ok; }));
-    ASSERT_NE(WindowManager::Instance().Show<ModelSelectPanel>(), nullptr);
-    harness.StepSeconds(1.0);
-    Save(gl.Render(harness.GetScene(), W, H), "model-selection.png");
+    ModelSelectPanel* panel = OpenSelection();
+    ASSERT_NE(panel, nullptr);
+    engine::TexturePtr picture = gl.Render(harness.GetScene(), W, H);
+    Save(picture, "model-selection");
+    // Four cards a row: the first row shows its names; the fifth card's is below the screen.
+    for (const char* id : {"1", "2", "3", "4"}) {
+        EXPECT_TRUE(CardNameDrawn(*panel, *picture, id)) << id;
+    }
 }
 
 TEST_F(CourseScreenshotTest, ModelSelectionOnAWatch) {
     GameManager& game = GameManager::Instance();
     game.WatchMode = true;
-    bool ok = false;
-    game.LoadCourseData("1", [&](bool done) { ok = done; });
-    ASSERT_TRUE(harness.RunUntilDone([&] { return ok; }));
-    ASSERT_NE(WindowManager::Instance().Show<ModelSelectPanel>(), nullptr);
-    harness.StepSeconds(1.0);
-    Save(gl.Render(harness.GetScene(), W, H), "model-selection-watch.png");
+    ModelSelectPanel* panel = OpenSelection();
     game.WatchMode = false;
+    ASSERT_NE(panel, nullptr);
+    engine::TexturePtr picture = gl.Render(harness.GetScene(), W, H);
+    Save(picture, "model-selection-watch");
+    // One column of larger cards: the first one's name shows.
+    EXPECT_TRUE(CardNameDrawn(*panel, *picture, "1"));
 }
 
 }  // namespace

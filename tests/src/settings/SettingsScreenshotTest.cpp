@@ -1,7 +1,7 @@
 // The parents' gate and the privacy consent from their real templates, laid out by the canvas,
-// drawn by the GL backend on SDL's offscreen driver and saved for people to look at
+// drawn by the GL backend on SDL's offscreen driver, saved for people to look at
 // (artifacts/parents-gate-two-digits.png with the rest tip, artifacts/privacy-consent.png in the
-// build folder).
+// build folder) and compared with their references.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +9,8 @@
 #include "ShellFixture.h"
 #include "engine/render/ImageEncoding.h"
 #include "engine/render/Pixels.h"
+#include "engine/testing/ReferenceImage.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "src/app/GameManager.h"
 #include "src/app/WindowManager.h"
@@ -31,14 +33,24 @@ protected:
         ShellFixture::SetUp();
     }
 
-    engine::TexturePtr Shoot(const std::string& name) {
+    engine::TexturePtr Shoot(const std::string& name,
+                             const engine::ImageTolerance& tolerance = {}) {
         harness.Step(2);  // layout
         engine::TexturePtr picture = gl.Render(harness.GetScene(), W, H);
         EXPECT_NE(picture, nullptr);
         if (picture) {
-            EXPECT_TRUE(SaveArtifact(picture, name));
+            EXPECT_TRUE(SaveArtifact(picture, name + ".png"));
+            EXPECT_TRUE(engine::MatchesReference(*picture, name, tolerance));
         }
         return picture;
+    }
+    // The object's rect on the screen in picture pixels (from the top-left), `margin` wider on
+    // every side.
+    engine::PixelRect PictureRectOf(const std::string& path, int margin) {
+        auto* rt = engine::AsRectTransform(Find(path)->GetTransform());
+        const engine::UiRect r = rt->WorldRect();
+        return {static_cast<int>(r.x) - margin, H - static_cast<int>(r.y + r.height) - margin,
+                static_cast<int>(r.width) + 2 * margin, static_cast<int>(r.height) + 2 * margin};
     }
     template <typename F>
     int Count(const engine::Texture& p, int x0, int y0, int x1, int y1, F test) {
@@ -74,7 +86,11 @@ TEST_F(SettingsScreenshotTest, ParentsGateWithTwoDigitsAnswered) {
               "<color=#DB0505>" + ParentsPanel::Numerals()[asked[0]] + " " +
                   ParentsPanel::Numerals()[asked[1]] + "</color> " +
                   ParentsPanel::Numerals()[asked[2]]);
-    engine::TexturePtr picture = Shoot("parents-gate-two-digits.png");
+    // The numerals are asked at random: their line is left out of the comparison with the
+    // reference (its text is checked above, its colours below).
+    engine::ImageTolerance tolerance;
+    tolerance.ignored = {PictureRectOf("ParentsPanel/window/show/Text", 8)};
+    engine::TexturePtr picture = Shoot("parents-gate-two-digits", tolerance);
     ASSERT_NE(picture, nullptr);
 
     // The cream panel, the question with red and brown glyphs, nine blue digit buttons below.
@@ -97,7 +113,7 @@ TEST_F(SettingsScreenshotTest, PrivacyConsent) {
     PrivacyPanel* panel = WindowManager::Instance().Show<PrivacyPanel>(
         [&](PrivacyPanel* p) { p->Init([&](bool agreed) { answer = agreed; }); });
     ASSERT_NE(panel, nullptr);
-    engine::TexturePtr picture = Shoot("privacy-consent.png");
+    engine::TexturePtr picture = Shoot("privacy-consent");
     ASSERT_NE(picture, nullptr);
 
     auto orange = [](Rgba8 c) { return c.r > 200 && c.g > 110 && c.g < 190 && c.b < 80; };

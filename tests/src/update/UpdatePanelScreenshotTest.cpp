@@ -1,6 +1,6 @@
 // The app-update window at 50 %, laid out by the real canvas, drawn by the GL backend on SDL's
-// offscreen driver and saved for people to look at (artifacts/update-panel.png in the build
-// folder): the orange bar fills the left half of its track.
+// offscreen driver, saved for people to look at (artifacts/update-panel.png in the build folder)
+// and compared with its reference: the orange bar fills the left half of its track.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include "engine/platform/TestHostBridge.h"
 #include "engine/render/ImageEncoding.h"
 #include "engine/render/Pixels.h"
+#include "engine/testing/ReferenceImage.h"
 #include "src/app/AppComponents.h"
 #include "src/app/WindowManager.h"
 #include "src/update/UpdatePanel.h"
@@ -47,6 +48,7 @@ TEST_F(UpdatePanelScreenshotTest, HalfwayBar) {
     engine::TexturePtr picture = gl.Render(harness.GetScene(), W, H);
     ASSERT_NE(picture, nullptr);
     ASSERT_TRUE(SaveArtifact(picture, "update-panel.png"));
+    EXPECT_TRUE(engine::MatchesReference(*picture, "update-panel"));
 
     auto orange = [](Rgba8 c) { return c.r > 200 && c.g > 110 && c.g < 190 && c.b < 80; };
     auto track = [](Rgba8 c) { return c.r > 200 && c.g > 190 && c.b > 160 && c.b < 215; };
