@@ -17,7 +17,7 @@ start_demo_server
 first=$work/first-start
 SDL_VIDEODRIVER=offscreen ORVELLA_DATA_DIR="$first" "$build/src/main/orvella" \
   --config "$work/app/orvella.json" --offscreen --no-audio --no-control-socket \
-  --simulated 600 --tour "$src/tests/integration/first-start-tour.txt" --tour-shots "$work" \
+  --simulated 600 --tour "$src/scripts/first-start-tour.txt" --tour-shots "$work" \
   >"$work/first.log" 2>&1 || fail "first start: $(tail -5 "$work/first.log")"
 for package in atlas sounds config; do
   [[ -f "$first/$package/version.txt" ]] || fail "first start: package $package not unpacked"

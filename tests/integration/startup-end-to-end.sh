@@ -23,11 +23,11 @@ run_app() {
     --config "$work/app/orvella.json" --offscreen --no-audio --no-control-socket "$@"
 }
 
-# First start: a tour that waits for each step of it (first-start-tour.txt).
-run_app --simulated 600 --tour "$src/tests/integration/first-start-tour.txt" --tour-shots "$work" \
+# First start: a tour that waits for each step of it (scripts/first-start-tour.txt).
+run_app --simulated 600 --tour "$src/scripts/first-start-tour.txt" --tour-shots "$work" \
   >"$work/first.log" 2>&1 || fail "first start: $(grep 'TOUR: line' "$work/first.log" | tail -1)
 $(tail -5 "$work/first.log")"
-[[ -f "$work/first.png" ]] || fail "first start: no picture"
+[[ -f "$work/1-first-start.png" ]] || fail "first start: no picture"
 grep -q "第一次登陆，宣传页" "$work/first.log" || fail "first start showed no carousel"
 grep -q "LOGIN: signed in as a tourist" "$work/first.log" || fail "first start: no tourist login"
 grep -q "更新依赖文件成功!" "$work/first.log" || fail "first start: manifest not downloaded"
