@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 #include "engine/core/Log.h"
 #include "src/net/PinnedKeyCheck.h"
@@ -43,6 +44,25 @@ bool isLoopbackAddress(const std::string& address) {
     return inet_pton(AF_INET6, address.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
+// One "Name: value" header line into the list; other lines (folded, malformed) are dropped.
+void keepHeader(ResponseSink::Headers& headers, std::string_view line) {
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0 || headers.size() >= 100) {
+        return;
+    }
+    auto trim = [](std::string_view text) {
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+            text.remove_prefix(1);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                                 text.back() == '\n')) {
+            text.remove_suffix(1);
+        }
+        return text;
+    };
+    headers.emplace_back(std::string(line.substr(0, colon)),
+                         std::string(trim(line.substr(colon + 1))));
+}
+
 }  // namespace
 
 struct HttpClient::Transfer {
@@ -54,6 +74,7 @@ struct HttpClient::Transfer {
     HttpClient* client = nullptr;
     long status = 0;
     bool bHeadersDone = false;
+    ResponseSink::Headers responseHeaders;  // of the response being received
     bool bDiscardBody = false;
     bool bSinkStopped = false;
     bool bPlainHttpRefused = false;  // a plain http connection to a non-loopback peer
@@ -69,6 +90,7 @@ struct HttpClient::Transfer {
         size_t length = size * count;
         if (length >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
             t->bHeadersDone = false;  // a new response (after 1xx or a redirect)
+            t->responseHeaders.clear();
             return length;
         }
         if (length <= 2 && (data[0] == '\r' || data[0] == '\n')) {
@@ -80,12 +102,19 @@ struct HttpClient::Transfer {
             t->status = status;
             t->bHeadersDone = true;
             t->bDiscardBody = status >= 300;
+            // A redirect that is followed is not the final response: its headers are not news.
+            const bool bRedirect = status >= 300 && status < 400 && status != 304;
+            if (!bRedirect) {
+                t->request.sink->ReceiveHeaders(status, t->responseHeaders);
+            }
             if (!t->bDiscardBody) {
                 curl_off_t contentLength = -1;
                 curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength);
                 t->request.sink->ReceiveContentLength(static_cast<int64_t>(contentLength));
             }
+            return length;
         }
+        keepHeader(t->responseHeaders, std::string_view(data, length));
         return length;
     }
 

@@ -1,17 +1,28 @@
 // Where the body of a transfer goes: the engine-side half of a download handler. The client
-// calls ReceiveContentLength once the headers are in (only for successful statuses), then
-// ReceiveData for each chunk, then CompleteContent when the transfer ends well.
+// calls ReceiveHeaders once the final response's headers are in (any status), then
+// ReceiveContentLength (only for successful statuses), then ReceiveData for each chunk, then
+// CompleteContent when the transfer ends well.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace orvella {
 
 class ResponseSink {
 public:
+    // Header names as sent; values without surrounding white space.
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+
     virtual ~ResponseSink() = default;
+    // The final response's status and headers (not those of a 1xx or a followed redirect).
+    virtual void ReceiveHeaders(long status, const Headers& headers) {
+        (void)status;
+        (void)headers;
+    }
     virtual void ReceiveContentLength(int64_t length) { (void)length; }
     // False stops the transfer (it then ends with an error).
     virtual bool ReceiveData(const char* chunk, size_t length) = 0;

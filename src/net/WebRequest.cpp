@@ -37,6 +37,7 @@ struct WebRequest::SendTask {
 struct WebRequest::DownloadTask {
     std::string url;
     std::string savePath;
+    std::string partialPath;
     std::function<void()> callback;
     ProgressCallback progress;
     HttpClient::TransferId transfer = 0;
@@ -245,10 +246,12 @@ void WebRequest::DownloadTexture(const std::string& url, PictureCallback callbac
 }
 
 void WebRequest::Download(const std::string& url, const std::string& savePath,
-                          std::function<void()> callback, ProgressCallback progress) {
+                          std::function<void()> callback, ProgressCallback progress,
+                          std::string partialPath) {
     auto task = std::make_unique<DownloadTask>();
     task->url = url;
     task->savePath = savePath;
+    task->partialPath = std::move(partialPath);
     task->callback = std::move(callback);
     task->progress = std::move(progress);
     uint64_t id = _nextTask++;
@@ -259,10 +262,11 @@ void WebRequest::Download(const std::string& url, const std::string& savePath,
 void WebRequest::startDownload(uint64_t taskId) {
     DownloadTask& task = *_downloads.at(taskId);
     Log::Debug("load file:{}", task.url);
-    task.handler = std::make_shared<ToFileDownloadHandler>(task.savePath);
+    task.handler = std::make_shared<ToFileDownloadHandler>(task.savePath, task.partialPath);
     _toFileHandler = task.handler;
     HttpTransferRequest request;
     request.url = task.url;
+    request.headers = task.handler->ResumeHeaders();
     request.sink = task.handler;
     request.onDone = [this, taskId](const HttpResult& result) {
         auto it = _downloads.find(taskId);
@@ -274,8 +278,18 @@ void WebRequest::startDownload(uint64_t taskId) {
         if (_toFileHandler == done.handler) {
             _toFileHandler.reset();
         }
-        if (result.IsError()) {
-            Log::Error("下载失败 {}", result.error);
+        // The part asked for lies past the server's file (the bytes on disk are already whole,
+        // or come from a longer version): start over at once rather than ask the user.
+        if (result.bHttpError && result.status == 416 && done.handler->resumedFrom == 0 &&
+            !done.handler->ResumeHeaders().empty()) {
+            done.handler->Discard();
+            startDownload(taskId);
+            return;
+        }
+        bool moved = !result.IsError() && done.handler->Finish();
+        if (!moved) {
+            Log::Error("下载失败 {}",
+                       result.error.empty() ? "the file could not be kept" : result.error);
             _prompts.PlaySound(SOUND_NO_NET);
             uint64_t epoch = _downloadEpoch;
             _prompts.Confirm(
@@ -304,6 +318,34 @@ void WebRequest::startDownload(uint64_t taskId) {
         }
     };
     task.transfer = _client.Start(std::move(request));
+}
+
+void WebRequest::DownloadOptionalText(const std::string& url,
+                                      std::function<void(OptionalText)> callback) {
+    auto sink = std::make_shared<MemorySink>(1u << 20);
+    HttpTransferRequest request;
+    request.url = url;
+    request.sink = sink;
+    auto done = [sink, url, callback = std::move(callback)](const HttpResult& result) {
+        OptionalText reply;
+        reply.bFound = !result.IsError();
+        reply.bMissing = result.bHttpError && (result.status == 404 || result.status == 410);
+        if (reply.bFound) {
+            reply.text = std::move(sink->Body());
+        } else if (!reply.bMissing) {
+            Log::Warn("NET: {} could not be fetched: {}", url, result.error);
+        }
+        if (callback) {
+            callback(std::move(reply));
+        }
+    };
+    request.onDone = done;
+    if (_client.Start(std::move(request)) == 0) {
+        HttpResult refused;
+        refused.bTransportError = true;
+        refused.error = "not started";
+        done(refused);
+    }
 }
 
 void WebRequest::StopDownload() {

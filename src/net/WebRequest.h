@@ -64,13 +64,26 @@ public:
 
     void DownloadText(const std::string& url, TextCallback callback);
     void DownloadTexture(const std::string& url, PictureCallback callback);
-    // Streams url to savePath. Progress (0..100, floor) once per frame while running, then 100
-    // and the callback on success. On failure: the sound "sounds/other/noNet" and the dialog
-    // "好像没有网络了，请检查下网络吧！" / "重试"; the callback does not run.
+    // Streams url to savePath through a partial file (partialPath, or savePath + ".part"), which
+    // is moved to savePath once complete; bytes already in the partial file are resumed (see
+    // ToFileDownloadHandler). Progress (0..100, floor, counting the resumed bytes) once per frame
+    // while running, then 100 and the callback on success. On failure: the sound
+    // "sounds/other/noNet" and the dialog "好像没有网络了，请检查下网络吧！" / "重试" (retrying
+    // resumes); the callback does not run.
     void Download(const std::string& url, const std::string& savePath,
-                  std::function<void()> callback, ProgressCallback progress = {});
-    // Stops every file download and cancels the latest one's receiver (deleting its folder).
+                  std::function<void()> callback, ProgressCallback progress = {},
+                  std::string partialPath = {});
+    // Stops every file download. The bytes received stay in their partial files for the next
+    // attempt; nothing at a target path is deleted.
     void StopDownload();
+
+    // A small file an older server may lack (a checksum sidecar): no toast, no dialog.
+    struct OptionalText {
+        bool bFound = false;    // 2xx: text holds the body
+        bool bMissing = false;  // 404 or 410: the server has no such file
+        std::string text;       // neither: the transfer failed
+    };
+    void DownloadOptionalText(const std::string& url, std::function<void(OptionalText)> callback);
 
     void Update();
 

@@ -28,4 +28,8 @@ bool IsPackagePresent(const std::string& localRoot, const std::string& dirPath) 
     return ParseVersionFile(text).bValid;
 }
 
+std::string PartialDownloadPath(const std::string& localRoot, const std::string& zipPath) {
+    return localRoot + PARTIAL_FOLDER + "/" + zipPath;
+}
+
 }  // namespace orvella

@@ -13,4 +13,10 @@ namespace orvella {
 // ("config", "course/dino").
 bool IsPackagePresent(const std::string& localRoot, const std::string& dirPath);
 
+// Where a package zip's bytes collect while it downloads: below localRoot + ".partial/", apart
+// from the package folders, so that neither a stopped download nor removing a package folder
+// confuses the two. zipPath is relative to the local root ("course/dino/dino.zip").
+inline constexpr const char* PARTIAL_FOLDER = ".partial";
+std::string PartialDownloadPath(const std::string& localRoot, const std::string& zipPath);
+
 }  // namespace orvella

@@ -201,9 +201,12 @@ void ResUpdate::downloadRes(const std::string& dirPath, const std::string& versi
         if (progress) {
             progress(0);
         }
+        // The bytes collect apart from the package folder, so a stopped or failed download
+        // never touches the package already there, and resume at the next attempt.
         _services.web->Download(
             Constant::RES_SERVER_ADDRESS + zipPath, Constant::RES_LOCAL_ADDRESS + zipPath,
-            [=, this] { unpack(dirPath, versionText, checkMemory, callback, progress); }, progress);
+            [=, this] { unpack(dirPath, versionText, checkMemory, callback, progress); }, progress,
+            PartialDownloadPath(Constant::RES_LOCAL_ADDRESS, zipPath));
     });
 }
 

@@ -119,28 +119,73 @@ TEST_F(DownloadTest, NotFoundOffersRetryWithoutCompletingThenRetrySucceeds) {
     EXPECT_EQ(prompts.dialogCount, 1);
 }
 
-TEST_F(DownloadTest, StopDownloadDeletesTheFolderAndNeverCompletes) {
+// A file served the way the resource server serves packages: a strong ETag, and a Range
+// honoured only while If-Range still names that tag. Counts the parts it answered.
+struct RangedFile {
+    std::string body;
+    std::string etag = "\"v1\"";
+    std::atomic<int> partsServed{0};
+    std::atomic<size_t> lastOffset{0};
+
+    void Serve(const httplib::Request& req, httplib::Response& res) {
+        const_cast<httplib::Request&>(req).ranges.clear();  // answered here, not by the library
+        res.set_header("ETag", etag);
+        size_t offset = 0;
+        const std::string range = req.get_header_value("Range");
+        if (range.rfind("bytes=", 0) == 0 && req.get_header_value("If-Range") == etag) {
+            offset = std::stoul(range.substr(6));
+            if (offset >= body.size()) {
+                res.status = 416;
+                return;
+            }
+            res.status = 206;
+            res.set_header("Content-Range", "bytes " + std::to_string(offset) + "-" +
+                                                std::to_string(body.size() - 1) + "/" +
+                                                std::to_string(body.size()));
+            ++partsServed;
+        }
+        lastOffset = offset;
+        res.set_content(body.substr(offset), "application/zip");
+    }
+};
+
+TEST_F(DownloadTest, StopKeepsTheOlderPackageAndTheNextAttemptResumes) {
     std::promise<void> release;
     std::shared_future<void> gate = release.get_future().share();
-    const std::string part = pattern(200000);
-    // The server's threads outlive this body (the fixture stops the server): they get copies.
-    server.Http().Get("/big.zip", [part, gate](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(1000000, "application/zip",
-                                 [part, gate](size_t offset, size_t, httplib::DataSink& sink) {
-                                     if (offset >= part.size()) {
+    // The server's threads outlive this body (the fixture stops the server): they share these.
+    auto file = std::make_shared<RangedFile>();
+    file->body = pattern(1000000);
+    constexpr size_t firstPart = 200000;
+    auto stall = std::make_shared<std::atomic<bool>>(true);
+    server.Http().Get("/big.zip", [file, stall, gate](const httplib::Request& req,
+                                                      httplib::Response& res) {
+        if (!stall->load()) {
+            file->Serve(req, res);
+            return;
+        }
+        res.set_header("ETag", file->etag);
+        res.set_content_provider(file->body.size(), "application/zip",
+                                 [file, gate](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset >= firstPart) {
                                          gate.wait();
                                          return false;
                                      }
-                                     sink.write(part.data(), part.size());
+                                     sink.write(file->body.data(), firstPart);
                                      return true;
                                  });
     });
     server.Start();
     fs::path folder = dir.path() / "course" / "dino";
+    fs::path partial = dir.path() / ".partial" / "course" / "dino" / "dino.zip";
     fs::create_directories(folder);
     std::ofstream(folder / "old.assetbundle") << "old";
-    Download("/big.zip", folder / "dino.zip");
-    Frames([&] { return web.FileHandler() != nullptr && web.FileHandler()->received > 0; });
+    auto download = [&] {
+        web.Download(
+            server.Url("/big.zip"), (folder / "dino.zip").string(), [this] { ++completions; },
+            [this](int percent) { progress.push_back(percent); }, partial.string());
+    };
+    download();
+    Frames([&] { return web.FileHandler() != nullptr && web.FileHandler()->received >= 200000; });
     EXPECT_GT(web.FileHandler()->GetProgress(), 0.0f);
     int released = 0;
     web.SetReleaseUnusedAssets([&] { ++released; });
@@ -150,42 +195,110 @@ TEST_F(DownloadTest, StopDownloadDeletesTheFolderAndNeverCompletes) {
     for (int i = 0; i < 30; ++i) {
         web.Update();
     }
-    EXPECT_FALSE(fs::exists(folder));
-    EXPECT_TRUE(fs::exists(dir.path() / "course"));
+    // What was usable stays; the bytes received wait apart from the package for the next try.
+    EXPECT_EQ(readAll(folder / "old.assetbundle"), "old");
+    EXPECT_FALSE(fs::exists(folder / "dino.zip"));
+    EXPECT_EQ(fs::file_size(partial), firstPart);
+    EXPECT_EQ(readAll(partial.string() + ".etag"), file->etag);
     EXPECT_EQ(completions, 0);
     EXPECT_EQ(prompts.dialogCount, 0);
     EXPECT_EQ(web.FileHandler(), nullptr);
+
+    *stall = false;
+    progress.clear();
+    download();
+    Frames([this] { return completions > 0; });
+    EXPECT_EQ(file->partsServed.load(), 1);
+    EXPECT_EQ(file->lastOffset.load(), firstPart);
+    EXPECT_EQ(readAll(folder / "dino.zip"), file->body);
+    EXPECT_FALSE(fs::exists(partial));
+    EXPECT_FALSE(fs::exists(partial.string() + ".etag"));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 100);
+    // Counting from where it resumed (20 %): once the reply is in, nothing lower shows.
+    const auto first = std::find_if(progress.begin(), progress.end(), [](int p) { return p > 0; });
+    ASSERT_NE(first, progress.end());
+    EXPECT_GE(*first, 20);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
 }
 
-TEST(ToFileDownloadHandler, ReceiverRulesAndProtectedFolders) {
+TEST_F(DownloadTest, ChangedOrOverlongFilesStartOver) {
+    auto file = std::make_shared<RangedFile>();
+    file->body = pattern(300000);
+    server.Http().Get("/pkg.zip", [file](const httplib::Request& req, httplib::Response& res) {
+        file->Serve(req, res);
+    });
+    server.Start();
+    fs::path target = dir.path() / "course" / "a" / "a.zip";
+    struct Case {
+        const char* name;
+        size_t bytesOnDisk;
+        std::string etagOnDisk;
+    };
+    for (const Case& c : {Case{"another version", 100000, "\"v0\""}, Case{"no validator", 5000, ""},
+                          Case{"weak validator", 5000, "W/\"v1\""},
+                          Case{"longer than the file", 400000, file->etag}}) {
+        const std::string partial = target.string() + ".part";
+        fs::create_directories(target.parent_path());
+        std::ofstream(partial, std::ios::binary) << std::string(c.bytesOnDisk, 'x');
+        fs::remove(partial + ".etag");
+        if (!c.etagOnDisk.empty()) std::ofstream(partial + ".etag") << c.etagOnDisk;
+        completions = 0;
+        Download("/pkg.zip", target);
+        Frames([this] { return completions > 0; });
+        EXPECT_EQ(readAll(target), file->body) << c.name;
+        EXPECT_EQ(file->lastOffset.load(), 0u) << c.name;
+        EXPECT_EQ(prompts.dialogCount, 0) << c.name;
+    }
+    EXPECT_EQ(file->partsServed.load(), 0);
+}
+
+TEST(ToFileDownloadHandler, ReceiverRules) {
     TempDir dir;
     fs::path root = dir.path() / "root";
+    const std::string target = (root / "a" / "f.bin").string();
+    const std::string partial = (root / ".partial" / "a" / "f.bin").string();
     {
-        ToFileDownloadHandler handler((root / "a" / "f.bin").string());
+        ToFileDownloadHandler handler(target, partial);
         EXPECT_EQ(handler.dirPath, (root / "a").string());
-        EXPECT_TRUE(fs::is_directory(root / "a"));
+        EXPECT_TRUE(handler.ResumeHeaders().empty());
         EXPECT_EQ(handler.GetProgress(), 0.0f);
         EXPECT_FALSE(handler.ReceiveData(nullptr, 4));
         EXPECT_FALSE(handler.ReceiveData("x", 0));
+        handler.ReceiveHeaders(200, {{"etag", "\"t1\""}});
         handler.ReceiveContentLength(8);
         EXPECT_TRUE(handler.ReceiveData("abcd", 4));
         EXPECT_FLOAT_EQ(handler.GetProgress(), 0.5f);
         handler.Cancel();
         EXPECT_TRUE(handler.ReceiveData("efgh", 4));  // counted, not written
-        EXPECT_FALSE(fs::exists(root / "a"));
     }
-    // Files straight under the resource root: cancelling removes the file, never the root.
-    ToFileDownloadHandler::SetProtectedFolders({root.string(), (root / "course").string()});
-    for (fs::path file : {root / "StreamingAssets", root / "course" / "x.zip"}) {
-        fs::create_directories(root / "course");
-        std::ofstream(root / "keep.txt") << "keep";
-        ToFileDownloadHandler handler(file.string());
-        EXPECT_TRUE(handler.ReceiveData("abc", 3));
-        handler.Cancel();
-        EXPECT_FALSE(fs::exists(file)) << file;
-        EXPECT_TRUE(fs::exists(root / "keep.txt")) << file;
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(readAll(partial), "abcd");
+    {
+        ToFileDownloadHandler handler(target, partial);
+        EXPECT_EQ(handler.ResumeHeaders(),
+                  (std::vector<std::string>{"Range: bytes=4-", "If-Range: \"t1\""}));
+        handler.ReceiveHeaders(206, {{"Content-Range", "bytes 4-7/8"}});
+        handler.ReceiveContentLength(4);
+        EXPECT_EQ(handler.resumedFrom, 4);
+        EXPECT_FLOAT_EQ(handler.GetProgress(), 0.5f);  // from where it resumed
+        EXPECT_TRUE(handler.ReceiveData("efgh", 4));
+        handler.CompleteContent();
+        EXPECT_TRUE(handler.Finish());
     }
-    ToFileDownloadHandler::SetProtectedFolders({});
+    EXPECT_EQ(readAll(target), "abcdefgh");
+    EXPECT_FALSE(fs::exists(partial));
+    EXPECT_FALSE(fs::exists(partial + ".etag"));
+
+    // A part that does not continue the bytes on disk is never spliced in.
+    for (const char* range : {"bytes 2-7/8", "bytes 4-7/*x", "bytes=4-7/8", ""}) {
+        std::ofstream(partial, std::ios::binary) << "abcd";
+        std::ofstream(partial + ".etag") << "\"t1\"";
+        ToFileDownloadHandler handler(target, partial);
+        handler.ReceiveHeaders(206, {{"Content-Range", range}});
+        EXPECT_FALSE(handler.ReceiveData("efgh", 4)) << range;
+        EXPECT_FALSE(fs::exists(partial)) << range;
+    }
 }
 
 TEST_F(DownloadTest, TextAndPictureDownloads) {

@@ -41,7 +41,9 @@ TEST_F(WebRequestDriverTest, FramesDriveTransfersAndDestroyStopsDownloads) {
         [&] { return web.FileHandler() != nullptr && web.FileHandler()->received > 0; }));
     driver->GetSceneObject().Destroy();
     harness.Step(2);
-    EXPECT_FALSE(std::filesystem::exists(folder));
+    // Stopped: nothing at the target; the bytes received wait in the partial file to resume.
+    EXPECT_FALSE(std::filesystem::exists(folder + "/slow.bin"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/slow.bin.part"));
     EXPECT_EQ(web.PendingDownloads(), 0u);
     EXPECT_FALSE(slowDone);
 }
