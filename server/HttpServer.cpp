@@ -150,6 +150,9 @@ void ServeResource(const ServerConfig& config, const std::string& relativePath,
             res.set_header("Content-Range", "bytes " + std::to_string(offset) + "-" +
                                                 std::to_string(offset + length - 1) + "/" +
                                                 std::to_string(file->size));
+            // Resumed downloads are what operators ask about when a package "never finishes".
+            ServerLog()->info("GET /res/{}: 206 bytes {}-{}/{}", relativePath, offset,
+                              offset + length - 1, file->size);
         }
     }
     // 64 KiB stays in the processor's cache between the read and the encryption; a larger chunk

@@ -12,6 +12,7 @@
 #include "src/net/UserPrompts.h"
 #include "src/net/WebRequest.h"
 #include "src/update/AtomicFile.h"
+#include "src/update/PackageChecksum.h"
 #include "src/update/PackagePresence.h"
 #include "src/update/UnZip.h"
 #include "src/update/UpdateHost.h"
@@ -201,13 +202,78 @@ void ResUpdate::downloadRes(const std::string& dirPath, const std::string& versi
         if (progress) {
             progress(0);
         }
-        // The bytes collect apart from the package folder, so a stopped or failed download
-        // never touches the package already there, and resume at the next attempt.
-        _services.web->Download(
-            Constant::RES_SERVER_ADDRESS + zipPath, Constant::RES_LOCAL_ADDRESS + zipPath,
-            [=, this] { unpack(dirPath, versionText, checkMemory, callback, progress); }, progress,
-            PartialDownloadPath(Constant::RES_LOCAL_ADDRESS, zipPath));
+        fetchChecksum(zipPath, [=, this](bool ok, const std::string& sha256) {
+            if (stopped(epoch, dirPath)) return;
+            if (!ok) {
+                callback(false);
+                return;
+            }
+            // The bytes collect apart from the package folder, so a stopped or failed download
+            // never touches the package already there, and resume at the next attempt.
+            _services.web->Download(
+                Constant::RES_SERVER_ADDRESS + zipPath, Constant::RES_LOCAL_ADDRESS + zipPath,
+                [=, this] { verify(dirPath, versionText, sha256, checkMemory, callback, progress); },
+                progress, PartialDownloadPath(Constant::RES_LOCAL_ADDRESS, zipPath));
+        });
     });
+}
+
+void ResUpdate::fetchChecksum(const std::string& zipPath,
+                              std::function<void(bool, const std::string&)> done) {
+    _services.web->DownloadOptionalText(
+        Constant::RES_SERVER_ADDRESS + zipPath + CHECKSUM_SUFFIX,
+        [zipPath, done](WebRequest::OptionalText reply) {
+            if (reply.bMissing) {
+                done(true, {});  // an older server: packages go unchecked, as they always did
+                return;
+            }
+            std::optional<std::string> sha256;
+            if (reply.bFound) sha256 = ParseChecksumSidecar(reply.text);
+            if (!sha256) {
+                // A package that cannot be checked is not taken.
+                Log::Error("RESUPDATE: no usable checksum for {}", zipPath);
+                done(false, {});
+                return;
+            }
+            done(true, *sha256);
+        });
+}
+
+void ResUpdate::verify(const std::string& dirPath, const std::string& versionText,
+                       const std::string& sha256, bool checkMemory, Completion callback,
+                       Progress progress) {
+    if (sha256.empty()) {
+        unpack(dirPath, versionText, checkMemory, callback, progress);
+        return;
+    }
+    const std::string zipFile = Constant::RES_LOCAL_ADDRESS + ParseVersionFile(versionText).zipPath;
+    const unsigned epoch = _stopEpoch;
+    _services.unzip->Verify(zipFile, sha256, [=, this](bool match) {
+        if (stopped(epoch, dirPath)) return;
+        if (match) {
+            unpack(dirPath, versionText, checkMemory, callback, progress);
+            return;
+        }
+        // Refused before a single entry was unpacked: the package already there stays usable.
+        std::error_code ec;
+        fs::remove(zipFile, ec);
+        Log::Error("RESUPDATE: {} does not match its checksum; refused", zipFile);
+        offerRetry(dirPath, versionText, checkMemory, callback, progress);
+    });
+}
+
+void ResUpdate::offerRetry(const std::string& dirPath, const std::string& versionText,
+                           bool checkMemory, Completion callback, Progress progress) {
+    _services.prompts->Confirm(
+        "解压文件失败！请检查您的剩余储存空间！",
+        [=, this](bool retry) {
+            if (retry) {
+                downloadRes(dirPath, versionText, checkMemory, callback, progress);
+            } else {
+                _services.prompts->QuitApp();
+            }
+        },
+        "确定");
 }
 
 void ResUpdate::unpack(const std::string& dirPath, const std::string& versionText, bool checkMemory,
@@ -243,16 +309,7 @@ void ResUpdate::unpack(const std::string& dirPath, const std::string& versionTex
         }
         std::error_code removeError;
         fs::remove_all(folder, removeError);
-        _services.prompts->Confirm(
-            "解压文件失败！请检查您的剩余储存空间！",
-            [=, this](bool retry) {
-                if (retry) {
-                    downloadRes(dirPath, versionText, checkMemory, callback, progress);
-                } else {
-                    _services.prompts->QuitApp();
-                }
-            },
-            "确定");
+        offerRetry(dirPath, versionText, checkMemory, callback, progress);
     };
     _services.unzip->Unzip(zipFile, folder, std::move(unpacked), {}, declaredBytes(version.sizeKB));
 }

@@ -3,6 +3,11 @@
 // unpacked (UnZip) and the server's version file written over the local one. On small devices
 // the space check makes room by deleting the least recently entered course, after asking.
 //
+// Checked packages: when the server has a "<zip>.sha256" sidecar (PackageChecksum.h) the whole
+// downloaded zip must match it before anything is unpacked; a mismatch deletes the zip, leaves
+// the package already on the device as it was and offers the unpack failure's retry. Without a
+// sidecar (an older server) nothing is checked.
+//
 // Interrupted updates repair themselves: the local version file is deleted before a package is
 // unpacked and written again (atomically, the server's text that was compared) only after the
 // unpack succeeded, so a package cut off half-way (killed app, full disk, refused archive) reads
@@ -80,6 +85,17 @@ private:
     // versionText: the server's version file, written as the local one once the unpack is done.
     void downloadRes(const std::string& dirPath, const std::string& versionText, bool checkMemory,
                      Completion callback, Progress progress);
+    // The zip's SHA-256 from its sidecar: ok with a digest, ok with none (the server has no
+    // sidecar), or not ok (no usable answer).
+    void fetchChecksum(const std::string& zipPath,
+                       std::function<void(bool ok, const std::string& sha256)> done);
+    // Checks the downloaded zip against sha256 (empty: unchecked) before it is unpacked.
+    void verify(const std::string& dirPath, const std::string& versionText,
+                const std::string& sha256, bool checkMemory, Completion callback,
+                Progress progress);
+    // The dialog after a refused or failed unpack: OK downloads again, cancel quits the app.
+    void offerRetry(const std::string& dirPath, const std::string& versionText, bool checkMemory,
+                    Completion callback, Progress progress);
     void unpack(const std::string& dirPath, const std::string& versionText, bool checkMemory,
                 Completion callback, Progress progress);
     void deleteCourse(Completion callback);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "src/update/PackageChecksum.h"
 
 namespace orvella {
 
@@ -42,6 +43,31 @@ void UnZip::Unzip(const std::string& zipFile, const std::string& targetFolder, C
     });
 }
 
+void UnZip::Verify(const std::string& zipFile, const std::string& expectedSha256,
+                   Completion callback) {
+    stopWorker();
+    _laterZip = -1.0f;
+    _laterCallback = nullptr;
+    _resPath = zipFile;
+    _zipPath.clear();
+    _callback = std::move(callback);
+    _progress = nullptr;
+    _job = std::make_shared<Job>();
+    _job->bVerify = true;
+    std::shared_ptr<Job> job = _job;
+    _zipListener = std::thread([job, zipFile, expectedSha256] {
+        const auto digest = FileSha256Hex(zipFile, &job->progress.cancel);
+        const bool match = digest && *digest == expectedSha256;
+        if (digest && !match) {
+            Log::Warn("RESUPDATE: {} has SHA-256 {}, the server says {}", zipFile, *digest,
+                      expectedSha256);
+        }
+        job->nRes.store(static_cast<int>(match ? ZipResult::Success : ZipResult::Unknown),
+                        std::memory_order_relaxed);
+        job->isUnZip.store(true, std::memory_order_release);
+    });
+}
+
 void UnZip::Update(float deltaSeconds) {
     if (_laterZip >= 0.0f) {
         _laterZip -= deltaSeconds;
@@ -63,10 +89,19 @@ void UnZip::Update(float deltaSeconds) {
         int result = _job->nRes.load(std::memory_order_relaxed);
         int total = _job->progress.totalFiles.load();
         int done = _job->progress.filesDone.load();
+        const bool bVerify = _job->bVerify;
         if (_zipListener.joinable()) {
             _zipListener.join();
         }
         _job.reset();
+        if (bVerify) {
+            Completion callback = std::move(_callback);
+            _callback = nullptr;
+            if (callback) {
+                callback(result == static_cast<int>(ZipResult::Success));
+            }
+            return;
+        }
         Progress progress = std::move(_progress);
         _progress = nullptr;
         if (progress && total > 0) {

@@ -6,8 +6,11 @@
 // up, finishes: on success, 0.5 s later, the completion receives true and the zip file is
 // deleted; on any failure (a refused archive included) the completion receives false at once.
 //
-// A second Unzip() before the first finishes replaces it: the first worker is cancelled and its
-// completion never runs.
+// Verify() checks a downloaded zip against its SHA-256 on the same worker, before anything is
+// unpacked; its completion runs on the frame the check ends, with no delay and no file deleted.
+//
+// A second Unzip() or Verify() before the first finishes replaces it: the first worker is
+// cancelled and its completion never runs.
 //
 // Threads: every public call belongs to the main thread; the worker touches only the shared
 // counters, the result and the flag.
@@ -40,6 +43,8 @@ public:
     // known, the zip file's size is used).
     void Unzip(const std::string& zipFile, const std::string& targetFolder, Completion callback,
                Progress progress = {}, uint64_t declaredBytes = 0);
+    // expectedSha256: 64 lower-case hex digits. The completion receives whether the file matches.
+    void Verify(const std::string& zipFile, const std::string& expectedSha256, Completion callback);
     void Update(float deltaSeconds);
 
     // Extraction threads for the next Unzip (0: every core).
@@ -54,6 +59,7 @@ private:
         ZipProgress progress;
         std::atomic<int> nRes{0};
         std::atomic<bool> isUnZip{false};
+        bool bVerify = false;  // a checksum check, not an extraction
     };
 
     void stopWorker();

@@ -1,5 +1,7 @@
 #include "tools/pack/PackBuilder.h"
 
+#include <openssl/evp.h>
+
 #include <filesystem>
 
 #include "engine/bundle/BundleReader.h"
@@ -32,6 +34,20 @@ std::string Trim(std::string s) {
     size_t i = 0;
     while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
     return s.substr(i);
+}
+
+// Lower-case hex SHA-256, the form of a package's ".sha256" sidecar.
+std::string Sha256Hex(const std::vector<uint8_t>& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    static const char* const HEX = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text += HEX[digest[i] >> 4];
+        text += HEX[digest[i] & 15];
+    }
+    return text;
 }
 
 // The last path component of a package folder names its zip ("course/animal" → "animal.zip").
@@ -131,6 +147,12 @@ bool BuildPackages(const ContentTree& tree, const std::string& outRoot, PackResu
         pr.bChanged = !same;
         // Only what changed is rewritten, so the files of an unchanged package keep their times.
         if (!same) write(out / pr.zipPath, bytes);
+        // The checksum sidecar: a file of its own, so readers of version.txt are untouched.
+        const fs::path sidecar = out / (pr.zipPath + ".sha256");
+        if (!same || !fs::exists(sidecar, ec)) {
+            const std::string digest = Sha256Hex(bytes);
+            write(sidecar, std::vector<uint8_t>(digest.begin(), digest.end()));
+        }
         std::string version = pr.zipPath + "|" + pr.version + "|" + std::to_string(pr.sizeKB);
         if (ReadText(out / package / "version.txt") != version) {
             write(out / package / "version.txt",

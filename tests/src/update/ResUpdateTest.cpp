@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "src/update/PackageChecksum.h"
 #include "tests/src/update/ResUpdateFixture.h"
 
 namespace orvella::testing {
@@ -180,6 +181,67 @@ TEST_F(ResUpdateTest, ExtractionFailureDeletesTheFolderAndOffersRetry) {
     FramesUntil([&] { return !prompts.dialogs.empty(); });
     prompts.Answer(false);
     EXPECT_EQ(prompts.quits, 1);
+}
+
+std::string sha256Of(const std::string& bytes, const std::string& scratch) {
+    std::ofstream(scratch, std::ios::binary) << bytes;
+    return FileSha256Hex(scratch).value_or("");
+}
+
+// A package whose bytes do not match its sidecar is never unpacked: the package already on the
+// device stays usable and the unpack failure's retry is offered; a matching one is taken.
+TEST_F(ResUpdateTest, ChecksumSidecarGuardsTheUnpack) {
+    const std::string scratch = dir.path().string() + "/scratch.bin";
+    const std::string v1 = packageZip("v1"), v2 = packageZip("v2");
+    Serve("course/dino/version.txt", "course/dino/dino.zip|1|2");
+    Serve("course/dino/dino.zip", v1);
+    Serve("course/dino/dino.zip.sha256", sha256Of(v1, scratch));
+    EXPECT_EQ(Go("course/dino", false), true);
+    Idle();
+    EXPECT_EQ(ReadLocal("course/dino/config.assetbundle"), "config-v1");
+
+    Serve("course/dino/version.txt", "course/dino/dino.zip|2|2");
+    Serve("course/dino/dino.zip", packageZip("altered"));
+    Serve("course/dino/dino.zip.sha256", sha256Of(v2, scratch) + "  dino.zip\n");
+    std::optional<bool> answer;
+    res.GoUpdate("course/dino", [&](bool ok) { answer = ok; }, {}, false);
+    FramesUntil([&] { return !prompts.dialogs.empty(); });
+    EXPECT_EQ(prompts.dialogs[0].text, "解压文件失败！请检查您的剩余储存空间！");
+    EXPECT_EQ(ReadLocal("course/dino/config.assetbundle"), "config-v1");
+    EXPECT_EQ(ReadLocal("course/dino/version.txt"), "course/dino/dino.zip|1|2");
+    EXPECT_TRUE(res.IsExistCourseFile("1"));
+    EXPECT_FALSE(fs::exists(root + "course/dino/dino.zip"));
+    EXPECT_FALSE(answer.has_value());
+
+    Serve("course/dino/dino.zip", v2);
+    prompts.Answer(true);
+    FramesUntil([&] { return answer.has_value(); });
+    Idle();
+    EXPECT_EQ(answer, true);
+    EXPECT_EQ(ReadLocal("course/dino/config.assetbundle"), "config-v2");
+
+    // A sidecar that is no checksum: the package is not taken, nothing changes.
+    Serve("course/dino/version.txt", "course/dino/dino.zip|3|2");
+    Serve("course/dino/dino.zip.sha256", "<html>oops</html>");
+    EXPECT_EQ(Go("course/dino", false), false);
+    Idle();
+    EXPECT_EQ(ReadLocal("course/dino/config.assetbundle"), "config-v2");
+    EXPECT_EQ(Fetches("course/dino/dino.zip"), 3);  // not a fourth time
+}
+
+TEST(PackageChecksum, SidecarTexts) {
+    const std::string digest(64, 'a');
+    struct Case {
+        std::string text;
+        bool ok;
+    };
+    for (const Case& c : {Case{digest, true}, Case{"  " + digest + "\n", true},
+                          Case{digest + "  name.zip", true}, Case{std::string(64, 'A'), true},
+                          Case{std::string(63, 'a'), false}, Case{std::string(65, 'a'), false},
+                          Case{std::string(63, 'a') + "g", false}, Case{"", false}}) {
+        EXPECT_EQ(ParseChecksumSidecar(c.text).has_value(), c.ok) << c.text;
+    }
+    EXPECT_EQ(ParseChecksumSidecar(std::string(64, 'A')), digest);
 }
 
 // The space check: N = size + 10240 must leave 10240 KB free; then the channel caps.

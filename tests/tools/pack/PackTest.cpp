@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <openssl/sha.h>
 
 #include <filesystem>
 #include <fstream>
@@ -145,6 +146,18 @@ TEST_F(PackTest, BuildsPackagesTheLoaderOpens) {
     ASSERT_EQ(Pack(&result), std::vector<std::string>{});
     EXPECT_EQ(result.packages.size(), 6u);  // config, sounds, atlas, course, test, ar
     EXPECT_EQ(ReadOut("course/animal/version.txt").rfind("course/animal/animal.zip|1|", 0), 0u);
+    // Beside every zip its SHA-256 sidecar: 64 lower-case hex digits of exactly those bytes.
+    for (const auto& [package, pr] : result.packages) {
+        const std::string zip = ReadOut(pr.zipPath);
+        unsigned char digest[SHA256_DIGEST_LENGTH];
+        SHA256(reinterpret_cast<const unsigned char*>(zip.data()), zip.size(), digest);
+        std::string hex;
+        for (unsigned char byte : digest) {
+            hex += "0123456789abcdef"[byte >> 4];
+            hex += "0123456789abcdef"[byte & 15];
+        }
+        EXPECT_EQ(ReadOut(pr.zipPath + ".sha256"), hex) << package;
+    }
     EXPECT_TRUE(fs::exists(_out / "StreamingAssets"));
     EXPECT_TRUE(fs::exists(_out / "StreamingAssets.manifest."));
     EXPECT_NE(ReadOut("StreamingAssets.manifest.")
