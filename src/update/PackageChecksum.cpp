@@ -38,8 +38,7 @@ std::optional<std::string> ParseChecksumSidecar(std::string_view text) {
     return digest;
 }
 
-std::optional<std::string> FileSha256Hex(const std::string& path,
-                                         const std::atomic<bool>* cancel) {
+std::optional<std::string> FileSha256Hex(const std::string& path, const std::atomic<bool>* cancel) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                          &std::fclose);
     std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);

@@ -212,7 +212,9 @@ void ResUpdate::downloadRes(const std::string& dirPath, const std::string& versi
             // never touches the package already there, and resume at the next attempt.
             _services.web->Download(
                 Constant::RES_SERVER_ADDRESS + zipPath, Constant::RES_LOCAL_ADDRESS + zipPath,
-                [=, this] { verify(dirPath, versionText, sha256, checkMemory, callback, progress); },
+                [=, this] {
+                    verify(dirPath, versionText, sha256, checkMemory, callback, progress);
+                },
                 progress, PartialDownloadPath(Constant::RES_LOCAL_ADDRESS, zipPath));
         });
     });

@@ -1,7 +1,8 @@
 # Sourced by the end-to-end scripts: the demo content generated and packed, orvella-server on a
-# free loopback port with the packages published, and the app's settings pointing at it with its
-# key pinned. Needs $build and $src; makes the scratch folder $work (removed on exit, with the
-# server stopped), sets $port, $pub_key, $server_pid and writes $work/app/orvella.json.
+# free loopback port with the packages published (start_demo_server; start_server_with_packages
+# when the caller made $work and $work/packages itself), and the app's settings pointing at it
+# with its key pinned. Needs $build and $src; makes the scratch folder $work (removed on exit,
+# with the server stopped), sets $port, $pub_key, $server_pid and writes $work/app/orvella.json.
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -19,6 +20,11 @@ start_demo_server() {
   trap 'stop_demo_server; rm -rf "$work"' EXIT
   "$build/tools/demo-content/orvella-demo-content" --out "$work/content-set" >/dev/null
   "$build/tools/pack/orvella-pack" "$work/content-set/content" "$work/packages" >/dev/null
+  start_server_with_packages
+}
+
+# The server part alone, for a package tree already in $work/packages (made by the caller).
+start_server_with_packages() {
   pub_key=$(ORVELLA_SERVER="$build/server/orvella-server" \
     "$src/server/demo/prepare-demo-server" "$work/server" "$work/packages" | tail -n 1)
   [[ ${#pub_key} -eq 540 ]] || fail "no public key from prepare-demo-server"

@@ -204,7 +204,8 @@ TEST_F(ResUpdateTest, ChecksumSidecarGuardsTheUnpack) {
     Serve("course/dino/dino.zip", packageZip("altered"));
     Serve("course/dino/dino.zip.sha256", sha256Of(v2, scratch) + "  dino.zip\n");
     std::optional<bool> answer;
-    res.GoUpdate("course/dino", [&](bool ok) { answer = ok; }, {}, false);
+    res.GoUpdate(
+        "course/dino", [&](bool ok) { answer = ok; }, {}, false);
     FramesUntil([&] { return !prompts.dialogs.empty(); });
     EXPECT_EQ(prompts.dialogs[0].text, "解压文件失败！请检查您的剩余储存空间！");
     EXPECT_EQ(ReadLocal("course/dino/config.assetbundle"), "config-v1");
