@@ -10,9 +10,21 @@
 #include "src/app/MyUtils.h"
 #include "src/content/ConfigManager.h"
 #include "src/update/NetServices.h"
+#include "src/update/PackageSizes.h"
 #include "src/update/ResUpdate.h"
 
 namespace orvella {
+
+namespace {
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+}  // namespace
 
 CourseItem::CourseItem(const CourseItem& other) : Component(other) {}
 
@@ -118,7 +130,40 @@ void CourseItem::SetDownload() {
         }
         // An unpublished course shows only its lock.
         download->SetActive(published && !onDevice);
+        if (published && !onDevice) {
+            showPackageSize(*download, "course/" + LowerAscii(info->Name));
+        }
     }
+}
+
+void CourseItem::showPackageSize(engine::SceneObject& mark, const std::string& dirPath) {
+    engine::SceneObject* pill = mark.Find("size");
+    NetServices* services = NetServices::Instance();
+    if (pill == nullptr || services == nullptr) {
+        return;
+    }
+    engine::Text* text = pill->Find("Text") != nullptr
+                             ? pill->Find("Text")->GetComponent<engine::Text>()
+                             : nullptr;
+    if (text == nullptr) {
+        return;
+    }
+    pill->SetActive(false);  // until this course's size is known: never another card's
+    engine::Ref<CourseItem> self(this);
+    engine::Ref<engine::Text> label(text);
+    const std::string courseId = CourseId;
+    services->Sizes().Request(dirPath, [self, label, courseId](int64_t sizeKB) {
+        CourseItem* item = self.Get();
+        engine::Text* shown = label.Get();
+        // The list reuses cards: the answer belongs to this card only while it shows the course.
+        if (item == nullptr || shown == nullptr || item->CourseId != courseId || sizeKB < 0) {
+            return;
+        }
+        shown->SetText(FormatPackageSize(sizeKB));
+        if (engine::SceneObject* pillObject = shown->GetSceneObject().Parent()) {
+            pillObject->SetActive(true);
+        }
+    });
 }
 
 }  // namespace orvella

@@ -20,6 +20,7 @@
 namespace engine {
 class AssetBundle;
 class Button;
+class SceneObject;
 class Text;
 }  // namespace engine
 
@@ -44,7 +45,8 @@ public:
     void SelectItem();
     // A side card: normal picture at its native size, title hidden.
     void LostItem();
-    // The "lock" and "download" marks from the course record and the package on the device.
+    // The "lock" and "download" marks from the course record and the package on the device; a
+    // shown "download" mark carries the package's size from the server ("download/size/Text").
     void SetDownload();
 
     bool IsSelected() const { return _bSelected; }
@@ -52,6 +54,7 @@ public:
 private:
     void findChildren();
     void showSprite(const engine::SpritePtr& sprite);
+    void showPackageSize(engine::SceneObject& mark, const std::string& dirPath);
 
     engine::Ref<engine::Button> _button;
     engine::Ref<engine::Text> _title;

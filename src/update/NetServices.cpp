@@ -12,6 +12,7 @@
 #include "src/net/WebRequest.h"
 #include "src/net/WebRequestDriver.h"
 #include "src/signing/RequestEncryption.h"
+#include "src/update/PackageSizes.h"
 #include "src/update/ResUpdate.h"
 #include "src/update/UnZip.h"
 #include "src/update/UpdateDriver.h"
@@ -84,6 +85,7 @@ NetServices::NetServices(const Options& options)
     _unzip = std::make_unique<UnZip>();
     _res = std::make_unique<ResUpdate>(ResUpdate::Services{
         _web.get(), _unzip.get(), _prompts.get(), options.host, options.catalog, _user.get()});
+    _sizes = std::make_unique<PackageSizes>(*_web);
     _instance = this;
     UserInfoManager::SetInstance(_user.get());
 }
@@ -95,6 +97,7 @@ NetServices::~NetServices() {
     if (UserInfoManager::Instance() == _user.get()) UserInfoManager::SetInstance(nullptr);
     // Transfers and the unpacking worker end before the stores they write to.
     _res.reset();
+    _sizes.reset();
     _unzip.reset();
     _web.reset();
     _user.reset();

@@ -4,8 +4,8 @@
 // - the settings store and the secret storage in the persistent data folder;
 // - the HTTP client with the pinned server key of orvella.json ("tls");
 // - request signing with the configured constants ("signing");
-// - WebRequest (the token read from the user record at call time), UserInfoManager, UnZip and
-//   ResUpdate.
+// - WebRequest (the token read from the user record at call time), UserInfoManager, UnZip,
+//   ResUpdate and PackageSizes (server sizes of packages not on the device).
 // The constructor also forms the endpoints (Constant::Init) after the test-server flag and
 // publishes the single instances (NetServices::Instance(), UserInfoManager::Instance()); the
 // destructor withdraws them.
@@ -42,6 +42,7 @@ class SettingsStore;
 namespace orvella {
 
 class HttpClient;
+class PackageSizes;
 class RequestEncryption;
 class ResUpdate;
 class UnZip;
@@ -80,6 +81,7 @@ public:
     UserInfoManager& User() { return *_user; }
     UnZip& Unzipper() { return *_unzip; }
     ResUpdate& Res() { return *_res; }
+    PackageSizes& Sizes() { return *_sizes; }
 
     // Adds the drivers of WebRequest, UnZip and ResUpdate to the object.
     void AttachDrivers(engine::SceneObject& object);
@@ -104,6 +106,7 @@ private:
     std::unique_ptr<UserInfoManager> _user;
     std::unique_ptr<UnZip> _unzip;
     std::unique_ptr<ResUpdate> _res;
+    std::unique_ptr<PackageSizes> _sizes;
 };
 
 }  // namespace orvella
