@@ -142,9 +142,8 @@ void CourseItem::showPackageSize(engine::SceneObject& mark, const std::string& d
     if (pill == nullptr || services == nullptr) {
         return;
     }
-    engine::Text* text = pill->Find("Text") != nullptr
-                             ? pill->Find("Text")->GetComponent<engine::Text>()
-                             : nullptr;
+    engine::Text* text =
+        pill->Find("Text") != nullptr ? pill->Find("Text")->GetComponent<engine::Text>() : nullptr;
     if (text == nullptr) {
         return;
     }
