@@ -2,6 +2,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "src/settings/ParentsPanel.h"
+#include "src/settings/StoragePanel.h"
 #include "src/settings/PrivacyPanel.h"
 #include "src/settings/RegisterPanel.h"
 #include "src/settings/ScanLoginCodePanel.h"
@@ -11,6 +12,7 @@ namespace orvella {
 
 void RegisterSettingsComponents(engine::ComponentRegistry& r) {
     r.Register<ParentsPanel>();
+    r.Register<StoragePanel>();
     r.Register<PrivacyPanel>();
     r.Register<SettingPanel>().Reference("Register", &SettingPanel::Register);
     r.Register<RegisterPanel>();
