@@ -146,7 +146,10 @@ void ToFileDownloadHandler::ReceiveHeaders(long status, const Headers& headers) 
         received = _bytesOnDisk;
         expected = total;
         Log::Info("NET: resuming {} at byte {}", filepath, resumedFrom);
-        openPartial(true);
+        if (openPartial(true)) {
+            _hasher =
+                std::make_unique<StreamingSha256>(_partialPath, static_cast<uint64_t>(resumedFrom));
+        }
         return;
     }
     // The whole file: what is on disk (another version, or no validator) starts over.
@@ -157,6 +160,7 @@ void ToFileDownloadHandler::ReceiveHeaders(long status, const Headers& headers) 
     if (!openPartial(false)) {
         return;
     }
+    _hasher = std::make_unique<StreamingSha256>();
     // The tag goes down before the first byte, so every partial file on disk has the tag of the
     // file its bytes came from.
     if (etag != nullptr && IsStrongEtag(*etag)) {
@@ -182,6 +186,9 @@ bool ToFileDownloadHandler::ReceiveData(const char* chunk, size_t length) {
     }
     if (fileStream == nullptr && !_bWriteFailed) {
         openPartial(false);  // a receiver used without headers (a plain sink)
+    }
+    if (fileStream != nullptr && _hasher) {
+        _hasher->Feed(chunk, length);
     }
     if (fileStream == nullptr || std::fwrite(chunk, 1, length, fileStream) != length) {
         // A full disk must fail the download, not report a truncated package as done.
@@ -212,6 +219,10 @@ void ToFileDownloadHandler::CompleteContent() {
 
 bool ToFileDownloadHandler::Finish() {
     CompleteContent();
+    if (_hasher) {
+        _sha256 = _hasher->Finish();
+        _hasher.reset();
+    }
     std::error_code ec;
     if (!fs::exists(_partialPath, ec)) {
         // An empty body writes nothing: the file is empty, not missing.
@@ -237,6 +248,7 @@ void ToFileDownloadHandler::Cancel() {
 
 void ToFileDownloadHandler::Discard() {
     CompleteContent();
+    _hasher.reset();
     std::error_code ec;
     fs::remove(_partialPath, ec);
     fs::remove(EtagPath(), ec);

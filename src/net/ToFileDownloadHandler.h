@@ -8,6 +8,9 @@
 // a 200 (the package changed, or the server ignores ranges) starts the file over. Without a
 // strong ETag nothing is resumed: the bytes could belong to another version.
 //
+// The file is hashed as it arrives (StreamingSha256, the resumed bytes included), so a checked
+// package costs no second read of the file.
+//
 // Threads: the HTTP client's network thread feeds the receiver (ReceiveHeaders,
 // ReceiveContentLength, ReceiveData, CompleteContent) while the main thread reads the progress,
 // so the counters are atomic. ResumeHeaders, Finish, Cancel and Discard run on the main thread
@@ -17,10 +20,13 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "src/net/ResponseSink.h"
+#include "src/net/StreamingSha256.h"
 
 namespace orvella {
 
@@ -53,6 +59,10 @@ public:
     // Forgets the partial download (a resume the server refused, bytes that are no good).
     void Discard();
 
+    // The finished file's SHA-256 (lower-case hex), hashed while it arrived; none before Finish
+    // or when the bytes did not come through the headers' path (a plain sink).
+    const std::optional<std::string>& Sha256() const { return _sha256; }
+
     const std::string& PartialPath() const { return _partialPath; }
     std::string EtagPath() const { return _partialPath + ".etag"; }
 
@@ -72,6 +82,8 @@ private:
     std::string _etagOnDisk;   // its strong ETag, or empty (then nothing is resumed)
     bool _bWriteFailed = false;
     bool _bRefused = false;  // a reply this receiver cannot use (a 206 at another offset)
+    std::unique_ptr<StreamingSha256> _hasher;
+    std::optional<std::string> _sha256;
 };
 
 // Whether an ETag is strong (a quoted string without "W/"): only those may join byte ranges.

@@ -310,6 +310,10 @@ void WebRequest::startDownload(uint64_t taskId) {
         }
         std::unique_ptr<DownloadTask> owned = std::move(it->second);
         _downloads.erase(it);
+        if (const auto& digest = owned->handler->Sha256()) {
+            if (_fileDigests.size() > 64) _fileDigests.clear();  // nobody asked for those
+            _fileDigests[owned->savePath] = *digest;
+        }
         if (owned->progress) {
             owned->progress(100);
         }
@@ -346,6 +350,14 @@ void WebRequest::DownloadOptionalText(const std::string& url,
         refused.error = "not started";
         done(refused);
     }
+}
+
+std::optional<std::string> WebRequest::TakeFileSha256(const std::string& savePath) {
+    auto it = _fileDigests.find(savePath);
+    if (it == _fileDigests.end()) return std::nullopt;
+    std::string digest = std::move(it->second);
+    _fileDigests.erase(it);
+    return digest;
 }
 
 void WebRequest::StopDownload() {

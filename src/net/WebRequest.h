@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -73,6 +74,9 @@ public:
     void Download(const std::string& url, const std::string& savePath,
                   std::function<void()> callback, ProgressCallback progress = {},
                   std::string partialPath = {});
+    // The SHA-256 of the file a finished Download wrote to savePath, hashed while it arrived;
+    // each is given out once. None when not known (then hash the file to check it).
+    std::optional<std::string> TakeFileSha256(const std::string& savePath);
     // Stops every file download. The bytes received stay in their partial files for the next
     // attempt; nothing at a target path is deleted.
     void StopDownload();
@@ -119,6 +123,7 @@ private:
     std::unordered_set<std::string> _sentBodies;
     std::vector<uint64_t> _deferred;
     uint64_t _downloadEpoch = 0;
+    std::unordered_map<std::string, std::string> _fileDigests;  // savePath → SHA-256
 };
 
 }  // namespace orvella

@@ -250,7 +250,7 @@ void ResUpdate::verify(const std::string& dirPath, const std::string& versionTex
     }
     const std::string zipFile = Constant::RES_LOCAL_ADDRESS + ParseVersionFile(versionText).zipPath;
     const unsigned epoch = _stopEpoch;
-    _services.unzip->Verify(zipFile, sha256, [=, this](bool match) {
+    auto checked = [=, this](bool match) {
         if (stopped(epoch, dirPath)) return;
         if (match) {
             unpack(dirPath, versionText, checkMemory, callback, progress);
@@ -261,7 +261,16 @@ void ResUpdate::verify(const std::string& dirPath, const std::string& versionTex
         fs::remove(zipFile, ec);
         Log::Error("RESUPDATE: {} does not match its checksum; refused", zipFile);
         offerRetry(dirPath, versionText, checkMemory, callback, progress);
-    });
+    };
+    // Hashed while it arrived: no second read of the file. Otherwise the unpack worker reads it.
+    if (auto digest = _services.web->TakeFileSha256(zipFile)) {
+        if (*digest != sha256) {
+            Log::Warn("RESUPDATE: {} has SHA-256 {}, the server says {}", zipFile, *digest, sha256);
+        }
+        checked(*digest == sha256);
+        return;
+    }
+    _services.unzip->Verify(zipFile, sha256, std::move(checked));
 }
 
 void ResUpdate::offerRetry(const std::string& dirPath, const std::string& versionText,
@@ -426,6 +435,9 @@ void ResUpdate::deleteCourse(Completion callback) {
             std::string path = courseRoot + "/" + folder;
             std::error_code removeError;
             fs::remove_all(path, removeError);
+            // A half download of that course would only take the room back.
+            fs::remove_all(Constant::RES_LOCAL_ADDRESS + PARTIAL_FOLDER + "/course/" + folder,
+                           removeError);
             Log::Debug("删除课程...{}", path);
             _afterDelete = callback;
             _deleteCourseTimer = 0.1f;

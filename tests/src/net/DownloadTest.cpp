@@ -285,6 +285,9 @@ TEST(ToFileDownloadHandler, ReceiverRules) {
         EXPECT_TRUE(handler.ReceiveData("efgh", 4));
         handler.CompleteContent();
         EXPECT_TRUE(handler.Finish());
+        // Hashed as it arrived, the resumed bytes read back from the partial file first.
+        EXPECT_EQ(handler.Sha256(),
+                  "9c56cc51b374c3ba189210d5b6d4bf57790d351c96c47c02190ecf1e430635ab");
     }
     EXPECT_EQ(readAll(target), "abcdefgh");
     EXPECT_FALSE(fs::exists(partial));
