@@ -26,6 +26,7 @@
 #include "src/net/WebRequest.h"
 #include "src/platform/AnalysisManager.h"
 #include "src/settings/RegisterPanel.h"
+#include "src/settings/StoragePanel.h"
 
 namespace orvella {
 namespace {
@@ -121,6 +122,8 @@ void SettingPanel::Init() {
                 engine::Application::OpenURL(url);
             }
         });
+        // The parents' storage page, behind the parents' gate.
+        wire(root.Find("window/about/storage"), [] { OpenStoragePage(); });
         wire(_trInfo ? _trInfo->Find("edit") : nullptr, [self] {
             if (self) {
                 self->showOnly("edit");

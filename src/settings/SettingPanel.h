@@ -3,8 +3,8 @@
 // the profile ("info": avatar "atlas/face/" + number, phone number, nickname, sex, age) and the
 // profile editor ("edit": avatar chooser, nickname, sex, age grid, save). The profile's "quit"
 // asks, logs out through a new tourist sign-in and shows the login area only once that sign-in
-// has completed. "share" shares the app's page, "window/rightTip/privacy" opens the privacy
-// policy.
+// has completed. "share" shares the app's page, "storage" opens the parents' storage page behind
+// the parents' gate (OpenStoragePage), "window/rightTip/privacy" opens the privacy policy.
 //
 // Saving checks the nickname with the rule the server also applies (NicknameRule.h), then the
 // age; unchanged values send nothing. Replies that arrive after the window closed are dropped.

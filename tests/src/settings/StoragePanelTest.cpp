@@ -1,5 +1,6 @@
 // The parents' storage page on the shell: every package with its size and last use, the space
 // left, and deleting a course (with its test and AR packages) after the confirmation.
+#include "src/settings/ParentsPanel.h"
 #include "src/update/PackagePresence.h"
 #include "tests/src/settings/StorageFixture.h"
 
@@ -67,6 +68,19 @@ TEST_F(StoragePanelTest, DeletingACourseAsksFirstAndTakesItsTestAndArPackages) {
     EXPECT_TRUE(IsPackagePresent(root, "course/dino"));
     EXPECT_EQ(panel->RowCount(), 4);
     EXPECT_TRUE(harness.Log().Contains("TOAST: 已删除《动物》"));
+}
+
+// The settings window's entry: the parents' gate first, the page only after its answer.
+TEST_F(StoragePanelTest, TheEntryAsksTheParentsGateFirst) {
+    OpenStoragePage();
+    harness.Step(2);
+    auto* gate = harness.GetScene().FindObjectOfType<ParentsPanel>();
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(harness.GetScene().FindObjectOfType<StoragePanel>(), nullptr);
+    const std::vector<int> asked = gate->AskedIndices();
+    for (int index : asked) gate->Press(index);
+    ASSERT_TRUE(harness.RunUntil(
+        [&] { return harness.GetScene().FindObjectOfType<StoragePanel>() != nullptr; }, 120));
 }
 
 }  // namespace
