@@ -2,11 +2,11 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "src/settings/ParentsPanel.h"
-#include "src/settings/StoragePanel.h"
 #include "src/settings/PrivacyPanel.h"
 #include "src/settings/RegisterPanel.h"
 #include "src/settings/ScanLoginCodePanel.h"
 #include "src/settings/SettingPanel.h"
+#include "src/settings/StoragePanel.h"
 
 namespace orvella {
 

@@ -157,23 +157,23 @@ TEST_F(DownloadTest, StopKeepsTheOlderPackageAndTheNextAttemptResumes) {
     file->body = pattern(1000000);
     constexpr size_t firstPart = 200000;
     auto stall = std::make_shared<std::atomic<bool>>(true);
-    server.Http().Get("/big.zip", [file, stall, gate](const httplib::Request& req,
-                                                      httplib::Response& res) {
-        if (!stall->load()) {
-            file->Serve(req, res);
-            return;
-        }
-        res.set_header("ETag", file->etag);
-        res.set_content_provider(file->body.size(), "application/zip",
-                                 [file, gate](size_t offset, size_t, httplib::DataSink& sink) {
-                                     if (offset >= firstPart) {
-                                         gate.wait();
-                                         return false;
-                                     }
-                                     sink.write(file->body.data(), firstPart);
-                                     return true;
-                                 });
-    });
+    server.Http().Get(
+        "/big.zip", [file, stall, gate](const httplib::Request& req, httplib::Response& res) {
+            if (!stall->load()) {
+                file->Serve(req, res);
+                return;
+            }
+            res.set_header("ETag", file->etag);
+            res.set_content_provider(file->body.size(), "application/zip",
+                                     [file, gate](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset >= firstPart) {
+                                             gate.wait();
+                                             return false;
+                                         }
+                                         sink.write(file->body.data(), firstPart);
+                                         return true;
+                                     });
+        });
     server.Start();
     fs::path folder = dir.path() / "course" / "dino";
     fs::path partial = dir.path() / ".partial" / "course" / "dino" / "dino.zip";
