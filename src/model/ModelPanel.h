@@ -33,7 +33,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/assets/Sprite.h"
 #include "engine/audio/AudioClip.h"
@@ -41,6 +44,7 @@
 #include "src/app/GameManagerScreens.h"
 #include "src/content/ContentRecords.h"
 #include "src/model/DragTouchScreen.h"
+#include "src/platform/AnalyticsEventID.h"
 
 namespace engine {
 class Animator;
@@ -105,6 +109,27 @@ public:
     // The open-state of a function by its code ("1" … "8"), "know" for the knowledge points.
     bool IsFunctionOpen(const std::string& code) const;
 
+    // One function of the column: its code in the course's list, its button, the panel it
+    // drives (attached by registered type name on the object at `panelHost`, "" = the screen)
+    // with the method run once attached, its open-flag, how the button opens and closes it, and
+    // the analytics event of an opening. The table is ModelPanelFunctions.cpp's FUNCTIONS, in the
+    // order CloseAllFunctions closes them.
+    struct Function {
+        const char* code;
+        const char* button;
+        const char* panelType;  // none: the function has no panel
+        const char* panelHost;
+        const char* setUp;  // none: no set-up call
+        engine::Ref<engine::Component> ModelPanel::*panel;
+        bool ModelPanel::*flag;  // none: no open state (the animation button)
+        void (ModelPanel::*onClick)(const Function&);
+        const char* closeMethod;  // with its argument below; none: nothing to close
+        const char* closeArgument;
+        std::optional<AnalyticsEventID> event;
+    };
+    static std::span<const Function> Functions();
+    static const Function* FindFunction(std::string_view code);
+
 protected:
     void Update() override;
     void OnDestroy() override;
@@ -120,11 +145,22 @@ private:
     void onNextClicked();
     void focusFirstButton();
     void setIntroImage(bool playing);
-    void addFunction(const std::string& code);
-    // Attaches a function panel by its registered type name; none when no module registered it.
+    void setUpPlanetCamera();
+
+    void addFunction(const Function& f);
+    void openPanelFunction(const Function& f);
+    void toggleSizeFunction(const Function& f);
+    void playAnimFunction(const Function& f);
+    void openKnowledgeFunction(const Function& f);
+    void toggleRelationFunction(const Function& f);
+    void openPlanetFunction(const Function& f);
+    // Attaches a function panel by its registered type name; none, and an error naming the type,
+    // when no module registered it (the button then opens and closes only the function's state).
     engine::Component* attachPanel(const char* typeName, engine::SceneObject* host);
-    static bool callPanel(engine::Component* panel, std::string_view method,
-                          std::string_view argument = {});
+    // Runs a panel's method by name; a missing panel or method is logged (once per panel and
+    // method) so a button never fails silently.
+    bool callPanel(engine::Component* panel, std::string_view method,
+                   std::string_view argument = {});
     float activityValue() const { return _planetCamManager ? -1.0f : 0.0f; }
     void keepFocusInColumn();
     engine::Coroutine setRemoteControl();
@@ -167,6 +203,7 @@ private:
     float _timeLimit = 20.0f;
     // Clips belong to their bundles: a clip counts as present only while its bundle is open.
     std::string _nameClipBundle, _introClipBundle;
+    std::vector<std::string> _reportedMissing;  // "type.method" already logged by callPanel
 };
 
 }  // namespace orvella

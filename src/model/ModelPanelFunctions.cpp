@@ -1,9 +1,15 @@
-// ModelPanel's function column: one button per function the course switches on, each attaching
-// its panel by type name and driving it by method name, and the open-state of each function.
+// ModelPanel's function column as one table: each function the course switches on by code gets
+// its button, its panel (attached by registered type name, so panels of other modules join
+// without changes here), its set-up call, its open-flag and its analytics event from FUNCTIONS.
+// The buttons' handlers differ only where the functions behave differently (the size toggle,
+// the animation, the two planet views); the rest open a panel the same way.
 
 #include "src/model/ModelPanel.h"
 
+#include <algorithm>
+
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/RectTransform.h"
@@ -16,36 +22,119 @@
 namespace orvella {
 
 using namespace model_panel;
+using Id = AnalyticsEventID;
+
+namespace {
+
+// How a panel function opens: the panel's method and what it is given.
+struct Opening {
+    const char* code;
+    const char* method;
+    bool withModelId;     // else the argument "true"
+    bool ignoreWhenOpen;  // a second press does nothing (the story's and structure's repeat)
+    bool hidesTip;
+    bool slidesColumnOut;  // on a watch, so the strip has the screen's width
+};
+constexpr Opening OPENINGS[] = {
+    {"1", "ShowFoodPanel", false, true, true, true},
+    {"3", "ShowChangePanel", false, true, true, false},
+    {"5", "PlayStory", true, false, false, false},
+    {"8", "ShowStructure", true, false, false, false},
+};
+
+const Opening* openingOf(std::string_view code) {
+    for (const Opening& o : OPENINGS) {
+        if (code == o.code) return &o;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::span<const ModelPanel::Function> ModelPanel::Functions() {
+    // In the order CloseAllFunctions closes them. The knowledge points' button is always there; the
+    // others only for the codes of the course's Functions list.
+    static const Function FUNCTIONS[] = {
+        {"1", "food_bt", "ModelFoodPanel", "BottomPanel/ModelFoodPanel", "InitFood",
+         &ModelPanel::_modelFoodPanel, &ModelPanel::_bIsFcFood, &ModelPanel::openPanelFunction,
+         "ShowFoodPanel", "false", Id::CLICK_FEED_ANIMAL},
+        {"3", "change_bt", "ModelChangePanel", "CenterPanel/ModelChangePanel", "InitChange",
+         &ModelPanel::_modelChangePanel, &ModelPanel::_bIsChange, &ModelPanel::openPanelFunction,
+         "ShowChangePanel", "false", Id::CLICK_PLAY_CHANGE},
+        {"know", "know_bt", "KnowPointPanel", "CenterPanel/KnowPointPanel", nullptr,
+         &ModelPanel::_knowPointPanel, &ModelPanel::_bIsKnowPoint,
+         &ModelPanel::openKnowledgeFunction, "ShowKnowPanel", "false", Id::CLICK_PLAY_KNOW},
+        {"2", "size_bt", "ModelSizePanel", "", "InitSize", &ModelPanel::_modelSizePanel,
+         &ModelPanel::_bIsThanTheSize, &ModelPanel::toggleSizeFunction, "ThanTheSize", "",
+         Id::CLICK_PLAY_SIZE},
+        {"4", "anim_bt", nullptr, nullptr, nullptr, nullptr, nullptr, &ModelPanel::playAnimFunction,
+         nullptr, nullptr, std::nullopt},
+        {"5", "story_bt", "StoryPanel", "RightPanel/StoryPanel", nullptr, &ModelPanel::_storyPanel,
+         &ModelPanel::_bIsPlayStory, &ModelPanel::openPanelFunction, "StopStory", "",
+         Id::PLAY_STROY},
+        {"6", "relative_bt", "RelativePanel", "CenterPanel/PlanetRelativePanel", nullptr,
+         &ModelPanel::_relativePanel, &ModelPanel::_bIsPlanetInter,
+         &ModelPanel::toggleRelationFunction, "StopGame", "", std::nullopt},
+        {"7", "planet_bt", "PlanetPanel", "", nullptr, &ModelPanel::_planetPanel,
+         &ModelPanel::_bIsPlanetSize, &ModelPanel::openPlanetFunction, "StopGame", "",
+         std::nullopt},
+        {"8", "structure_bt", "StructurePanel", "CenterPanel/StructurePanel", nullptr,
+         &ModelPanel::_structurePanel, &ModelPanel::_bIsStructure, &ModelPanel::openPanelFunction,
+         "Close", "", Id::SHOW_STRUCTURE},
+    };
+    return FUNCTIONS;
+}
+
+const ModelPanel::Function* ModelPanel::FindFunction(std::string_view code) {
+    for (const Function& f : Functions()) {
+        if (code == f.code) return &f;
+    }
+    return nullptr;
+}
 
 bool ModelPanel::IsFunctionOpen(const std::string& code) const {
-    if (code == "1") return _bIsFcFood;
-    if (code == "2") return _bIsThanTheSize;
-    if (code == "3") return _bIsChange;
-    if (code == "5") return _bIsPlayStory;
-    if (code == "6") return _bIsPlanetInter;
-    if (code == "7") return _bIsPlanetSize;
-    if (code == "8") return _bIsStructure;
-    if (code == "know") return _bIsKnowPoint;
-    return false;
+    const Function* f = FindFunction(code);
+    return f != nullptr && f->flag != nullptr && this->*(f->flag);
 }
 
 engine::Component* ModelPanel::attachPanel(const char* typeName, engine::SceneObject* host) {
-    if (host == nullptr) return nullptr;
+    if (host == nullptr) {
+        engine::Log::Error("MODEL: the template has no place for the panel {}", typeName);
+        return nullptr;
+    }
     if (engine::Component* existing = host->GetComponentByTypeName(typeName)) return existing;
     const engine::ComponentTypeInfo* type = engine::ComponentRegistry::Default().Find(typeName);
-    return type != nullptr ? type->create(*host) : nullptr;
+    if (type == nullptr) {
+        engine::Log::Error("MODEL: function panel type \"{}\" is not registered", typeName);
+        return nullptr;
+    }
+    return type->create(*host);
 }
 
 bool ModelPanel::callPanel(engine::Component* panel, std::string_view method,
                            std::string_view argument) {
-    return panel != nullptr && panel->InvokeMethod(method, argument);
+    if (panel != nullptr && panel->InvokeMethod(method, argument)) return true;
+    // The attach already named a missing panel; a panel without the method is named here.
+    if (panel == nullptr) return false;
+    std::string key = std::string(panel->TypeName()) + "." + std::string(method);
+    if (std::find(_reportedMissing.begin(), _reportedMissing.end(), key) ==
+        _reportedMissing.end()) {
+        engine::Log::Error("MODEL: the panel {} has no method {}", panel->TypeName(), method);
+        _reportedMissing.push_back(std::move(key));
+    }
+    return false;
 }
 
 void ModelPanel::initUI() {
     const auto& course = GameManager::Instance().CurCourseInfo;
     const std::vector<std::string> functions =
         course ? course->Functions : std::vector<std::string>{};
-    for (const std::string& code : functions) addFunction(code);
+    for (const std::string& code : functions) {
+        const Function* f = FindFunction(code);
+        if (f == nullptr || code == "know") continue;  // unknown codes are skipped
+        addFunction(*f);
+    }
+    addFunction(*FindFunction("know"));
 
     engine::Ref<ModelPanel> self(this);
     if (engine::SceneObject* next = find("CenterPanel/nextAnim")) {
@@ -59,20 +148,6 @@ void ModelPanel::initUI() {
             if (p == nullptr) return;
             p->NoOperaTimer = p->activityValue();
             p->PlayIntro(false);
-        });
-    }
-    if (engine::SceneObject* know = find("RightPanel/functionBts/buttons/know_bt")) {
-        MyUtils::AddButtonListener(*know, [self] {
-            ModelPanel* p = self.Get();
-            if (p == nullptr) return;
-            p->NoOperaTimer = p->activityValue();
-            if (p->_bIsKnowPoint) return;
-            p->CloseAllFunctions();
-            p->PlayIntro(true);
-            callPanel(p->_knowPointPanel.Get(), "ShowKnowPanel", "true");
-            p->ShowTip(false);
-            p->_bIsKnowPoint = true;
-            record(AnalyticsEventID::CLICK_PLAY_KNOW);
         });
     }
     if (!GameManager::Instance().RemoteControl) {
@@ -91,134 +166,102 @@ void ModelPanel::initUI() {
     ShowRightUI(!GameManager::Instance().WatchMode);
 }
 
-void ModelPanel::addFunction(const std::string& code) {
-    struct Entry {
-        const char* code;
-        const char* button;
-    };
-    static constexpr Entry BUTTONS[] = {
-        {"1", "food_bt"},  {"2", "size_bt"},     {"3", "change_bt"}, {"4", "anim_bt"},
-        {"5", "story_bt"}, {"6", "relative_bt"}, {"7", "planet_bt"}, {"8", "structure_bt"}};
-    const char* buttonName = nullptr;
-    for (const Entry& e : BUTTONS) {
-        if (code == e.code) buttonName = e.button;
-    }
+void ModelPanel::addFunction(const Function& f) {
     engine::SceneObject* buttons = _trButtons.Get();
-    engine::SceneObject* button =
-        buttonName != nullptr && buttons != nullptr ? buttons->Find(buttonName) : nullptr;
-    if (buttonName == nullptr) return;  // unknown codes are skipped
+    engine::SceneObject* button = buttons != nullptr ? buttons->Find(f.button) : nullptr;
     if (button == nullptr) {
-        engine::Log::Warn("MODEL: the template has no button {}", buttonName);
+        engine::Log::Error("MODEL: the template has no button {}", f.button);
         return;
     }
-    const std::string id = _curModelInfo ? _curModelInfo->Id : std::string();
-    engine::Ref<ModelPanel> self(this);
-    std::function<void()> handler;
-    if (code == "1") {
-        _modelFoodPanel = attachPanel("ModelFoodPanel", find("BottomPanel/ModelFoodPanel"));
-        callPanel(_modelFoodPanel.Get(), "InitFood");
-        handler = [self] {
-            ModelPanel* p = self.Get();
-            if (p == nullptr) return;
-            p->NoOperaTimer = 0.0f;
-            if (p->_bIsFcFood) return;
-            if (p->_isPlayIntro) p->PlayIntro(true);
-            if (GameManager::Instance().WatchMode) p->ShowRightUI(false);
-            p->_bIsFcFood = true;
-            callPanel(p->_modelFoodPanel.Get(), "ShowFoodPanel", "true");
-            p->ShowTip(false);
-            record(AnalyticsEventID::CLICK_FEED_ANIMAL);
-        };
-    } else if (code == "2") {
-        _modelSizePanel = attachPanel("ModelSizePanel", &GetSceneObject());
-        callPanel(_modelSizePanel.Get(), "InitSize");
-        handler = [self] {
-            ModelPanel* p = self.Get();
-            if (p == nullptr) return;
-            p->NoOperaTimer = 0.0f;
-            p->_bIsThanTheSize = !p->_bIsThanTheSize;
-            if (p->_bIsThanTheSize) p->PlayIntro(true);
-            callPanel(p->_modelSizePanel.Get(), "ThanTheSize");
-            if (p->_bIsThanTheSize) record(AnalyticsEventID::CLICK_PLAY_SIZE);
-        };
-    } else if (code == "3") {
-        _modelChangePanel = attachPanel("ModelChangePanel", find("CenterPanel/ModelChangePanel"));
-        callPanel(_modelChangePanel.Get(), "InitChange");
-        handler = [self] {
-            ModelPanel* p = self.Get();
-            if (p == nullptr) return;
-            p->NoOperaTimer = 0.0f;
-            if (p->_bIsChange) return;
-            if (p->_isPlayIntro) p->PlayIntro(true);
-            p->_bIsChange = true;
-            callPanel(p->_modelChangePanel.Get(), "ShowChangePanel", "true");
-            p->ShowTip(false);
-            record(AnalyticsEventID::CLICK_PLAY_CHANGE);
-        };
-    } else if (code == "4") {
-        handler = [self] {
-            ModelPanel* p = self.Get();
-            if (p == nullptr) return;
-            p->NoOperaTimer = 0.0f;
-            p->PlayAnim();
-        };
-    } else if (code == "5") {
-        _storyPanel = attachPanel("StoryPanel", find("RightPanel/StoryPanel"));
-        handler = [self] {
-            ModelPanel* p = self.Get();
-            if (p == nullptr || !p->_curModelInfo) return;
-            p->NoOperaTimer = 0.0f;
-            if (p->_isPlayIntro) p->PlayIntro(true);
-            p->_bIsPlayStory = true;
-            callPanel(p->_storyPanel.Get(), "PlayStory", p->_curModelInfo->Id);
-            record(AnalyticsEventID::PLAY_STROY);
-        };
-    } else if (code == "6") {
-        _planetCamManager = attachPanel("PlanetCamManager", &GetSceneObject());
-        if (_curModelInfo) {
-            auto planet = ConfigManager::Instance().GetPlanetInfoById(_curModelInfo->Id);
-            callPanel(_planetCamManager.Get(), "Init", planet ? planet->CamIdleSize : "0");
+    if (f.panelType != nullptr) {
+        ORVELLA_ASSERT(f.panel != nullptr, "a function with a panel type has a panel slot", return);
+        // The knowledge panel is the template's own and set up with each model.
+        if (!(this->*(f.panel))) {
+            engine::SceneObject* host =
+                *f.panelHost == '\0' ? &GetSceneObject() : find(f.panelHost);
+            this->*(f.panel) = attachPanel(f.panelType, host);
         }
-        _relativePanel = attachPanel("RelativePanel", find("CenterPanel/PlanetRelativePanel"));
-        handler = [self] {
-            ModelPanel* p = self.Get();
-            if (p == nullptr || !p->_curModelInfo) return;
-            if (p->_bIsPlanetInter) {
-                callPanel(p->_relativePanel.Get(), "StopGame");
-                p->_bIsPlanetInter = false;
-                p->initCamera();
-            } else {
-                callPanel(p->_planetPanel.Get(), "StopGame");
-                p->_bIsPlanetInter = true;
-                callPanel(p->_planetCamManager.Get(), "SetCanTargetView", "false");
-                callPanel(p->_relativePanel.Get(), "PlayGame", p->_curModelInfo->Id);
-            }
-        };
-    } else if (code == "7") {
-        _planetPanel = attachPanel("PlanetPanel", &GetSceneObject());
-        handler = [self] {
-            ModelPanel* p = self.Get();
-            if (p == nullptr || !p->_curModelInfo) return;
-            p->_bIsPlanetInter = false;
-            callPanel(p->_relativePanel.Get(), "StopGame");
-            p->_bIsPlanetSize = true;
-            callPanel(p->_planetCamManager.Get(), "SetCanTargetView", "false");
-            callPanel(p->_planetPanel.Get(), "PlayGame", p->_curModelInfo->Id);
-        };
-    } else if (code == "8") {
-        _structurePanel = attachPanel("StructurePanel", find("CenterPanel/StructurePanel"));
-        handler = [self] {
-            ModelPanel* p = self.Get();
-            if (p == nullptr || !p->_curModelInfo) return;
-            p->NoOperaTimer = 0.0f;
-            if (p->_isPlayIntro) p->PlayIntro(true);
-            p->_bIsStructure = true;
-            callPanel(p->_structurePanel.Get(), "ShowStructure", p->_curModelInfo->Id);
-            record(AnalyticsEventID::SHOW_STRUCTURE);
-        };
+        if (f.setUp != nullptr) callPanel((this->*(f.panel)).Get(), f.setUp);
     }
+    // The relation view brings the planet camera both planet views turn with.
+    if (f.flag == &ModelPanel::_bIsPlanetInter) setUpPlanetCamera();
+    engine::Ref<ModelPanel> self(this);
+    const Function* entry = &f;
     button->SetActive(true);
-    MyUtils::AddButtonListener(*button, std::move(handler));
+    MyUtils::AddButtonListener(*button, [self, entry] {
+        if (ModelPanel* p = self.Get()) (p->*(entry->onClick))(*entry);
+    });
+}
+
+void ModelPanel::setUpPlanetCamera() {
+    if (!_planetCamManager) _planetCamManager = attachPanel("PlanetCamManager", &GetSceneObject());
+    if (_curModelInfo) {
+        auto planet = ConfigManager::Instance().GetPlanetInfoById(_curModelInfo->Id);
+        callPanel(_planetCamManager.Get(), "Init", planet ? planet->CamIdleSize : "0");
+    }
+}
+
+void ModelPanel::openPanelFunction(const Function& f) {
+    const Opening* how = openingOf(f.code);
+    ORVELLA_ASSERT(how != nullptr, "a panel function without its opening", return);
+    if (!_curModelInfo) return;
+    NoOperaTimer = 0.0f;
+    if (how->ignoreWhenOpen && this->*(f.flag)) return;
+    if (_isPlayIntro) PlayIntro(true);
+    if (how->slidesColumnOut && GameManager::Instance().WatchMode) ShowRightUI(false);
+    this->*(f.flag) = true;
+    callPanel((this->*(f.panel)).Get(), how->method,
+              how->withModelId ? std::string_view(_curModelInfo->Id) : "true");
+    if (how->hidesTip) ShowTip(false);
+    if (f.event) record(*f.event);
+}
+
+void ModelPanel::toggleSizeFunction(const Function& f) {
+    NoOperaTimer = 0.0f;
+    _bIsThanTheSize = !_bIsThanTheSize;
+    if (_bIsThanTheSize) PlayIntro(true);
+    // The panel toggles the comparison itself.
+    callPanel((this->*(f.panel)).Get(), "ThanTheSize");
+    if (_bIsThanTheSize && f.event) record(*f.event);
+}
+
+void ModelPanel::playAnimFunction(const Function&) {
+    NoOperaTimer = 0.0f;
+    PlayAnim();
+}
+
+void ModelPanel::openKnowledgeFunction(const Function& f) {
+    NoOperaTimer = activityValue();
+    if (_bIsKnowPoint) return;
+    CloseAllFunctions();
+    PlayIntro(true);
+    callPanel(_knowPointPanel.Get(), "ShowKnowPanel", "true");
+    ShowTip(false);
+    _bIsKnowPoint = true;
+    if (f.event) record(*f.event);
+}
+
+void ModelPanel::toggleRelationFunction(const Function&) {
+    if (!_curModelInfo) return;
+    if (_bIsPlanetInter) {
+        callPanel(_relativePanel.Get(), "StopGame");
+        _bIsPlanetInter = false;
+        initCamera();
+    } else {
+        callPanel(_planetPanel.Get(), "StopGame");
+        _bIsPlanetInter = true;
+        callPanel(_planetCamManager.Get(), "SetCanTargetView", "false");
+        callPanel(_relativePanel.Get(), "PlayGame", _curModelInfo->Id);
+    }
+}
+
+void ModelPanel::openPlanetFunction(const Function&) {
+    if (!_curModelInfo) return;
+    _bIsPlanetInter = false;
+    callPanel(_relativePanel.Get(), "StopGame");
+    _bIsPlanetSize = true;
+    callPanel(_planetCamManager.Get(), "SetCanTargetView", "false");
+    callPanel(_planetPanel.Get(), "PlayGame", _curModelInfo->Id);
 }
 
 bool ModelPanel::IsInFunctions() const {
@@ -227,40 +270,16 @@ bool ModelPanel::IsInFunctions() const {
 }
 
 void ModelPanel::CloseAllFunctions() {
-    if (_bIsFcFood) {
-        callPanel(_modelFoodPanel.Get(), "ShowFoodPanel", "false");
-        _bIsFcFood = false;
-    }
-    if (_bIsChange) {
-        callPanel(_modelChangePanel.Get(), "ShowChangePanel", "false");
-        _bIsChange = false;
-        if (engine::SceneObject* b = find("RightPanel/functionBts/buttons/change_bt")) {
-            RemoteController::Instance().ChangeSelectedTarget(b, true, {});
+    for (const Function& f : Functions()) {
+        if (f.flag == nullptr || !(this->*(f.flag))) continue;
+        callPanel((this->*(f.panel)).Get(), f.closeMethod, f.closeArgument);
+        this->*(f.flag) = false;
+        if (f.flag == &ModelPanel::_bIsChange) {
+            // The growth cards held the focus: it goes back to their button.
+            if (engine::SceneObject* b = find("RightPanel/functionBts/buttons/change_bt")) {
+                RemoteController::Instance().ChangeSelectedTarget(b, true, {});
+            }
         }
-    }
-    if (_bIsKnowPoint) {
-        callPanel(_knowPointPanel.Get(), "ShowKnowPanel", "false");
-        _bIsKnowPoint = false;
-    }
-    if (_bIsThanTheSize) {
-        callPanel(_modelSizePanel.Get(), "ThanTheSize");
-        _bIsThanTheSize = false;
-    }
-    if (_bIsPlayStory) {
-        callPanel(_storyPanel.Get(), "StopStory");
-        _bIsPlayStory = false;
-    }
-    if (_bIsPlanetInter) {
-        callPanel(_relativePanel.Get(), "StopGame");
-        _bIsPlanetInter = false;
-    }
-    if (_bIsPlanetSize) {
-        callPanel(_planetPanel.Get(), "StopGame");
-        _bIsPlanetSize = false;
-    }
-    if (_bIsStructure) {
-        callPanel(_structurePanel.Get(), "Close");
-        _bIsStructure = false;
     }
     ShowTip(true);
 }

@@ -38,7 +38,7 @@ void ModelPanel::setWatchFitter() {
             ModelPanel* p = self.Get();
             if (p == nullptr) return;
             if (p->_bIsFcFood) {
-                callPanel(p->_modelFoodPanel.Get(), "ShowFoodPanel", "false");
+                p->callPanel(p->_modelFoodPanel.Get(), "ShowFoodPanel", "false");
                 p->_bIsFcFood = false;
             }
             p->ShowRightUI(!p->_bIsShowRightUI);

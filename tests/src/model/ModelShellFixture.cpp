@@ -18,7 +18,8 @@ class StandInSelect : public Window {
 const char* COURSES =
     "Id,Name,Chinese,Intro,Books,Functions,Putaway,Version\n"
     "5,Animal,动物,i,,4;1,1,1.0.0\n"
-    "7,Animal,动物,i,,3;5,1,1.0.0\n";  // the same models with growth changes and a story
+    "7,Animal,动物,i,,3;5,1,1.0.0\n"   // the same models with growth changes and a story
+    "9,Animal,动物,i,,6;7,1,1.0.0\n";  // and with the planet views, whose panels live elsewhere
 const char* MODELS =
     "Id,Chinese,English,Intro,AnimCount,KP,ISBN,CamPos,CamRo,Pos,Ro,Follow,Effect,Scale\n"
     "1,熊猫,xiong2|mao1,i,3,1|熊猫爱吃竹子;2|熊猫会爬树;3|熊猫是国宝,,0|3|-8.24,20|0|0,0|0|0,0|0|0,"

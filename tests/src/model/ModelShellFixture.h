@@ -1,6 +1,6 @@
-// The model screen's content on the app shell: courses "5" (functions 4 and 1) and "7" (3 and 5)
-// over the same two models in "course/animal/", each a glTF ball with a body collider (tag
-// "ModelBody"), an idle loop "daiji" and three 0.5 s animations, with 0.3 s name and intro
+// The model screen's content on the app shell: courses "5" (functions 4 and 1), "7" (3 and 5) and
+// "9" (6 and 7) over the same two models in "course/animal/", each a glTF ball with a body collider
+// (tag "ModelBody"), an idle loop "daiji" and three 0.5 s animations, with 0.3 s name and intro
 // clips; model "1" has three knowledge points with their clips, model "2" one. The model
 // selection is a stand-in window. Open shows the model screen through the controller and waits
 // for the model.
