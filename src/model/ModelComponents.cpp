@@ -8,6 +8,7 @@
 #include "src/model/ModelPanel.h"
 #include "src/model/ModelSelectPanel.h"
 #include "src/model/ObjectRotation.h"
+#include "src/model/SceneBehaviours.h"
 
 namespace orvella {
 
@@ -23,6 +24,7 @@ void RegisterModelComponents(engine::ComponentRegistry& r) {
     r.Register<ModelPanel>();
     r.Register<KnowPointPanel>();
     r.Register<ObjectRotation>().Field("planetSpeedRotation", &ObjectRotation::planetSpeedRotation);
+    RegisterSceneBehaviours(r);
 }
 
 }  // namespace orvella
