@@ -20,6 +20,8 @@ protected:
     void SetUp() override;
     // The screen on a model of a course, once the model is in; none (and a failure) otherwise.
     ModelPanel* Open(const std::string& modelId, const std::string& courseId = "5");
+    // The bundles and built-in sounds of the function panels (course "11").
+    void WriteFunctionContent();
     // Whether the object at `path` (as for Find) is active in the hierarchy.
     bool Active(const std::string& path);
 };
