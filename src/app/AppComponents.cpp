@@ -14,6 +14,7 @@
 #include "src/app/MenuPanel.h"
 #include "src/app/RemoteController.h"
 #include "src/app/StartPanel.h"
+#include "src/app/TextFit.h"
 #include "src/app/Timing.h"
 #include "src/app/WindowManager.h"
 #include "src/platform/AnalysisManager.h"
@@ -27,6 +28,7 @@ void RegisterAppComponents(engine::ComponentRegistry& r) {
     engine::RegisterUiComponents(r);
     engine::RegisterScene3dComponents(r);
     RegisterBuiltinAudioLoader();
+    RegisterTextFit(r);
 
     r.Register<MainPanel>();
     r.Register<ConfirmPanel>();
