@@ -228,6 +228,7 @@ void ModelFoodPanel::onFoodArrived(std::shared_ptr<engine::AssetBundle> bundle,
     engine::SceneObject& go = point->AddChild(std::move(food));
     go.GetTransform().ResetLocal();
     _goCurFood = &go;
+    engine::Log::Info("MODEL: fed {}", foodId);
     if (engine::SceneObject* effect = MyUtils::AddChild("prefabs/particle/food", model)) {
         effect->GetTransform().SetPosition(go.GetTransform().Position() +
                                            glm::vec3(0.0f, 0.05f, 0.0f));
@@ -245,7 +246,9 @@ void ModelFoodPanel::onFoodArrived(std::shared_ptr<engine::AssetBundle> bundle,
                 ModelFoodPanel* q = self.Get();
                 ModelPanel* s = CurrentModelScreen();
                 if (q == nullptr || s == nullptr || q->_feedingId != foodId) return;
-                s->PlayEatAnim(q->isRightFood(foodId));
+                const bool liked = q->isRightFood(foodId);
+                engine::Log::Info("MODEL: the model {} {}", liked ? "eats" : "refuses", foodId);
+                s->PlayEatAnim(liked);
                 Timing::Instance().AddTimingEvent(
                     "DestoryFood_" + foodId, FOOD_SECONDS,
                     [self] {
