@@ -8,9 +8,12 @@
 // name clip → intro clip → narration. A missing scene bundle shows "资源不存在！" and nothing else
 // of the screen loads; the ready action of Init runs once the scene is in place.
 //
-// Function panels are attached by their type names ("ModelFoodPanel", "ModelSizePanel", …) from
-// the component registry and driven by their method names, so a panel joins the screen once its
-// module registers it; until then its button still opens and closes the function's state.
+// The function column is one table (Functions(): code, button, panel, set-up, flag, close call,
+// analytics id). Function panels are attached by their type names ("ModelFoodPanel",
+// "ModelSizePanel", …) from the component registry and driven by their method names, so a panel
+// of another module (the planet views) joins the screen once that module registers it; until
+// then an error names the missing type and its button still opens and closes the function's
+// state.
 //
 // Idle: after 20 s without action (and no function open) the camera turns 0.3 degrees a frame
 // about the model until the next action; NoOperaTimer below 0 switches the turn off.

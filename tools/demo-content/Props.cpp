@@ -423,6 +423,38 @@ Model BuildScene(const std::string& kind) {
         }
     }
     AddLight(m, r, "Directional Light", glm::vec3(50, -30, 0), 1.2f, glm::vec3(1.0f, 0.98f, 0.92f));
+    // Clouds drifting round the sky: their ring turns slowly (LandCloudRotate).
+    const int clouds = m.AddNode(r, "clouds");
+    AddComponent(m, clouds, "LandCloudRotate", {{"Speed", 3}});
+    const int cloud = m.AddMaterial("cloud", Hex(0xFFFFFF));
+    m.materials[cloud].shader = "Unlit";
+    for (int i = 0; i < 7; ++i) {
+        const float a = glm::radians(51.4f * i + 20.0f * Hash01(i, 11));
+        const glm::vec3 at(34.0f * std::sin(a), 14.0f + 3.0f * Hash01(i, 12), 34.0f * std::cos(a));
+        for (int k = 0; k < 3; ++k)
+            m.AddMesh(clouds,
+                      Ellipsoid(glm::vec3(3.2f, 1.3f, 2.2f) * (0.7f + 0.3f * Hash01(i, 13 + k)))
+                          .Transformed(Trs(at + glm::vec3(2.6f * (k - 1), 0.5f * (k % 2), 0))),
+                      cloud);
+    }
+    if (garden) {
+        // Two fireflies over the flowers, their glow pulsing together (Fireflies).
+        const int flies = m.AddNode(r, "fireflies");
+        AddComponent(m, flies, "Fireflies",
+                     {{"Light1", {{"ref", "firefly1"}}},
+                      {"Light2", {{"ref", "firefly2"}}},
+                      {"_duration", 2.0}});
+        const int glow = m.AddMaterial("firefly", Hex(0xF4FF81));
+        m.materials[glow].emissive = glm::vec3(0.9f, 1.0f, 0.5f);
+        const glm::vec3 at[2] = {{-2.5f, 1.6f, 2.5f}, {2.8f, 2.0f, 3.0f}};
+        for (int i = 0; i < 2; ++i) {
+            const std::string name = "firefly" + std::to_string(i + 1);
+            const int n = m.AddNode(flies, name, at[i]);
+            m.AddMesh(n, Sphere(0.06f), glow);
+            m.lights.push_back(Light{name, "point", glm::vec3(0.9f, 1.0f, 0.5f), 1.0f});
+            m.nodes[n].light = static_cast<int>(m.lights.size()) - 1;
+        }
+    }
     // The sky comes with the scene: the camera clears to its own colour, which the scene cannot
     // set. A dome around everything, drawn unlit from inside, well within the far plane.
     const glm::vec4 skyColour(0.62f, 0.85f, 1.0f, 1.0f);
