@@ -363,7 +363,7 @@ protected:
         return p;
     }
     std::string FocusedName() {
-        engine::SceneObject* f = engine::EventSystem::Current()->CurrentSelectedGameObject();
+        engine::SceneObject* f = engine::EventSystem::Current()->CurrentSelectedSceneObject();
         return f != nullptr ? f->Name() + "/" + (f->Parent() ? f->Parent()->Name() : "") : "<none>";
     }
 };
