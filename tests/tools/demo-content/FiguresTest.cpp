@@ -197,6 +197,11 @@ TEST(SceneFigures, EverySceneSunShinesDownOntoTheGroundUnderItsSky) {
         for (const auto& n : g.json["nodes"]) {
             if (!n.contains("extensions") || !n["extensions"].contains("KHR_lights_punctual"))
                 continue;
+            // The sun; point lights (the garden's fireflies) shine all round.
+            const int light = n["extensions"]["KHR_lights_punctual"]["light"].get<int>();
+            if (g.json["extensions"]["KHR_lights_punctual"]["lights"][light]["type"] !=
+                "directional")
+                continue;
             found = true;
             const auto& r = n["rotation"];
             const glm::quat q(r[3].get<float>(), r[0].get<float>(), r[1].get<float>(),
