@@ -95,9 +95,17 @@ void ModelFoodPanel::InitFood() {
     }
     // It waits below the screen until it slides in.
     if (auto* rt = engine::AsRectTransform(root.GetTransform())) {
-        rt->SetAnchoredPosition({rt->AnchoredPosition().x, HIDDEN_Y});
+        rt->SetAnchoredPosition({rt->AnchoredPosition().x, hiddenY()});
     }
     root.SetActive(true);
+}
+
+float ModelFoodPanel::hiddenY() {
+    engine::SceneObject* list = GetSceneObject().Find("foodList");
+    auto* rt = list != nullptr ? engine::AsRectTransform(list->GetTransform()) : nullptr;
+    if (rt == nullptr) return HIDDEN_Y;
+    const float top = rt->AnchoredPosition().y + rt->SizeDelta().y * rt->LocalScale().y;
+    return std::min(HIDDEN_Y, -(top + 10.0f));
 }
 
 engine::RecyclingListItem* ModelFoodPanel::itemAt(engine::RecyclingListView& list, int index) {
@@ -173,7 +181,7 @@ void ModelFoodPanel::ShowFoodPanel(bool show, std::function<void()> closeCallbac
         audio.RemoveAudioTimeListener();
         audio.StopOtherSound();
     }
-    engine::DoAnchorPosY(*rt, HIDDEN_Y, SLIDE_TIME)
+    engine::DoAnchorPosY(*rt, hiddenY(), SLIDE_TIME)
         .SetEase(engine::Ease::Linear)
         .OnComplete([done = std::move(closeCallback)] {
             if (done) done();

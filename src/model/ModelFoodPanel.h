@@ -74,6 +74,9 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Far enough below the screen that no card of the strip shows, whatever the list's scale
+    // (the watch layout enlarges it past the template's resting offset).
+    float hiddenY();
     void registerMethods();
     engine::RecyclingListItem* itemAt(engine::RecyclingListView& list, int index);
     void onFoodArrived(std::shared_ptr<engine::AssetBundle> bundle, const std::string& foodId);
