@@ -58,7 +58,7 @@ wait_port() {
 # orvella-server with the demo signing constants, HTTPS, SQLite with full synchronous commits.
 start_server() {  # port workerThreads
   cat >"$work/server-$1.json" <<EOF
-{"listen": {"address": "127.0.0.1", "port": $1},
+{"demo": true, "listen": {"address": "127.0.0.1", "port": $1},
  "tls": {"certificate": "$work/cert/server.crt", "key": "$work/cert/server.key"},
  "dataDir": "$work/data-$1", "resourceDir": "$work/res", "workerThreads": $2}
 EOF

@@ -112,6 +112,7 @@ std::optional<ServerConfig> ServerConfigFromJson(const nlohmann::json& json,
     r.Path(json, "resourceDir", config.resourceDir, baseDir);
     r.Path(json, "pagesDir", config.pagesDir, baseDir);
     r.Text(json, "publicBaseUrl", config.publicBaseUrl);
+    r.Flag(json, "demo", config.demo);
     if (auto it = json.find("trustedProxies"); r.Ok() && it != json.end()) {
         const char* why =
             "trustedProxies must be an array of addresses or networks (\"10.0.0.0/8\")";

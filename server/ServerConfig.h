@@ -76,6 +76,10 @@ struct ServerConfig {
     int avatarCount = 12;
     int maxAge = 18;
 
+    // A demonstration server: only then may it serve with the demo signing values or the demo
+    // certificate (DemoGuard.h). Set by "demo": true or the --demo flag.
+    bool demo = false;
+
     // "content/module" reply fields (resUrl defaults to publicBaseUrl + "res/").
     nlohmann::json module = nlohmann::json::object();
     // Course ids of a new user's course list, in order.

@@ -1,8 +1,11 @@
 // orvella-server: the reference content and resource server.
 //
-//   orvella-server [--config FILE]                      serve (default config:
-//   ./orvella-server.json) orvella-server publish DIR [--config FILE] [--bump-version-code |
-//   --keep-version-code]
+//   orvella-server [--config FILE] [--demo]             serve (default config:
+//                                                       ./orvella-server.json)
+//   orvella-server publish DIR [--config FILE] [--bump-version-code | --keep-version-code]
+//
+// --demo (or "demo": true in the configuration) allows serving with the public demo signing
+// values and the demo certificate (DemoGuard.h); without it such a server refuses to start.
 //
 // publish installs what orvella-pack wrote to DIR as the served resource tree, in one atomic
 // switch. When the bundle manifest changed (or with --bump-version-code) it raises the menu
@@ -14,6 +17,7 @@
 #include <iostream>
 #include <string>
 
+#include "server/DemoGuard.h"
 #include "server/HttpServer.h"
 #include "server/RedactingLog.h"
 #include "server/ResourceTree.h"
@@ -25,13 +29,17 @@ volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
 int Usage() {
-    std::cerr << "usage: orvella-server [--config FILE]\n"
+    std::cerr << "usage: orvella-server [--config FILE] [--demo]\n"
                  "       orvella-server publish DIR [--config FILE] [--bump-version-code | "
                  "--keep-version-code]\n";
     return 2;
 }
 
 int Serve(const orvella::ServerConfig& config) {
+    if (const std::string refusal = orvella::DemoUseRefusal(config); !refusal.empty()) {
+        orvella::ServerLog()->error("cannot start: {}", refusal);
+        return 1;
+    }
     orvella::HttpServer server(config);
     if (!server.Error().empty()) {
         orvella::ServerLog()->error("cannot start: {}", server.Error());
@@ -91,6 +99,7 @@ int main(int argc, char** argv) {
     std::string command = "serve";
     std::string publishDir;
     int bump = 0;  // 1 force, -1 never, 0 when the manifest changed
+    bool demo = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--config" && i + 1 < argc) {
@@ -98,6 +107,8 @@ int main(int argc, char** argv) {
         } else if (arg == "publish" && command == "serve" && i + 1 < argc) {
             command = "publish";
             publishDir = argv[++i];
+        } else if (arg == "--demo") {
+            demo = true;
         } else if (arg == "--bump-version-code") {
             bump = 1;
         } else if (arg == "--keep-version-code") {
@@ -107,11 +118,12 @@ int main(int argc, char** argv) {
         }
     }
     std::string error;
-    const auto config = orvella::LoadServerConfig(configPath, &error);
+    auto config = orvella::LoadServerConfig(configPath, &error);
     if (!config) {
         orvella::ServerLog()->error("configuration: {}", error);
         return 1;
     }
+    config->demo = config->demo || demo;
     // The file holds the signing salt (and perhaps a database password).
     struct stat st {};
     if (::stat(configPath.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {

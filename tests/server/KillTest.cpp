@@ -47,6 +47,7 @@ TEST(KillTest, AcknowledgedGradesSurviveAKillDuringWrites) {
     const auto cfg = dir.path() / "orvella-server.json";
     std::ofstream(cfg)
         << nlohmann::json{{"listen", {{"address", "127.0.0.1"}, {"port", 0}, {"plainHttp", true}}},
+                          {"demo", true},
                           {"dataDir", config.dataDir.string()},
                           {"resourceDir", config.resourceDir.string()}}
                .dump();
