@@ -15,6 +15,7 @@
 #include "engine/assets/Template.h"
 #include "engine/assets/TemplateJson.h"
 #include "engine/core/EngineServices.h"
+#include "engine/core/InstallLayout.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -65,6 +66,12 @@ std::vector<std::string> defaultRoots() {
             }
             list.remove_prefix(colon + 1);
         }
+    }
+    // An installed program reads the resources its package shipped, never a build tree's (which
+    // may exist on the machine that built the package).
+    if (const auto installed = InstalledDataFolder()) {
+        roots.push_back((*installed / "resources").string());
+        return roots;
     }
 #ifdef ORVELLA_SOURCE_RESOURCES_DIR
     roots.emplace_back(ORVELLA_SOURCE_RESOURCES_DIR);

@@ -4,7 +4,9 @@
 // Roots: a list of folders searched in order; the first that has "<root>/<path>.<ext>" for an
 // extension the requested type accepts wins. By default: the folders in the environment variable
 // ORVELLA_RESOURCES (':'-separated), then the source tree's resources/, then the build's
-// generated resources folder (where the bundled font is copied). SetRoots replaces the list.
+// generated resources folder (where the bundled font is copied); an installed program has the
+// package's <prefix>/share/orvella/resources in place of the two (InstallLayout.h). SetRoots
+// replaces the list.
 //
 // Types: a loader per C++ type, registered with RegisterLoader<T>(extensions, fn). Built in:
 // Texture and Sprite (png, jpg, jpeg; a sprite reads its border, pivot and pixels-per-unit from an

@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "engine/core/InstallLayout.h"
 #include "engine/core/Log.h"
 
 extern char** environ;
@@ -33,6 +34,9 @@ std::string DefaultPersistentDataPath() {
 }
 
 std::string DefaultStreamingAssetsPath() {
+    if (const auto installed = InstalledDataFolder()) {
+        return (*installed / "streaming-assets").string();
+    }
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) {
@@ -93,6 +97,10 @@ bool DesktopOpenUrl(const std::string& url) {
 struct AppState {
     std::string persistentDataPath = DefaultPersistentDataPath();
     std::string streamingAssetsPath = DefaultStreamingAssetsPath();
+    // Empty until set: then the XDG cache, or "cache" inside a data folder that was chosen
+    // (ORVELLA_DATA_DIR, SetPersistentDataPath: tests, the demo), keeping such a run in one place.
+    std::string cachePath;
+    bool persistentDataChosen = false;
     AppVersion version = *AppVersion::Parse(DEFAULT_VERSION);
     std::string platformName = DefaultPlatformName();
     bool quitRequested = false;
@@ -124,7 +132,18 @@ ScreenState& ScreenFacts() {
 const std::string& Application::PersistentDataPath() { return App().persistentDataPath; }
 void Application::SetPersistentDataPath(std::string path) {
     App().persistentDataPath = std::move(path);
+    App().persistentDataChosen = true;
 }
+
+const std::string& Application::TemporaryCachePath() {
+    AppState& app = App();
+    if (app.cachePath.empty()) {
+        app.cachePath =
+            app.persistentDataChosen ? app.persistentDataPath + "/cache" : DefaultCacheFolder();
+    }
+    return app.cachePath;
+}
+void Application::SetTemporaryCachePath(std::string path) { App().cachePath = std::move(path); }
 
 const std::string& Application::StreamingAssetsPath() { return App().streamingAssetsPath; }
 void Application::SetStreamingAssetsPath(std::string path) {

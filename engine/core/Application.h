@@ -36,8 +36,14 @@ public:
     static const std::string& PersistentDataPath();
     static void SetPersistentDataPath(std::string path);
 
-    // Read-only folder of files shipped with the app. Default: "streaming-assets" beside the
-    // executable.
+    // Writable folder for what may be lost and fetched again (partial downloads). Default:
+    // DefaultCacheFolder() (InstallLayout.h): $XDG_CACHE_HOME/orvella, else ~/.cache/orvella,
+    // or "cache" in $ORVELLA_DATA_DIR; "cache" in the persistent data folder once that was set.
+    static const std::string& TemporaryCachePath();
+    static void SetTemporaryCachePath(std::string path);
+
+    // Read-only folder of files shipped with the app. Default: "streaming-assets" in the
+    // installed data folder (InstallLayout.h), else beside the executable.
     static const std::string& StreamingAssetsPath();
     static void SetStreamingAssetsPath(std::string path);
 

@@ -189,7 +189,9 @@ const AppConfig& AppConfig::Current() {
 
 const AppConfig& AppConfig::LoadAtStartUp(int argc, const char* const* argv, const char* envValue) {
     const ConfigLocation location =
-        FindConfigFile(argc, argv, envValue, engine::Application::PersistentDataPath());
+        FindConfigFile(argc, argv, envValue, engine::Application::PersistentDataPath(),
+                       XdgConfigFiles(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"),
+                                      std::getenv("XDG_CONFIG_DIRS")));
     AppConfig config = FromFile(location.path, location.named);
     if (!location.error.empty()) {
         ConfigSection(nullptr, {}, {}, &config._errors).Error({}, location.error);

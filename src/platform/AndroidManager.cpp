@@ -44,8 +44,9 @@ void AndroidManager::Awake() {
                     manager->_desktopDownload = std::make_unique<PackageDownload>();
                 }
                 PackageDownload::Options options;
+                // A partial download can be fetched again: the cache, not the data folder.
                 options.folder =
-                    std::filesystem::path(engine::Application::PersistentDataPath()) / "downloads";
+                    std::filesystem::path(engine::Application::TemporaryCachePath()) / "downloads";
                 manager->_desktopDownload->Start(url, engine->GetHostMessages(), object, method,
                                                  options);
             });

@@ -1,9 +1,9 @@
 // PackageDownload: the desktop's answer to the host call that downloads the app package
 // (cn.tarv.bridgeutils.Util.downApkInstall). It downloads the file on a worker thread into
-// "<data folder>/downloads/<file name of the URL>" (through "<name>.part", renamed when complete)
-// and reports progress as host messages (object, method, whole percent as text: "0" … "100"),
-// as the Android host does. The desktop never installs or runs what it downloaded; the log says
-// where the file is.
+// "<options.folder>/<file name of the URL>" (the app passes "<cache folder>/downloads"), through
+// "<name>.part" renamed when complete, and reports progress as host messages (object, method, whole
+// percent as text: "0" … "100"), as the Android host does. The desktop never installs or runs what
+// it downloaded; the log says where the file is.
 //
 // Only https addresses are fetched, redirects included (TLS peers are verified): a plain http
 // address could be answered by anyone on the way. Others are refused with a log line. A failed

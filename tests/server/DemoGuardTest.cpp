@@ -26,8 +26,8 @@ std::filesystem::path MakeCertificate(const std::filesystem::path& dir, bool dem
         command = std::string(ORVELLA_SOURCE_DIR) + "/scripts/make-demo-cert " + out.string();
     } else {
         std::filesystem::create_directories(out);
-        command = "openssl req -x509 -newkey rsa:2048 -nodes -keyout " + (out / "server.key").string() +
-                  " -out " + (out / "server.crt").string() +
+        command = "openssl req -x509 -newkey rsa:2048 -nodes -keyout " +
+                  (out / "server.key").string() + " -out " + (out / "server.crt").string() +
                   " -days 1 -subj '/CN=content.example.org/O=Example Schools'";
     }
     command += " >/dev/null 2>&1";
