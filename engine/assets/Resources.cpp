@@ -196,6 +196,12 @@ const std::vector<std::string>& Resources::Roots() {
     if (!s.rootsSet) {
         s.roots = defaultRoots();
         s.rootsSet = true;
+        // Once per program: says whether an installed tree or a build tree is being read.
+        std::string list;
+        for (const std::string& root : s.roots) {
+            list += (list.empty() ? "" : ":") + root;
+        }
+        Log::Info("RESOURCES: roots {}", list);
     }
     return s.roots;
 }

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The Debian packages end to end: cpack builds them from BUILD_DIR, dpkg -x unpacks them into a
+# scratch root, and the unpacked programs run there and nowhere else:
+#   the installed server refuses the demo configuration, then serves on loopback with a
+#     configuration made like the package's postinst makes one (own signing values, own key);
+#   the installed tools generate and pack the demo content, the server publishes it;
+#   the installed app, headless, in a fresh home: its first start downloads the packages, its
+#     second start reaches a usable menu, with its resources from the unpacked tree and its data
+#     in the XDG places, and nothing written beside its binary.
+# With KEEP_DIR=DIR the packages are copied there (the lint run and the picture use them).
+#
+#   installed-packages.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
+work=$(mktemp -d /tmp/orvella-packages-XXXXXX)
+server_pid=
+cleanup() {
+  if [[ -n $server_pid ]] && kill -0 "$server_pid" 2>/dev/null; then
+    kill "$server_pid"
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Packages.
+cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 ||
+  fail "cpack: $(tail -20 "$work/cpack.log")"
+if grep -q "CPack Warning" "$work/cpack.log"; then fail "cpack warned: $(cat "$work/cpack.log")"; fi
+for package in orvella orvella-tools orvella-server; do
+  deb=$(ls "$work/pkg/${package}_"*.deb 2>/dev/null | head -n 1)
+  [[ -n $deb ]] || fail "no package $package"
+  dpkg-deb --field "$deb" Depends | grep -q "libc6" || fail "$package: no library dependencies"
+  dpkg -x "$deb" "$work/root"
+done
+if [[ -n ${KEEP_DIR:-} ]]; then
+  mkdir -p "$KEEP_DIR"
+  cp "$work/pkg/"*.deb "$KEEP_DIR/"
+fi
+usr=$work/root/usr
+for file in bin/orvella bin/orvella-pack bin/orvella-track bin/orvella-demo-content \
+  bin/orvella-server share/orvella/orvella.json share/orvella/resources/config/SpellData.txt \
+  share/applications/org.orvella.Orvella.desktop share/metainfo/org.orvella.Orvella.metainfo.xml \
+  share/icons/hicolor/scalable/apps/org.orvella.Orvella.svg lib/systemd/system/orvella-server.service \
+  share/orvella-server/pages/termsOfUse.html share/doc/orvella-server/examples/orvella-server.json; do
+  [[ -e $usr/$file ]] || fail "not installed: /usr/$file"
+done
+# The font link resolves inside the root: give the root the dependency's file, as dpkg would.
+font=$(readlink "$usr/share/orvella/resources/fonts/default.ttc")
+[[ $font == ../* ]] || fail "the font link is not relative: $font"
+mkdir -p "$usr/share/fonts/truetype/wqy"
+ln -s /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$usr/share/fonts/truetype/wqy/"
+[[ -e $usr/share/orvella/resources/fonts/default.ttc ]] || fail "the font link leads nowhere: $font"
+exec_line=$(sed -n 's/^Exec=//p' "$usr/share/applications/org.orvella.Orvella.desktop")
+[[ $exec_line == orvella ]] || fail "the desktop entry runs '$exec_line'"
+
+# The installed server with the demo configuration: refused, and says why.
+mkdir -p "$work/demo-server"
+grep -v '"demo": true' "$src/server/demo/orvella-server.json" >"$work/demo-server/orvella-server.json"
+chmod 600 "$work/demo-server/orvella-server.json"
+if "$usr/bin/orvella-server" --config "$work/demo-server/orvella-server.json" \
+  >"$work/demo-refused.log" 2>&1; then
+  fail "the installed server served with the demo values"
+fi
+grep -q "demo values" "$work/demo-refused.log" || fail "no reason given: $(cat "$work/demo-refused.log")"
+
+# A configuration of its own, made from the installed template as the postinst makes one.
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+etc=$work/etc/orvella
+mkdir -p -m 0700 "$etc/tls" "$work/var/data" "$work/var/resources"
+(
+  umask 077
+  openssl req -x509 -newkey rsa:2048 -nodes -days 1 -sha256 -keyout "$etc/tls/server.key" \
+    -out "$etc/tls/server.crt" -subj "/CN=127.0.0.1/O=Orvella package test" \
+    -addext "subjectAltName=IP:127.0.0.1" 2>/dev/null
+)
+pub_key=$(openssl rsa -in "$etc/tls/server.key" -RSAPublicKey_out -outform DER 2>/dev/null |
+  od -An -v -tx1 | tr -d ' \n' | tr 'a-f' 'A-F')
+app_id=$(od -An -N8 -tu8 /dev/urandom | tr -d ' ' | cut -c1-16)
+while [[ ${#app_id} -lt 16 ]]; do app_id="${app_id}7"; done
+salt=$(openssl rand -hex 8)
+sed -e "s/@WAPPID@/$app_id/" -e "s/@SALT@/$salt/" -e "s|/etc/orvella|$etc|g" \
+  -e "s|/var/lib/orvella|$work/var|g" -e "s|/usr/share/orvella-server|$usr/share/orvella-server|g" \
+  -e 's/"0.0.0.0"/"127.0.0.1"/' -e "s/8443/$port/" \
+  "$usr/share/orvella-server/orvella-server.json.in" >"$etc/orvella-server.json"
+chmod 600 "$etc/orvella-server.json"
+if grep -q "q7#Lm2\|4829175036218457" "$etc/orvella-server.json"; then fail "demo values left"; fi
+
+# Content by the installed tools, published by the installed server.
+"$usr/bin/orvella-demo-content" --out "$work/content-set" >"$work/content.log" 2>&1 ||
+  fail "orvella-demo-content: $(tail -5 "$work/content.log")"
+"$usr/bin/orvella-pack" "$work/content-set/content" "$work/packages" >"$work/pack.log" 2>&1 ||
+  fail "orvella-pack: $(tail -5 "$work/pack.log")"
+"$usr/bin/orvella-server" publish "$work/packages" --config "$etc/orvella-server.json" \
+  >"$work/publish.log" 2>&1 || fail "publish: $(cat "$work/publish.log")"
+"$usr/bin/orvella-server" --config "$etc/orvella-server.json" >"$work/server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 200); do
+  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
+  kill -0 "$server_pid" 2>/dev/null || fail "the server did not start: $(cat "$work/server.log")"
+  sleep 0.1
+done
+if grep -q "can be read by other users" "$work/server.log"; then fail "configuration not owner-only"; fi
+
+# The app, as a user who installed it: a fresh home, no build-tree variables.
+home=$work/home
+mkdir -p "$home/.config/orvella"
+cat >"$home/.config/orvella/orvella.json" <<JSON
+{
+  "server": {"apiBaseUrl": "https://127.0.0.1:$port/api/"},
+  "tls": {"pinnedServerKey": "$pub_key"},
+  "signing": {"wAppId": "$app_id", "salt": "$salt"},
+  "channel": {"signal": "tarv"}
+}
+JSON
+before=$(find "$work/root" | sort)
+run_app() {
+  env -i PATH="$usr/bin:/usr/bin:/bin" HOME="$home" SDL_VIDEODRIVER=offscreen \
+    orvella --offscreen --no-audio --no-control-socket "$@"
+}
+run_app --simulated 600 --screenshot "$work/first.png" --after 20 >"$work/first.log" 2>&1 ||
+  fail "first start: $(tail -5 "$work/first.log")"
+grep -q "LOGIN: signed in as a tourist" "$work/first.log" ||
+  fail "first start: no tourist login: $(grep -m 5 'error' "$work/first.log")"
+run_app --exit-when-ready >"$work/second.log" 2>&1 || fail "second start: $(tail -5 "$work/second.log")"
+grep "menu usable after" "$work/second.log" || fail "the menu never became usable"
+grep -q "RESOURCES: roots $usr/share/orvella/resources" "$work/second.log" ||
+  fail "resources not from the unpacked tree: $(grep -m 1 'RESOURCES: roots' "$work/second.log")"
+if grep -q "RESOURCES: .* not found" "$work/second.log"; then
+  fail "missing resources: $(grep -m 5 'RESOURCES' "$work/second.log")"
+fi
+data=$home/.local/share/orvella
+for package in atlas sounds config; do
+  [[ -f $data/$package/version.txt ]] || fail "package $package not in the XDG data folder"
+done
+[[ $(find "$work/root" | sort) == "$before" ]] || fail "the app wrote into its installed tree"
+[[ ! -e $home/.local/share/orvella.json ]] || fail "a configuration beside the data folder"
+echo "PASS"
