@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "engine/core/Application.h"
+#include "engine/core/InstallLayout.h"
 #include "engine/core/Log.h"
 #include "src/config/ConfigPath.h"
 
@@ -188,10 +189,14 @@ const AppConfig& AppConfig::Current() {
 }
 
 const AppConfig& AppConfig::LoadAtStartUp(int argc, const char* const* argv, const char* envValue) {
+    std::vector<std::string> xdgFiles = XdgConfigFiles(
+        std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), std::getenv("XDG_CONFIG_DIRS"));
+    // Last, the default configuration an installed package ships.
+    if (const auto installed = engine::InstalledDataFolder()) {
+        xdgFiles.push_back((*installed / CONFIG_FILE_NAME).string());
+    }
     const ConfigLocation location =
-        FindConfigFile(argc, argv, envValue, engine::Application::PersistentDataPath(),
-                       XdgConfigFiles(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"),
-                                      std::getenv("XDG_CONFIG_DIRS")));
+        FindConfigFile(argc, argv, envValue, engine::Application::PersistentDataPath(), xdgFiles);
     AppConfig config = FromFile(location.path, location.named);
     if (!location.error.empty()) {
         ConfigSection(nullptr, {}, {}, &config._errors).Error({}, location.error);

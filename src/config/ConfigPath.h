@@ -5,8 +5,9 @@
 //      ~/.local/share/orvella reads ~/.local/share/orvella.json) when that file exists: how a
 //      build tree's runs (ORVELLA_DATA_DIR) and earlier set-ups are configured;
 //   4. the XDG places (XdgConfigFiles): the user's $XDG_CONFIG_HOME/orvella/orvella.json, then
-//      the system's $XDG_CONFIG_DIRS (/etc/xdg, where the package puts its default), the first
-//      that exists; when none does, the user's (the app then runs on its defaults).
+//      the system's $XDG_CONFIG_DIRS (/etc/xdg, where a distributor puts its settings), then
+//      the installed package's default (AppConfig adds it), the first that exists; when none
+//      does, the user's (the app then runs on its defaults).
 // Only in the first two cases must the file exist.
 #pragma once
 

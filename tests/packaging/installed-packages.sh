@@ -6,8 +6,11 @@
 #   the installed tools generate and pack the demo content, the server publishes it;
 #   the installed app, headless, in a fresh home: its first start downloads the packages, its
 #     second start reaches a usable menu, with its resources from the unpacked tree and its data
-#     in the XDG places, and nothing written beside its binary.
-# With KEEP_DIR=DIR the packages are copied there (the lint run and the picture use them).
+#     in the XDG places, and nothing written beside its binary;
+#   with xvfb-run: the desktop entry's command opens the app's window on an X display (the
+#     picture is KEEP_DIR/installed-window.png);
+#   with lintian: the packages lint clean (no error, no warning).
+# With KEEP_DIR=DIR the packages, the lint report and the picture are copied there.
 #
 #   installed-packages.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -140,4 +143,29 @@ for package in atlas sounds config; do
 done
 [[ $(find "$work/root" | sort) == "$before" ]] || fail "the app wrote into its installed tree"
 [[ ! -e $home/.local/share/orvella.json ]] || fail "a configuration beside the data folder"
+
+# The desktop entry's command on an X display (Xvfb), as a session would start it.
+if command -v xvfb-run >/dev/null; then
+  env -i PATH="$usr/bin:/usr/bin:/bin" HOME="$home" \
+    xvfb-run -a -s "-screen 0 1280x720x24" $exec_line --no-audio --no-control-socket \
+    --screenshot "$work/window.png" --after 12 >"$work/window.log" 2>&1 ||
+    fail "the app on Xvfb: $(tail -5 "$work/window.log")"
+  [[ -s $work/window.png ]] || fail "the app on Xvfb wrote no picture"
+  grep -q "window on the 'x11' video driver" "$work/window.log" ||
+    fail "the app on Xvfb opened no X window: $(grep -m 1 'PLATFORM' "$work/window.log")"
+  if grep -q '\[error\]' "$work/window.log"; then
+    fail "the app on Xvfb: $(grep -m 3 '\[error\]' "$work/window.log")"
+  fi
+  [[ -z ${KEEP_DIR:-} ]] || cp "$work/window.png" "$work/window.log" "$KEEP_DIR/"
+else
+  echo "installed-packages: xvfb-run missing, the windowed start is not checked" >&2
+fi
+
+if command -v lintian >/dev/null; then
+  lintian --info "$work/pkg/"*.deb >"$work/lintian.txt" 2>&1 || true
+  [[ -z ${KEEP_DIR:-} ]] || cp "$work/lintian.txt" "$KEEP_DIR/lintian.txt"
+  if grep -E '^[EW]: ' "$work/lintian.txt"; then fail "lintian"; fi
+else
+  echo "installed-packages: lintian missing, the packages are not linted" >&2
+fi
 echo "PASS"
