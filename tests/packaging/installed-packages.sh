@@ -78,9 +78,10 @@ etc=$work/etc/orvella
 mkdir -p -m 0700 "$etc/tls" "$work/var/data" "$work/var/resources"
 (
   umask 077
+  # As the postinst makes it: no address in it, the app checks the pinned key, not the name.
   openssl req -x509 -newkey rsa:2048 -nodes -days 1 -sha256 -keyout "$etc/tls/server.key" \
-    -out "$etc/tls/server.crt" -subj "/CN=127.0.0.1/O=Orvella package test" \
-    -addext "subjectAltName=IP:127.0.0.1" 2>/dev/null
+    -out "$etc/tls/server.crt" -subj "/CN=$(hostname)/O=Orvella server" \
+    -addext "basicConstraints=critical,CA:FALSE" -addext "extendedKeyUsage=serverAuth" 2>/dev/null
 )
 pub_key=$(openssl rsa -in "$etc/tls/server.key" -RSAPublicKey_out -outform DER 2>/dev/null |
   od -An -v -tx1 | tr -d ' \n' | tr 'a-f' 'A-F')
