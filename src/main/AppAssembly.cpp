@@ -8,6 +8,7 @@
 #include "src/app/GameManager.h"
 #include "src/app/GameShare.h"
 #include "src/app/RootScene.h"
+#include "src/ar/ArComponents.h"
 #include "src/content/ConfigManager.h"
 #include "src/content/ContentDecoders.h"
 #include "src/content/ResourceManager.h"
@@ -83,6 +84,7 @@ bool AppAssembly::Start() {
     engine::RegisterPhysicsComponentsOnce();
     RegisterUpdateComponents(engine::ComponentRegistry::Default());
     RegisterModelComponents(engine::ComponentRegistry::Default());
+    RegisterArComponents(engine::ComponentRegistry::Default());
     if (!LoadRootScene(_engine.GetScene())) {
         return false;
     }
