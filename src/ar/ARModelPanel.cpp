@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/anim/Animator.h"
 #include "engine/ar/ImageTargetNode.h"
@@ -11,8 +14,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/ImageEncoding.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/Light.h"
+#include "engine/scene3d/RenderTexture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
@@ -23,6 +28,7 @@
 #include "src/app/MainPanel.h"
 #include "src/app/MyUtils.h"
 #include "src/app/Timing.h"
+#include "src/app/Toast.h"
 #include "src/app/WindowManager.h"
 #include "src/ar/ARCoursePanel.h"
 #include "src/ar/ARTrackingManager.h"
@@ -33,6 +39,7 @@
 #include "src/content/ResourceManager.h"
 #include "src/model/CameraController.h"
 #include "src/model/DragTouch.h"
+#include "src/net/Constant.h"
 #include "src/platform/AnalysisManager.h"
 
 namespace orvella {
@@ -116,6 +123,7 @@ void ARModelPanel::Init(const std::string& arId) {
     }
     wire(find("back"), &ARModelPanel::Back);
     wire(find("LeftPanel/camera_bt"), &ARModelPanel::takePhoto);
+    wire(find("CenterPanel/SharePanel/ShareBg/share"), &ARModelPanel::share);
     if (engine::SceneObject* close = find("CenterPanel/SharePanel/ShareBg/back")) {
         MyUtils::RemoveButtonListener(*close);
         MyUtils::AddButtonListener(*close, [self] {
@@ -546,7 +554,98 @@ void ARModelPanel::recordUserSource() {
     engine::Log::Info("AR: 记录AR用户来源...");
 }
 
-void ARModelPanel::takePhoto() { engine::Log::Info("AR: photo requested"); }
+void ARModelPanel::takePhoto() {
+    if (_bTakingPhoto || _bClosing) {
+        return;  // one photo at a time
+    }
+    if (!_shareImag) {
+        engine::SceneObject* picture = find("CenterPanel/SharePanel/ShareBg/RawImage");
+        if (picture != nullptr) _shareImag = picture->GetComponent<engine::RawImage>();
+    }
+    engine::Camera* main = engine::Camera::Main();
+    if (!_shareImag || main == nullptr || !_capture.Render(GetSceneObject(), *main, false, true)) {
+        engine::Log::Warn("AR: no photo: the screen has no share frame or camera");
+        return;
+    }
+    sizeShareFrame();
+    _bTakingPhoto = true;
+    StartCoroutine(finishPhoto());
+}
+
+void ARModelPanel::sizeShareFrame() {
+    glm::vec2 reference(1280.0f, 720.0f);
+    float rate = 1.0f;
+    if (MainPanel* main = GameManager::Instance().GetMainPanel()) {
+        if (engine::CanvasScaler* scaler = main->CanvasScaler()) {
+            reference = scaler->ReferenceResolution();
+        }
+        rate = main->GetScreenAutoSizeRate();
+    }
+    const glm::vec2 screen(static_cast<float>(engine::Screen::Width()),
+                           static_cast<float>(engine::Screen::Height()));
+    const glm::vec2 size = PhotoPictureSize(reference, screen, rate);
+    auto resize = [](engine::SceneObject* o, glm::vec2 s) {
+        if (auto* rt = o != nullptr ? engine::AsRectTransform(o->GetTransform()) : nullptr) {
+            rt->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, s.x);
+            rt->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, s.y);
+        }
+    };
+    resize(find("CenterPanel/SharePanel/ShareBg/RawImage"), size);
+    resize(find("CenterPanel/SharePanel/ShareBg"), size + glm::vec2(80.0f, 140.0f));
+}
+
+engine::Coroutine ARModelPanel::finishPhoto() {
+    // The capture camera draws in the coming frame and its pixels are read back after it; a
+    // renderer that never draws (a test without GL) gives up after a few frames.
+    const std::shared_ptr<engine::RenderTexture> texture = _capture.Texture();
+    for (int frame = 0; frame < PHOTO_FRAMES && texture->ReadBackPixels().Width() == 0; ++frame) {
+        co_await engine::NextFrame();
+    }
+    _bTakingPhoto = false;
+    const engine::Texture& pixels = texture->ReadBackPixels();
+    if (pixels.Width() == 0 || _bClosing) {
+        engine::Log::Warn("AR: the photo was not drawn");
+        co_return;
+    }
+    _photo = std::make_shared<engine::Texture>(pixels);
+    _photoPath = savePhoto(*_photo);
+    if (auto* image = _shareImag.Get()) image->SetTexture(_photo);
+    setActive(_sharePanel.Get(), true);
+}
+
+std::string ARModelPanel::savePhoto(const engine::Texture& photo) {
+    const std::filesystem::path folder = Constant::RES_LOCAL_ADDRESS + "Screenshot";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    const std::string path = (folder / ("ARShare" + std::to_string(seconds) + ".png")).string();
+    const std::vector<uint8_t> png = engine::EncodePng(photo);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    if (!out) {
+        engine::Log::Warn("AR: the photo could not be saved to {}", path);
+        return {};
+    }
+    engine::Log::Info("AR: 截屏了一张照片: {}", path);
+    return path;
+}
+
+void ARModelPanel::share() {
+    // The sharing service is not part of the app yet: the photo stays saved on the device and the
+    // child hears that it was kept. Once it is, the saved picture is handed to it here.
+    SharePhoto(_photoPath);
+}
+
+void SharePhoto(const std::string& path) {
+    if (path.empty()) {
+        Toast::Show("照片没有保存好，再拍一张吧！");
+        return;
+    }
+    engine::Log::Info("AR: sharing is not built in; the photo stays at {}", path);
+    Toast::Show("照片已经保存好啦！");
+}
 
 void ARModelPanel::releaseCurModelRes() {
     if (engine::SceneObject* model = _goModel.Get()) model->Destroy();

@@ -26,8 +26,10 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Application.h"
+#include "engine/core/Coroutine.h"
 #include "engine/core/Ref.h"
 #include "src/app/GameManagerScreens.h"
+#include "src/ar/CameraCapture.h"
 #include "src/model/DragTouchScreen.h"
 
 namespace engine {
@@ -50,6 +52,10 @@ struct ARModelInfo;
 class CameraController;
 class DragTouch;
 
+// Shares a saved photo. The app has no sharing service yet: it tells the child the photo was
+// kept (the picture stays in the data folder's "Screenshot").
+void SharePhoto(const std::string& path);
+
 class ARModelPanel : public ARModelPanelBase, public DragTouchScreen {
     ORVELLA_COMPONENT(ARModelPanel)
 
@@ -59,6 +65,8 @@ public:
     static constexpr float CAN_LOST_DELAY = 0.2f;
     static constexpr float COLUMN_WIDTH = 106.0f;
     static constexpr const char* LIGHT_NAME = "Directional Light";
+    // Frames the photo waits for its picture to be drawn and read back.
+    static constexpr int PHOTO_FRAMES = 10;
 
     ARModelPanel() = default;
     ARModelPanel(const ARModelPanel& other);
@@ -86,6 +94,8 @@ public:
     engine::SceneObject* GetCurModel() const { return _goModel.Get(); }
 
     void takePhoto();
+    // Hands the last photo to sharing (SharePhoto).
+    void share();
     void Back();
 
     // ---- Queries ----
@@ -112,6 +122,9 @@ private:
     void setIntroImage(bool playing);
     void applyOrientation(engine::ScreenOrientation orientation);
     void recordUserSource();
+    void sizeShareFrame();
+    engine::Coroutine finishPhoto();
+    static std::string savePhoto(const engine::Texture& photo);
 
     std::string _strArId;
     std::shared_ptr<const ARModelInfo> _curModelInfo;
@@ -137,6 +150,9 @@ private:
     engine::Ref<engine::SceneObject> _sharePanel;
     engine::Ref<engine::RawImage> _shareImag;
     std::shared_ptr<engine::Texture> _photo;
+    std::string _photoPath;
+    CameraCapture _capture;
+    bool _bTakingPhoto = false;
     glm::vec3 _targetScreenVec{0.0f};
     glm::vec3 _offset{0.0f};
     engine::ScreenOrientation _curSO = engine::ScreenOrientation::LandscapeLeft;
