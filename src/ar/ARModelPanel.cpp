@@ -33,6 +33,7 @@
 #include "src/ar/ARCoursePanel.h"
 #include "src/ar/ARTrackingManager.h"
 #include "src/ar/ArModelRules.h"
+#include "src/ar/MagicPainting.h"
 #include "src/content/ConfigManager.h"
 #include "src/content/ContentDecoders.h"
 #include "src/content/ContentRecords.h"
@@ -138,14 +139,31 @@ void ARModelPanel::Init(const std::string& arId) {
 
     ARTrackingManager& tracking = ARTrackingManager::Instance();
     const auto& info = game.CurARInfo;
-    tracking.InitAR(info ? info->Name : std::string());
-    tracking.AddARListener(
-        [self](const std::string& id, engine::ar::ImageTargetNode& target) {
-            if (ARModelPanel* p = self.Get()) p->found(id, &target);
-        },
-        [self](const std::string& id) {
-            if (ARModelPanel* p = self.Get()) p->lost(id);
-        });
+    if (info && info->Type == PAINTING_TYPE) {
+        // Colouring pages: the painting behaviour runs the tracking and puts the model on its
+        // page; this screen keeps the camera picture, the buttons and the photo.
+        _painting = GetSceneObject().AddComponent<MagicPainting>();
+        _painting->Begin(arId);
+        setActive(_trRightPanel.Get(), false);
+        if (engine::SceneObject* paint = find("LeftPanel/paint_bt")) {
+            paint->SetActive(true);
+            MyUtils::AddButtonListener(*paint, [self] {
+                ARModelPanel* p = self.Get();
+                if (MagicPainting* m = p != nullptr ? p->_painting.Get() : nullptr) m->Repaint();
+            });
+        }
+    } else {
+        setActive(find("LeftPanel/paint_bt"), false);
+        tracking.InitAR(info ? info->Name : std::string());
+    }
+    if (!_painting)
+        tracking.AddARListener(
+            [self](const std::string& id, engine::ar::ImageTargetNode& target) {
+                if (ARModelPanel* p = self.Get()) p->found(id, &target);
+            },
+            [self](const std::string& id) {
+                if (ARModelPanel* p = self.Get()) p->lost(id);
+            });
     if (info && info->Type == 1) {
         buildModelColumn();
     } else {
@@ -526,6 +544,20 @@ void ARModelPanel::ChangeModelPos(glm::vec2 touchPos) {
 }
 
 void ARModelPanel::Update() {
+    if (MagicPainting* painting = _painting.Get();
+        painting != nullptr && painting->Model() != nullptr && painting->ModelInfo()) {
+        engine::SceneObject* scan = find("CenterPanel/scan");
+        if (scan != nullptr && scan->ActiveSelf()) {
+            setActive(scan, false);
+            setActive(_trLeftPanel.Get(), true);
+        }
+        if (auto* text = _teName.Get()) {
+            if (text->GetText() != painting->ModelInfo()->Chinese) {
+                text->SetText(painting->ModelInfo()->Chinese);
+                text->GetSceneObject().SetActive(true);
+            }
+        }
+    }
     const engine::ScreenOrientation now = engine::Screen::Orientation();
     if (now != _curSO && now != engine::ScreenOrientation::AutoRotation &&
         now != engine::ScreenOrientation::Unknown) {

@@ -51,6 +51,7 @@ namespace orvella {
 struct ARModelInfo;
 class CameraController;
 class DragTouch;
+class MagicPainting;
 
 // Shares a saved photo. The app has no sharing service yet: it tells the child the photo was
 // kept (the picture stays in the data folder's "Screenshot").
@@ -67,6 +68,7 @@ public:
     static constexpr const char* LIGHT_NAME = "Directional Light";
     // Frames the photo waits for its picture to be drawn and read back.
     static constexpr int PHOTO_FRAMES = 10;
+    static constexpr int PAINTING_TYPE = 2;
 
     ARModelPanel() = default;
     ARModelPanel(const ARModelPanel& other);
@@ -100,6 +102,7 @@ public:
 
     // ---- Queries ----
     const std::string& CurrentModelId() const { return _curRecModelId; }
+    MagicPainting* Painting() const { return _painting.Get(); }
     bool IsFound() const { return _bIsFound; }
     bool CanLost() const { return _bCanLost; }
     bool IsPlayingIntro() const { return _isPlayIntro; }
@@ -157,6 +160,8 @@ private:
     glm::vec3 _offset{0.0f};
     engine::ScreenOrientation _curSO = engine::ScreenOrientation::LandscapeLeft;
     bool _bClosing = false;
+    // Colouring pages (entries of type 2): the painting behaviour runs the tracking.
+    engine::Ref<MagicPainting> _painting;
 };
 
 }  // namespace orvella

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "engine/ar/CameraFactory.h"
 #include "engine/ar/ImageTargetNode.h"
@@ -33,7 +34,12 @@ std::unique_ptr<engine::ar::CameraSource> preferredCamera(
     for (const engine::ar::ImageTargetNode* node : targets) {
         engine::ar::VirtualCard card;
         card.name = node->targetName;
-        card.picture = engine::LoadImageFile(node->picturePath);
+        // A colouring page comes with a coloured-in copy beside it: that is what a child holds up.
+        const std::filesystem::path page(node->picturePath);
+        const std::filesystem::path coloured = page.parent_path() / "coloured" / page.filename();
+        std::error_code error;
+        card.picture = engine::LoadImageFile(
+            std::filesystem::exists(coloured, error) ? coloured.string() : node->picturePath);
         card.width = node->width;
         card.height = node->height;
         if (card.picture) cards.push_back(std::move(card));

@@ -5,6 +5,7 @@
 #include "src/ar/ARIntroPanel.h"
 #include "src/ar/ARModelPanel.h"
 #include "src/ar/ARTrackingManager.h"
+#include "src/ar/MagicPainting.h"
 #include "src/course/CourseComponents.h"
 #include "src/model/ModelComponents.h"
 
@@ -22,6 +23,7 @@ void RegisterArComponents(engine::ComponentRegistry& r) {
     r.Register<ARIntroPanel>();
     r.Register<ARModelPanel>();
     r.Register<ARTrackingManager>();
+    r.Register<MagicPainting>().Field("BIsRealTime", &MagicPainting::BIsRealTime);
 }
 
 }  // namespace orvella

@@ -419,10 +419,16 @@ void PlanAr(Planner& p, const ArEntry& e) {
             p.TargetPng(root + "recdata/" + image,
                         [course, entry, i] { return ArCard(entry, BuildEntryModel(course, entry), i); },
                         i);
-        else
+        else {
             p.TargetPng(root + "recdata/" + image,
                         [course, entry] { return ColouringPage(entry, BuildEntryModel(course, entry)); },
                         100 + i);
+            // The page coloured in, beside it: the virtual camera films these for magic painting
+            // (plain files of the package, never a target of their own).
+            p.TargetPng(root + "recdata/coloured/" + image,
+                        [course, entry] { return ColouredPage(entry, BuildEntryModel(course, entry)); },
+                        200 + i);
+        }
         // The models of colouring pages take their colours from the painted page.
         const bool paintable = e.type != 1;
         p.Glb(root + "models/" + m.id + "/" + m.id + ".glb", [course, entry, paintable] {

@@ -401,6 +401,27 @@ Image ColouringPage(const ModelEntry& m, const Model& model) {
     return cv.ToImage();
 }
 
+Image ColouredPage(const ModelEntry& m, const Model& model) {
+    // The page as a child might hand it back: the same outlines and layout, the drawing filled
+    // in with the animal's own colours (what the virtual camera films for magic painting).
+    const Model white = WhiteModel(model);
+    RenderView v = PageView(white);
+    v.ambient = 1.0f;
+    v.background = glm::vec4(1.0f);
+    v.outlineWidth = 2.5f;
+    v.outlineInk = true;
+    Canvas cv(PAGE_W, PAGE_H);
+    cv.Clear(WHITE);
+    cv.RoundRect(24, 24, 976, 676, 30, glm::vec4(0), Hex(0x212121), 8);
+    for (int i = 0; i < 4; ++i) {
+        const float x = i % 2 ? 930 : 60, y = i / 2 ? 640 : 60;
+        cv.Star(x, y, 26, 11, Hex(0x212121));
+    }
+    cv.Paste(Render(model, v), DRAWING_X, DRAWING_Y, DRAWING_W, DRAWING_H);
+    cv.Text("给" + m.chinese + "涂上漂亮的颜色吧", 512, 650, 40, Hex(0x212121));
+    return cv.ToImage();
+}
+
 Image PrintSheet(const std::vector<Image>& pages, const std::string& title) {
     // A4 portrait at 150 dpi, two pictures a row.
     Canvas cv(1240, 1754);

@@ -37,6 +37,8 @@ struct ColouringLayout {
 };
 RenderView PageView(const Model& model);
 Image ColouringPage(const ModelEntry& m, const Model& model);
+// The same page coloured in with the model's own colours, as the virtual camera films it.
+Image ColouredPage(const ModelEntry& m, const Model& model);
 // The model of a colouring page made paintable: its surfaces use the painting shader
 // "Sample/TextureSample" and their texture coordinates are the points of the page (u left to
 // right, v top to bottom as glTF writes it) where ColouringPage draws them, so the colours of the
