@@ -138,7 +138,9 @@ void ARIntroPanel::Back() {
         StopArDownload();
         _isDownloading = false;
     }
-    if (!_bEnter) {
+    // Back to the grid unless the AR screen took over: an entry that never opened (its tables
+    // missing) must not leave the child on an empty screen.
+    if (!_bEnter || GameManager::Instance().GetARModelPanel() == nullptr) {
         WindowManager::Instance().Show<ARCoursePanel>();
     }
     Window::Back();
