@@ -3,7 +3,7 @@
 # start of the orvella program to sign in and bring the main packages onto the device, then the
 # tour headless on the virtual camera — the card sets, the intro, the download of the animal
 # cards, a card in view with its model on it, a tap playing an animation, the fixed view, a
-# column button, the photo in its frame, and back to the menu. The pictures are kept in
+# column button, the photo in its frame, a painted page's model, and back to the menu. Pictures in
 # BUILD_DIR/artifacts/ar-tour for people to look at.
 #
 #   ar-tour.sh BUILD_DIR SOURCE_DIR
@@ -30,7 +30,7 @@ run_app --camera virtual --tour "$src/scripts/ar-tour.txt" --tour-shots "$shots"
   >"$shots/app.log" 2>&1 || fail "the AR tour: $(grep 'TOUR:' "$shots/app.log" | tail -3)"
 grep -q "TOUR: finished" "$shots/app.log" || fail "the AR tour did not finish"
 for shot in ar-1-sets ar-2-intro ar-3-download ar-4-scan ar-5-on-card ar-6-animation \
-  ar-7-fixed-view ar-8-column ar-9-photo; do
+  ar-7-fixed-view ar-8-column ar-9-photo ar-10-painted; do
   [[ -s "$shots/$shot.png" ]] || fail "no picture $shot.png"
 done
 # The photo was saved where the share frame found it, and the package is on the device.
