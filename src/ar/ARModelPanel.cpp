@@ -25,6 +25,7 @@
 #include "engine/ui/Text.h"
 #include "src/app/AudioManager.h"
 #include "src/app/GameManager.h"
+#include "src/app/GameShare.h"
 #include "src/app/MainPanel.h"
 #include "src/app/MyUtils.h"
 #include "src/app/Timing.h"
@@ -675,8 +676,8 @@ void SharePhoto(const std::string& path) {
         Toast::Show("照片没有保存好，再拍一张吧！");
         return;
     }
-    engine::Log::Info("AR: sharing is not built in; the photo stays at {}", path);
-    Toast::Show("照片已经保存好啦！");
+    // The platform's sharing service confirms with its own toast (or says it failed).
+    GameShare::Instance()->ShareImg(path);
 }
 
 void ARModelPanel::releaseCurModelRes() {

@@ -53,8 +53,8 @@ class CameraController;
 class DragTouch;
 class MagicPainting;
 
-// Shares a saved photo. The app has no sharing service yet: it tells the child the photo was
-// kept (the picture stays in the data folder's "Screenshot").
+// Shares a saved photo through the platform's sharing service (the picture stays in the data
+// folder's "Screenshot" either way).
 void SharePhoto(const std::string& path);
 
 class ARModelPanel : public ARModelPanelBase, public DragTouchScreen {
