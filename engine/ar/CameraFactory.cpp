@@ -1,6 +1,8 @@
 #include "engine/ar/CameraFactory.h"
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/ar/RecordedCameraSource.h"
 #include "engine/ar/WebcamSource.h"
@@ -12,7 +14,13 @@ CameraChoice& Preferred() {
     static CameraChoice choice;
     return choice;
 }
+VideoFileOpener& VideoOpener() {
+    static VideoFileOpener opener;
+    return opener;
+}
 }  // namespace
+
+void SetVideoFileOpener(VideoFileOpener opener) { VideoOpener() = std::move(opener); }
 
 void SetPreferredCamera(const CameraChoice& choice) { Preferred() = choice; }
 const CameraChoice& PreferredCamera() { return Preferred(); }
@@ -69,8 +77,12 @@ std::unique_ptr<CameraSource> MakeCameraSource(const CameraChoice& choice,
     switch (choice.kind) {
         case CameraChoice::Kind::Webcam:
             return std::make_unique<WebcamSource>();
-        case CameraChoice::Kind::Recorded:
+        case CameraChoice::Kind::Recorded: {
+            std::error_code error;
+            if (VideoOpener() && !std::filesystem::is_directory(choice.path, error))
+                return VideoOpener()(choice.path);
             return std::make_unique<RecordedCameraSource>(choice.path);
+        }
         case CameraChoice::Kind::Virtual:
             return std::make_unique<VirtualCamera>(DemoTableOptions(cards));
         case CameraChoice::Kind::Auto:

@@ -4,12 +4,15 @@
 //   webcam[:N]      /dev/video<N> (0 by default)
 //   virtual         the virtual camera filming the first targets of the list on a table
 //   <folder>        the pictures of a folder, in name order
-//   <file>          a video file
+//   <file>          a video file: in the programs that link engine_ar_video (orvella-track, the
+//                   tests: EnableVideoFiles()); elsewhere a source whose Open() fails with a log
+//                   line that names orvella-track
 //
 // The virtual camera needs cards to film: the caller passes them (the session's target list
 // pictures); without any it films an empty table.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +36,11 @@ bool ParseCameraChoice(const std::string& text, CameraChoice& choice);
 // films `cards` in a slow sweep above the table, looping.
 std::unique_ptr<CameraSource> MakeCameraSource(const CameraChoice& choice,
                                                const std::vector<VirtualCard>& cards = {});
+
+// What opens a video file for a Recorded choice that is no folder (engine_ar_video's
+// EnableVideoFiles() sets it); empty by default. Main thread, at start-up.
+using VideoFileOpener = std::function<std::unique_ptr<CameraSource>(const std::string& path)>;
+void SetVideoFileOpener(VideoFileOpener opener);
 
 // The choice the program was started with (`--camera`), for the AR screens to open; Auto until
 // set. Main thread.

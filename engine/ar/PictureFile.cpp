@@ -1,13 +1,12 @@
 #include "engine/ar/PictureFile.h"
 
-#include <algorithm>
 #include <fstream>
-#include <string_view>
 #include <vector>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "engine/assets/ImageDecode.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 
 namespace engine::ar {
@@ -15,17 +14,8 @@ namespace engine::ar {
 namespace {
 // A picture file larger than this is no card (the demo's are about 1 MB).
 constexpr std::size_t MAX_FILE_BYTES = 64u << 20;
-
-bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view signature) {
-    return bytes.size() >= signature.size() &&
-           std::equal(signature.begin(), signature.end(), bytes.begin(),
-                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
-}
-
-bool IsPngJpegOrBmp(std::span<const std::uint8_t> bytes) {
-    return StartsWith(bytes, std::string_view("\x89PNG\r\n\x1a\n", 8)) ||
-           StartsWith(bytes, "\xFF\xD8\xFF") || StartsWith(bytes, "BM");
-}
+static_assert(MAX_PICTURE_SIDE <= engine::MAX_IMAGE_SIDE,
+              "the engine's decoder must not refuse a picture this module accepts");
 }  // namespace
 
 cv::Mat DecodePicture(std::span<const std::uint8_t> bytes, const std::string& nameForLog) {
@@ -33,31 +23,25 @@ cv::Mat DecodePicture(std::span<const std::uint8_t> bytes, const std::string& na
         Log::Warn("AR: {} is no picture (size {})", nameForLog, bytes.size());
         return {};
     }
-    // Only the formats content uses. OpenCV tries every decoder it was built with, and some of
-    // them (the DICOM one) abort the process on malformed input: found by the picture fuzzer.
-    if (!IsPngJpegOrBmp(bytes)) {
-        Log::Warn("AR: {} is not a PNG, JPEG or BMP picture", nameForLog);
+    const TexturePtr texture = engine::DecodeImage(bytes, nameForLog);
+    if (!texture || texture->Format() != PixelFormat::Rgba8 || texture->Width() <= 0 ||
+        texture->Height() <= 0) {
+        Log::Warn("AR: {} does not decode as a PNG or JPEG picture", nameForLog);
         return {};
     }
-    cv::Mat bgr;
-    try {
-        const cv::Mat data(1, static_cast<int>(bytes.size()), CV_8U,
-                           const_cast<std::uint8_t*>(bytes.data()));
-        bgr = cv::imdecode(data, cv::IMREAD_COLOR);
-    } catch (const cv::Exception& e) {
-        Log::Warn("AR: cannot decode {}: {}", nameForLog, e.what());
+    if (texture->Width() > MAX_PICTURE_SIDE || texture->Height() > MAX_PICTURE_SIDE) {
+        Log::Warn("AR: {} is too large ({}x{})", nameForLog, texture->Width(), texture->Height());
         return {};
     }
-    if (bgr.empty() || bgr.depth() != CV_8U || bgr.channels() != 3) {
-        Log::Warn("AR: {} does not decode as a picture", nameForLog);
-        return {};
-    }
-    if (bgr.cols > MAX_PICTURE_SIDE || bgr.rows > MAX_PICTURE_SIDE) {
-        Log::Warn("AR: {} is too large ({}x{})", nameForLog, bgr.cols, bgr.rows);
-        return {};
-    }
+    const std::span<const std::uint8_t> pixels = texture->Pixels();
+    ORVELLA_ASSERT(pixels.size() ==
+                       static_cast<std::size_t>(texture->Width()) * texture->Height() * 4,
+                   "an RGBA8 texture holds 4 bytes a pixel", return {});
+    // Cards are opaque: alpha is dropped, as a camera would see the printed picture.
+    const cv::Mat rgba(texture->Height(), texture->Width(), CV_8UC4,
+                       const_cast<std::uint8_t*>(pixels.data()));
     cv::Mat rgb;
-    cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+    cv::cvtColor(rgba, rgb, cv::COLOR_RGBA2RGB);
     return rgb;
 }
 

@@ -1,7 +1,8 @@
 // PictureFile: reading the pictures that come from outside — target pictures from downloaded
-// packages, frames from a folder — PNG, JPEG or BMP only, with OpenCV's decoders, refusing
-// instead of throwing, and
-// refusing pictures too large to be a card or a camera frame before they are decoded in full.
+// packages, frames from a folder — PNG or JPEG only, with the engine's own decoders
+// (engine/assets), which refuse instead of throwing and refuse pictures too large to be a card or
+// a camera frame from their header, before anything is allocated for them. OpenCV's decoders are
+// not used: they bring a hundred libraries into the app and try formats content never has.
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
-
 #include "engine/ar/PictureFile.h"
 #include "engine/core/Log.h"
 
@@ -20,7 +17,7 @@ bool IsPictureName(const fs::path& path) {
     std::string ext = path.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp";
+    return ext == ".png" || ext == ".jpg" || ext == ".jpeg";
 }
 
 }  // namespace
@@ -51,29 +48,17 @@ bool RecordedCameraSource::Open(int index) {
         Log::Warn("AR: {} has one device, not {}", _path, index);
         return false;
     }
-    if (_bFolder) {
-        _pictures = ListPictures(_path);
-        if (_pictures.empty()) {
-            Log::Warn("AR: no pictures in {}", _path);
-            return false;
-        }
-    } else {
-        _video = std::make_unique<cv::VideoCapture>();
-        // FFmpeg only: with any backend OpenCV also hands the file to GStreamer and to the
-        // FireWire/USB camera probes, which leak and have no business with a file. A file that is
-        // no video makes a backend throw on some inputs; none may escape.
-        try {
-            _video->open(_path, cv::CAP_FFMPEG);
-        } catch (const cv::Exception& e) {
-            Log::Warn("AR: cannot read the video {}: {}", _path, e.what());
-        }
-        if (!_video->isOpened()) {
-            Log::Warn("AR: cannot open the video {}", _path);
-            _video.reset();
-            return false;
-        }
-        const double fps = _video->get(cv::CAP_PROP_FPS);
-        if (fps > 0.0 && fps < 1000.0) _options.framesPerSecond = fps;
+    if (!_bFolder) {
+        Log::Warn(
+            "AR: {} is no folder of pictures; video files play in orvella-track, not in "
+            "the app",
+            _path);
+        return false;
+    }
+    _pictures = ListPictures(_path);
+    if (_pictures.empty()) {
+        Log::Warn("AR: no pictures in {}", _path);
+        return false;
     }
     _bOpen = true;
     _bEnded = false;
@@ -85,7 +70,6 @@ bool RecordedCameraSource::Open(int index) {
 
 void RecordedCameraSource::Close() {
     _bOpen = false;
-    _video.reset();
     _pictures.clear();
 }
 
@@ -99,10 +83,6 @@ CameraDeviceInfo RecordedCameraSource::Device() const {
 
 CameraFrame RecordedCameraSource::Grab() {
     if (!_bOpen || _bEnded) return {};
-    return _bFolder ? GrabPicture() : GrabVideo();
-}
-
-CameraFrame RecordedCameraSource::GrabPicture() {
     while (true) {
         if (_next >= _pictures.size()) {
             if (!_options.bLoop) {
@@ -125,31 +105,6 @@ CameraFrame RecordedCameraSource::GrabPicture() {
         _lastPicture = file;
         return Finish(std::move(rgb), static_cast<double>(_frameIndex) / _options.framesPerSecond);
     }
-}
-
-CameraFrame RecordedCameraSource::GrabVideo() {
-    cv::Mat bgr;
-    bool bRead = false;
-    try {
-        bRead = _video->read(bgr);
-        if (!bRead && _options.bLoop) {
-            _video->set(cv::CAP_PROP_POS_FRAMES, 0);
-            bRead = _video->read(bgr);
-        }
-    } catch (const cv::Exception& e) {
-        Log::Warn("AR: reading {} failed: {}", _path, e.what());
-        bRead = false;
-    }
-    if (!bRead || bgr.empty()) {
-        _bEnded = true;
-        return {};
-    }
-    cv::Mat rgb;
-    if (bgr.channels() == 1)
-        cv::cvtColor(bgr, rgb, cv::COLOR_GRAY2RGB);
-    else
-        cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
-    return Finish(std::move(rgb), static_cast<double>(_frameIndex) / _options.framesPerSecond);
 }
 
 CameraFrame RecordedCameraSource::Finish(cv::Mat rgb, double timestamp) {

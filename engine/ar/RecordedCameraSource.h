@@ -1,22 +1,19 @@
-// RecordedCameraSource: frames from a folder of pictures (read in name order) or from a video
-// file — for content authors checking their cards on photos, and for tests on fixed frames.
+// RecordedCameraSource: frames from a folder of pictures (PNG or JPEG, read in name order) — for
+// content authors checking their cards on photos, and for tests on fixed frames.
 //
 // One device. Every Grab() hands out the next picture, so a tool reads each exactly once; the
-// timestamps are frame index / frame rate (a video's own times when it has them). After the last
-// picture Ended() is true, or the source starts over when looping.
+// timestamps are frame index / frame rate. After the last picture Ended() is true, or the source
+// starts over when looping.
 //
-// Pictures that do not decode are skipped with a log line.
+// Pictures that do not decode are skipped with a log line. A path that is no folder (a video
+// file) does not open here: video files are read by VideoFileSource (engine_ar_video), which
+// orvella-track links and the app does not; Open() says so in the log.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/ar/CameraSource.h"
-
-namespace cv {
-class VideoCapture;
-}
 
 namespace engine::ar {
 
@@ -29,11 +26,11 @@ struct RecordedSourceOptions {
 
 class RecordedCameraSource final : public CameraSource {
 public:
-    // `path` is a folder of pictures or a video file.
+    // `path` is a folder of pictures.
     explicit RecordedCameraSource(std::string path, RecordedSourceOptions options = {});
     ~RecordedCameraSource() override;
 
-    // The pictures of a folder in name order (png, jpg, jpeg, bmp; any case).
+    // The pictures of a folder in name order (png, jpg, jpeg; any case).
     static std::vector<std::string> ListPictures(const std::string& folder);
 
     std::string Kind() const override { return _bFolder ? "folder" : "video"; }
@@ -49,8 +46,6 @@ public:
     const std::string& LastPicture() const { return _lastPicture; }
 
 private:
-    CameraFrame GrabPicture();
-    CameraFrame GrabVideo();
     CameraFrame Finish(cv::Mat rgb, double timestamp);
 
     std::string _path;
@@ -62,7 +57,6 @@ private:
     std::size_t _next = 0;
     std::uint64_t _frameIndex = 0;
     std::string _lastPicture;
-    std::unique_ptr<cv::VideoCapture> _video;
 };
 
 }  // namespace engine::ar

@@ -3,16 +3,16 @@
 #include <filesystem>
 #include <system_error>
 
-#include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
-
+#include "engine/ar/V4l2Camera.h"
 #include "engine/core/Log.h"
 
 namespace engine::ar {
 
 namespace {
 constexpr int MAX_VIDEO_NODES = 64;
-}
+// How long the capture thread waits in one poll: bounds how long Close() waits for it.
+constexpr int POLL_TIMEOUT_MS = 100;
+}  // namespace
 
 WebcamSource::WebcamSource(WebcamOptions options) : _options(options) {}
 
@@ -37,19 +37,10 @@ bool WebcamSource::Open(int index) {
         Log::Warn("AR: no camera at {}", node);
         return false;
     }
-    _capture = std::make_unique<cv::VideoCapture>();
-    try {
-        _capture->open(index, cv::CAP_V4L2);
-        if (_capture->isOpened()) {
-            _capture->set(cv::CAP_PROP_FRAME_WIDTH, _options.width);
-            _capture->set(cv::CAP_PROP_FRAME_HEIGHT, _options.height);
-        }
-    } catch (const cv::Exception& e) {
-        Log::Warn("AR: opening {} failed: {}", node, e.what());
-    }
-    if (!_capture->isOpened()) {
-        Log::Warn("AR: {} is no capture device", node);
-        _capture.reset();
+    std::string why;
+    _camera = V4l2Camera::Open(node, _options.width, _options.height, &why);
+    if (!_camera) {
+        Log::Warn("AR: {}", why);
         return false;
     }
     _index = index;
@@ -62,14 +53,16 @@ bool WebcamSource::Open(int index) {
     _frameIndex = 0;
     _openedAt = _latestAt = std::chrono::steady_clock::now();
     _thread = std::thread([this] { CaptureLoop(); });
-    Log::Info("AR: webcam {} open", node);
+    const V4l2FormatOffer& format = _camera->Format();
+    Log::Info("AR: webcam {} ({}) open at {}x{} {}", node, _camera->CardName(), format.width,
+              format.height, format.fourcc == V4L2_FOURCC_MJPEG ? "MJPEG" : "YUYV");
     return true;
 }
 
 void WebcamSource::Close() {
     _bStop = true;
     if (_thread.joinable()) _thread.join();
-    _capture.reset();
+    _camera.reset();
     _bOpen = false;
     _index = -1;
 }
@@ -84,53 +77,48 @@ CameraDeviceInfo WebcamSource::Device() const {
 }
 
 void WebcamSource::CaptureLoop() {
-    int failures = 0;
     while (!_bStop) {
-        cv::Mat bgr;
-        bool bRead = false;
-        try {
-            bRead = _capture->read(bgr);
-        } catch (const cv::Exception& e) {
-            Log::Warn("AR: webcam read failed: {}", e.what());
-        }
+        cv::Mat rgb;
+        const V4l2Camera::Wait wait = _camera->WaitForFrame(POLL_TIMEOUT_MS, rgb);
         const auto now = std::chrono::steady_clock::now();
-        if (bRead && !bgr.empty()) {
-            failures = 0;
+        if (wait == V4l2Camera::Wait::Frame) {
             std::lock_guard lock(_mutex);
-            _latest = std::move(bgr);
+            _latest = std::move(rgb);
             _latestAt = now;
             ++_latestSerial;
             continue;
         }
-        ++failures;
+        if (wait == V4l2Camera::Wait::Gone) {
+            Log::Warn("AR: the webcam went away");
+            _bEnded = true;
+            return;
+        }
         std::chrono::duration<double> quiet;
         {
             std::lock_guard lock(_mutex);
             quiet = now - _latestAt;
         }
-        // A read fails at once when the device went away; a stalled one keeps timing out.
-        if (quiet.count() > _options.stallSeconds || failures > 100) {
+        if (quiet.count() > _options.stallSeconds) {
             Log::Warn("AR: the webcam stopped delivering frames");
             _bEnded = true;
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
 CameraFrame WebcamSource::Grab() {
     if (!_bOpen) return {};
-    cv::Mat bgr;
+    CameraFrame frame;
     std::chrono::steady_clock::time_point takenAt;
     {
         std::lock_guard lock(_mutex);
         if (_latestSerial == _handedSerial) return {};
         _handedSerial = _latestSerial;
-        bgr = _latest;
+        // Each frame is handed out once: the capture thread fills a fresh picture next.
+        frame.rgb = std::move(_latest);
+        _latest.release();
         takenAt = _latestAt;
     }
-    CameraFrame frame;
-    cv::cvtColor(bgr, frame.rgb, cv::COLOR_BGR2RGB);
     frame.timestamp = std::chrono::duration<double>(takenAt - _openedAt).count();
     frame.index = _frameIndex++;
     frame.intrinsics = CameraIntrinsics::FromHorizontalFov(frame.Width(), frame.Height(),

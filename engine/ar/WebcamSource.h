@@ -1,10 +1,11 @@
-// WebcamSource: a V4L2 webcam through OpenCV's capture (desktop Linux). /dev/video<N> is device N.
+// WebcamSource: a V4L2 webcam (desktop Linux), read on the kernel's API (V4l2Camera) in YUYV or
+// MJPEG. /dev/video<N> is device N.
 //
-// A thread of its own reads the device (a read blocks until the camera has the next frame), so
-// Grab() never waits: it answers the newest frame, or nothing when no new one came. The opened
-// event fires on the driving thread with the first frame. A camera that is unplugged or stops
-// delivering (no frame for `stallSeconds`) ends the source: Ended() turns true, Grab() answers
-// nothing, and the capture thread is gone — nothing waits on a dead device.
+// A thread of its own waits for the device's frames (poll with a short timeout, so Close() is
+// never kept waiting), so Grab() never waits: it answers the newest frame, or nothing when no new
+// one came. The opened event fires on the driving thread with the first frame. A camera that is
+// unplugged or stops delivering (no frame for `stallSeconds`) ends the source: Ended() turns true,
+// Grab() answers nothing, and the capture thread is gone — nothing waits on a dead device.
 //
 // Open() fails cleanly (false, logged) when the node is missing or is no capture device.
 #pragma once
@@ -19,11 +20,9 @@
 
 #include "engine/ar/CameraSource.h"
 
-namespace cv {
-class VideoCapture;
-}
-
 namespace engine::ar {
+
+class V4l2Camera;
 
 struct WebcamOptions {
     int width = 640;
@@ -56,13 +55,13 @@ private:
     int _index = -1;
     bool _bOpen = false;
     bool _bOpenedNotified = false;
-    std::unique_ptr<cv::VideoCapture> _capture;
+    std::unique_ptr<V4l2Camera> _camera;  // used by the capture thread while it runs
     std::thread _thread;
     std::atomic<bool> _bStop{false};
     std::atomic<bool> _bEnded{false};
 
     std::mutex _mutex;
-    cv::Mat _latest;  // BGR, guarded by _mutex
+    cv::Mat _latest;  // RGB, guarded by _mutex
     std::uint64_t _latestSerial = 0;
     std::uint64_t _handedSerial = 0;
     std::uint64_t _frameIndex = 0;

@@ -74,7 +74,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(std::span<const std::string_view
         } else if (auto camera = Value(args, i, "--camera", &malformed)) {
             engine::ar::CameraChoice choice;
             if (camera->empty() || !engine::ar::ParseCameraChoice(std::string(*camera), choice)) {
-                *error = "--camera needs auto, webcam[:N], virtual, a folder or a video file";
+                *error = "--camera needs auto, webcam[:N], virtual or a folder of pictures";
                 return std::nullopt;
             }
             options.camera = std::string(*camera);

@@ -18,8 +18,8 @@
 //                         (now and peak)
 //                         (the start-up benchmark)
 //   --camera CHOICE       the AR camera: auto (a webcam when one is present, else the virtual
-//                         camera), webcam[:N], virtual, a folder of pictures or a video file
-//                         (engine/ar/CameraFactory.h)
+//                         camera), webcam[:N], virtual or a folder of pictures
+//                         (engine/ar/CameraFactory.h; video files play in orvella-track)
 //   --help, --version
 //
 // Every option also takes the "--name=VALUE" form. Unknown arguments are left to the other

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -84,7 +85,7 @@ constexpr const char* USAGE =
     "               [--screenshot FILE [--after SECONDS]] [--simulated SECONDS]\n"
     "               [--launch MSG] [--host-message OBJECT.METHOD=TEXT] [--no-control-socket]\n"
     "               [--offline] [--exit-when-ready] [--tour FILE [--tour-shots DIR]]\n"
-    "               [--camera auto|webcam[:N]|virtual|FOLDER|VIDEO]\n";
+    "               [--camera auto|webcam[:N]|virtual|FOLDER]\n";
 
 }  // namespace
 
@@ -108,6 +109,15 @@ int RunOrvella(int argc, const char* const* argv) {
     engine::ar::CameraChoice camera;
     engine::ar::ParseCameraChoice(launch->camera, camera);
     engine::ar::SetPreferredCamera(camera);
+    std::error_code cameraError;
+    if (camera.kind == engine::ar::CameraChoice::Kind::Recorded &&
+        !std::filesystem::is_directory(camera.path, cameraError)) {
+        // The app carries no video decoders (they are a hundred libraries at every start);
+        // the AR screens will report that this camera does not open.
+        engine::Log::Warn(
+            "--camera {}: not a folder of pictures; video files play in orvella-track",
+            camera.path);
+    }
     auto desktop = engine::ParseDesktopOptions(args, &error);
     if (!desktop) {
         std::fprintf(stderr, "orvella: %s\n%s", error.c_str(), USAGE);

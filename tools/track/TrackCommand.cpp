@@ -16,6 +16,7 @@
 #include "engine/ar/TargetList.h"
 #include "engine/ar/VirtualCamera.h"
 #include "engine/ar/WebcamSource.h"
+#include "engine/ar/video/VideoFileSource.h"
 
 namespace orvella::track {
 
@@ -128,10 +129,15 @@ int RunTrack(const TrackCommand& command, std::ostream& out, std::ostream& log) 
     if (choice.kind == CameraChoice::Kind::Recorded) {
         RecordedSourceOptions options;
         options.horizontalFovDegrees = command.fovDegrees;
-        auto r = std::make_unique<RecordedCameraSource>(choice.path, options);
-        recorded = r.get();
-        bStills = r->Kind() == "folder";
-        source = std::move(r);
+        std::error_code error;
+        if (fs::is_directory(choice.path, error)) {
+            auto r = std::make_unique<RecordedCameraSource>(choice.path, options);
+            recorded = r.get();
+            bStills = true;
+            source = std::move(r);
+        } else {
+            source = std::make_unique<VideoFileSource>(choice.path, options);
+        }
     } else if (choice.kind == CameraChoice::Kind::Virtual) {
         VirtualCameraOptions options = DemoTableOptions(cards);
         options.bLoopPath = false;
