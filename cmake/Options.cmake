@@ -21,6 +21,9 @@ if(CCACHE_PROGRAM)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# A program records only the shared libraries it calls into: a library pulled in by a link line
+# (an imported target's whole dependency list) but never referenced is not loaded at start-up.
+add_link_options(LINKER:--as-needed)
 if(ORVELLA_WERROR)
   add_compile_options(-Werror)
   # g++ 12's optimiser reports standard-library string and vector copies it has inlined as
