@@ -21,16 +21,29 @@ constexpr float GOOD_SPREAD = 0.55f;
 // The rating looks at more features than a target keeps: the strongest few hundred crowd into the
 // busiest parts of a picture and would understate how far its texture spreads.
 constexpr int RATING_FEATURES = 1500;
+// The shorter side of the working copy below which nothing is detected: ORB's coarsest pyramid
+// levels of a thinner picture have no rows left, and OpenCV throws on them (a 7937 x 129 JPEG,
+// found by the picture fuzzer). No printed card is that small or that narrow.
+constexpr int MIN_WORKING_SIDE = 32;
+
+bool TooSmallToDetect(const cv::Mat& grey) {
+    return std::min(grey.cols, grey.rows) < MIN_WORKING_SIDE;
+}
 
 Trackability Rate(const cv::Mat& grey) {
-    std::vector<cv::KeyPoint> keypoints;
-    if (!grey.empty()) MakeFeatureDetector(RATING_FEATURES)->detect(grey, keypoints);
     Trackability rating;
-    rating.features = static_cast<int>(keypoints.size());
     if (grey.empty()) {
         rating.reason = "no picture";
         return rating;
     }
+    if (TooSmallToDetect(grey)) {
+        rating.reason = "picture too small or too narrow (" + std::to_string(grey.cols) + "x" +
+                        std::to_string(grey.rows) + " at working size)";
+        return rating;
+    }
+    std::vector<cv::KeyPoint> keypoints;
+    MakeFeatureDetector(RATING_FEATURES)->detect(grey, keypoints);
+    rating.features = static_cast<int>(keypoints.size());
     // Cells count when they hold two features or more: a lone feature is often noise.
     int cells[GRID][GRID] = {};
     for (const cv::KeyPoint& k : keypoints) {
@@ -108,6 +121,10 @@ ImageTarget::ImageTarget(std::string name, const cv::Mat& picture, float width, 
         return;
     }
     _grey = WorkingGrey(picture, WORKING_SIDE);
+    if (TooSmallToDetect(_grey)) {
+        _rating = Rate(_grey);
+        return;
+    }
     MakeFeatureDetector(TARGET_FEATURES)->detectAndCompute(_grey, cv::noArray(), _keypoints,
                                                            _descriptors);
     // ORB shares its features among its pyramid levels by area, so the coarse levels — the
