@@ -1,0 +1,24 @@
+#include "src/platform/AndroidHostMethods.h"
+
+#include "src/platform/HostCalls.h"
+
+namespace orvella {
+
+std::vector<AndroidHostMethod> AndroidHostMethods() {
+    using namespace hostcalls;
+    constexpr const char* S = "Ljava/lang/String;";
+    const std::string s = S;
+    return {
+        {UTIL_CLASS, "getUniqueId", "()" + s},
+        {UTIL_CLASS, "getFolderSize", "(" + s + ")F"},
+        {UTIL_CLASS, "getAvailSpace", "(" + s + ")J"},
+        {UTIL_CLASS, "downApkInstall", "(" + s + s + s + ")V"},
+        {DUZOD_CLASS, "openLink", "(" + s + ")V"},
+        {VIRIZ_CLASS, "sentEvent", "(" + s + s + ")V"},
+        {ZODADI_CLASS, "recordEvent", "(" + s + s + ")V"},
+        // share(imagePath, text): the system share sheet for a picture and its caption.
+        {ORVELLA_HOST_CLASS, "share", "(" + s + s + ")V"},
+    };
+}
+
+}  // namespace orvella
