@@ -284,7 +284,8 @@ HostValue JniHostBridge::Invoke(JNIEnv* env, const ResolvedMethod& method, const
         case 'L': {
             auto text = static_cast<jstring>(
                 env->CallStaticObjectMethodA(method.cls, method.id, args.data()));
-            if (!env->ExceptionCheck()) result = ReadJavaString(env, text);
+            // A null String is "nothing", apart from the empty text.
+            if (!env->ExceptionCheck() && text != nullptr) result = ReadJavaString(env, text);
             break;
         }
     }

@@ -18,6 +18,10 @@ std::vector<AndroidHostMethod> AndroidHostMethods() {
         {ZODADI_CLASS, "recordEvent", "(" + s + s + ")V"},
         // share(imagePath, text): the system share sheet for a picture and its caption.
         {ORVELLA_HOST_CLASS, "share", "(" + s + s + ")V"},
+        // The login secret in the Android keystore (engine/jni/HostSecretStore.h).
+        {ORVELLA_HOST_CLASS, "storeSecret", "(" + s + s + ")Z"},
+        {ORVELLA_HOST_CLASS, "loadSecret", "(" + s + ")" + s},
+        {ORVELLA_HOST_CLASS, "eraseSecret", "(" + s + ")Z"},
     };
 }
 

@@ -1,6 +1,7 @@
 // The JNI signatures of the host methods the app calls (src/platform/HostCalls.h) and of the
-// host activity's share entry, for the Android host bridge, which resolves them once at start.
-// Kept beside HostCalls.h so that a new host call and its signature change together.
+// host activity's own entries (share, the keystore's secret store), for the Android host bridge,
+// which resolves them once at start. Kept beside HostCalls.h so that a new host call and its
+// signature change together.
 #pragma once
 
 #include <string>

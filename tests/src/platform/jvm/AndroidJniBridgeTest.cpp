@@ -11,6 +11,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/HostMessages.h"
 #include "engine/core/SceneObject.h"
+#include "engine/jni/HostSecretStore.h"
 #include "engine/jni/JniEnv.h"
 #include "engine/jni/JniHostBridge.h"
 #include "engine/jni/Utf16.h"
@@ -169,6 +170,18 @@ TEST_F(AndroidJniBridgeTest, AWorkerThreadIsAttachedForItsCallsAndDetachedWhenIt
     worker.join();
     EXPECT_EQ(answer, "设备-🦖-42");
     EXPECT_EQ(Recorder("liveThreadsNamedNative"), "0");
+}
+
+TEST_F(AndroidJniBridgeTest, TheSecretStoreKeepsTextsInTheHostAndTellsNothingFromEmpty) {
+    engine::jni::HostSecretStore store(*bridge, orvella::ORVELLA_HOST_CLASS);
+    EXPECT_EQ(store.Load("login"), std::nullopt);
+    EXPECT_TRUE(store.Store("login", CHINESE_EMOJI));
+    EXPECT_TRUE(store.Store("empty", ""));
+    EXPECT_EQ(store.Load("login"), CHINESE_EMOJI);
+    EXPECT_EQ(store.Load("empty"), std::string());
+    EXPECT_TRUE(store.Erase("login"));
+    EXPECT_FALSE(store.Erase("login"));
+    EXPECT_EQ(store.Load("login"), std::nullopt);
 }
 
 TEST_F(AndroidJniBridgeTest, CameraFramesReachTheSinkAndShortBuffersAreDropped) {

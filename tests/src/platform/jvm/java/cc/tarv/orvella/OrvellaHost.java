@@ -26,6 +26,21 @@ public final class OrvellaHost {
         OrvellaNative.permissionResult(permission, answer);
     }
 
+    private static final java.util.Map<String, String> secrets = new java.util.HashMap<>();
+
+    public static synchronized boolean storeSecret(String key, String value) {
+        secrets.put(key, value);
+        return true;
+    }
+
+    public static synchronized String loadSecret(String key) {
+        return secrets.get(key);
+    }
+
+    public static synchronized boolean eraseSecret(String key) {
+        return secrets.remove(key) != null;
+    }
+
     public static void share(String imagePath, String text) {
         Recorder.record("share " + imagePath + " " + text);
     }
