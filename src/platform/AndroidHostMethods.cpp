@@ -18,6 +18,11 @@ std::vector<AndroidHostMethod> AndroidHostMethods() {
         {ZODADI_CLASS, "recordEvent", "(" + s + s + ")V"},
         // share(imagePath, text): the system share sheet for a picture and its caption.
         {ORVELLA_HOST_CLASS, "share", "(" + s + s + ")V"},
+        // The back camera for the AR screens: frames arrive through the natives' cameraFrame.
+        {ORVELLA_HOST_CLASS, "startCamera", "(II)Z"},
+        {ORVELLA_HOST_CLASS, "stopCamera", "()V"},
+        // Called once the bridge is up, so that an intent that came earlier reaches the engine.
+        {ORVELLA_HOST_CLASS, "engineReady", "()V"},
         // The login secret in the Android keystore (engine/jni/HostSecretStore.h).
         {ORVELLA_HOST_CLASS, "storeSecret", "(" + s + s + ")Z"},
         {ORVELLA_HOST_CLASS, "loadSecret", "(" + s + ")" + s},

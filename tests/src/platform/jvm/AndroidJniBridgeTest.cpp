@@ -98,11 +98,15 @@ TEST_F(AndroidJniBridgeTest, EveryHostCallReachesItsJavaMethodWithItsArguments) 
     bridge->CallStatic(hc::SentVirizEvent("OPEN_APP", CHINESE_EMOJI));
     bridge->CallStatic(
         {orvella::ORVELLA_HOST_CLASS, "share", {std::string("/tmp/p.png"), CHINESE_EMOJI}});
+    EXPECT_EQ(
+        bridge->CallStatic(
+            {orvella::ORVELLA_HOST_CLASS, "startCamera", {std::int64_t{640}, std::int64_t{480}}}),
+        HostValue{true});
     EXPECT_EQ(Recorder("takeCalls"),
               "getUniqueId\ngetFolderSize /data/x\ngetAvailSpace /data\n"
               "downApkInstall https://h/a.apk AndroidManager OnProgress\nopenLink https://h/page\n"
               "sentEvent OPEN_APP " +
-                  CHINESE_EMOJI + "\nshare /tmp/p.png " + CHINESE_EMOJI);
+                  CHINESE_EMOJI + "\nshare /tmp/p.png " + CHINESE_EMOJI + "\nstartCamera 640x480");
 }
 
 TEST_F(AndroidJniBridgeTest, AClassOfAnotherChannelOrAWrongArgumentCountAnswersNothing) {

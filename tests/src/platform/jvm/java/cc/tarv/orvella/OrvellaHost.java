@@ -41,6 +41,19 @@ public final class OrvellaHost {
         return secrets.remove(key) != null;
     }
 
+    public static boolean startCamera(int width, int height) {
+        Recorder.record("startCamera " + width + "x" + height);
+        return true;
+    }
+
+    public static void stopCamera() {
+        Recorder.record("stopCamera");
+    }
+
+    public static void engineReady() {
+        Recorder.record("engineReady");
+    }
+
     public static void share(String imagePath, String text) {
         Recorder.record("share " + imagePath + " " + text);
     }
