@@ -149,6 +149,22 @@ TEST_F(AndroidJniBridgeTest, HostMessagesReachTheQueueWithTheirTextIntact) {
     EXPECT_EQ(received, CHINESE_EMOJI);
 }
 
+TEST_F(AndroidJniBridgeTest, AfterTheBridgeEndsTheHostsMessagesAreRefusedNotThrown) {
+    JNIEnv* env = engine::jni::ThreadEnv(Vm());
+    jclass natives = env->FindClass("cc/tarv/orvella/OrvellaNative");
+    jmethodID trySend = env->GetStaticMethodID(
+        natives, "trySendMessage", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)Z");
+    auto send = [&] {
+        return env->CallStaticBooleanMethod(natives, trySend, JavaString(env, "GameManager"),
+                                            JavaString(env, "InitMessage"), JavaString(env, "x"));
+    };
+    EXPECT_EQ(send(), JNI_TRUE);
+    bridge.reset();
+    EXPECT_EQ(send(), JNI_FALSE);
+    EXPECT_FALSE(env->ExceptionCheck());
+    EXPECT_EQ(messages.Pending(), 1U);
+}
+
 TEST_F(AndroidJniBridgeTest, APermissionAnswerFromTheHostShowsInHasPermission) {
     const std::string camera = "android.permission.CAMERA";
     EXPECT_FALSE(bridge->HasPermission(camera));

@@ -103,7 +103,7 @@ final class CameraFrames {
                 buffer.position(row * stride);
                 buffer.get(luma, row * width, width);
             }
-            OrvellaNative.cameraFrame(width, height, image.getTimestamp(), luma);
+            OrvellaNative.tryCameraFrame(width, height, image.getTimestamp(), luma);
         } catch (RuntimeException failure) {
             Log.e(TAG, "dropped a camera frame", failure);
         }

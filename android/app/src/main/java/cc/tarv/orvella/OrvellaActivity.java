@@ -76,7 +76,7 @@ public class OrvellaActivity extends NativeActivity {
     public void onRequestPermissionsResult(int requestCode, String[] permissions, int[] results) {
         super.onRequestPermissionsResult(requestCode, permissions, results);
         for (int i = 0; i < permissions.length && i < results.length; i++) {
-            OrvellaNative.permissionResult(
+            OrvellaNative.tryPermissionResult(
                     permissions[i], results[i] == android.content.pm.PackageManager.PERMISSION_GRANTED);
         }
     }

@@ -47,11 +47,11 @@ public final class OrvellaHost {
     public static void requestPermission(String permission) {
         Activity current = activity.get();
         if (current == null) {
-            OrvellaNative.permissionResult(permission, false);
+            OrvellaNative.tryPermissionResult(permission, false);
             return;
         }
         if (hasPermission(permission)) {
-            OrvellaNative.permissionResult(permission, true);
+            OrvellaNative.tryPermissionResult(permission, true);
             return;
         }
         current.runOnUiThread(

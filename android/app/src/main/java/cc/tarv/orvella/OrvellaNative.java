@@ -3,7 +3,7 @@ package cc.tarv.orvella;
 /**
  * The engine's entry points for the host. The engine registers these natives when its host
  * bridge starts; until then (and after it stops) a call would throw UnsatisfiedLinkError, so the
- * host goes through {@link #trySendMessage} wherever the engine may not be up yet.
+ * host goes through the try* forms wherever the engine may not be up (or no longer is).
  */
 public final class OrvellaNative {
     private OrvellaNative() {}
@@ -21,6 +21,24 @@ public final class OrvellaNative {
     public static boolean trySendMessage(String object, String method, String text) {
         try {
             sendMessage(object, method, text);
+            return true;
+        } catch (UnsatisfiedLinkError notYetRegistered) {
+            return false;
+        }
+    }
+
+    public static boolean tryPermissionResult(String permission, boolean granted) {
+        try {
+            permissionResult(permission, granted);
+            return true;
+        } catch (UnsatisfiedLinkError notYetRegistered) {
+            return false;
+        }
+    }
+
+    public static boolean tryCameraFrame(int width, int height, long timestampNs, byte[] luma) {
+        try {
+            cameraFrame(width, height, timestampNs, luma);
             return true;
         } catch (UnsatisfiedLinkError notYetRegistered) {
             return false;
