@@ -15,8 +15,10 @@
 #include "engine/jni/JniEnv.h"
 #include "engine/jni/JniHostBridge.h"
 #include "engine/jni/Utf16.h"
+#include "engine/platform/DesktopHostBridge.h"
 #include "engine/testing/HeadlessHarness.h"
 #include "engine/testing/LogCapture.h"
+#include "src/android/AndroidBridge.h"
 #include "src/platform/AndroidHostMethods.h"
 #include "src/platform/HostCalls.h"
 
@@ -107,6 +109,23 @@ TEST_F(AndroidJniBridgeTest, EveryHostCallReachesItsJavaMethodWithItsArguments) 
               "downApkInstall https://h/a.apk AndroidManager OnProgress\nopenLink https://h/page\n"
               "sentEvent OPEN_APP " +
                   CHINESE_EMOJI + "\nshare /tmp/p.png " + CHINESE_EMOJI + "\nstartCamera 640x480");
+}
+
+TEST(AndroidBridge, IsTheBridgeInUseWhileItLivesAndTellsTheHostItIsReady) {
+    ASSERT_NE(Vm(), nullptr);
+    Recorder("takeCalls");
+    engine::HostMessageQueue messages;
+    {
+        orvella::AndroidBridge android(Vm(), messages);
+        EXPECT_EQ(&engine::HostBridge::Current(), &android.Bridge());
+        EXPECT_EQ(engine::HostBridge::Current().CallStatic(orvella::hostcalls::GetAvailSpace("/")),
+                  HostValue{std::int64_t{5'000'000'000}});
+        auto secrets = android.MakeSecretStore();
+        EXPECT_TRUE(secrets->Store("login", "s"));
+        EXPECT_EQ(secrets->Load("login"), "s");
+    }
+    EXPECT_NE(dynamic_cast<engine::DesktopHostBridge*>(&engine::HostBridge::Current()), nullptr);
+    EXPECT_EQ(Recorder("takeCalls"), "engineReady\ngetAvailSpace /");
 }
 
 TEST_F(AndroidJniBridgeTest, AClassOfAnotherChannelOrAWrongArgumentCountAnswersNothing) {
