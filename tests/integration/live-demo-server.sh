@@ -15,11 +15,30 @@ stop_demo_server() {
   fi
 }
 
+# The demo packages of this build, generated and packed once and shared by every script: the
+# generator writes the same bytes every time, so they are made again only when the generator or
+# the packer changed. Scripts run side by side under ctest, so the first holds a lock while it
+# makes them and the others wait for it. Each script serves its own copy (tests may alter theirs).
+cached_demo_packages() {
+  local cache="$build/integration-demo-packages"
+  local gen="$build/tools/demo-content/orvella-demo-content" pack="$build/tools/pack/orvella-pack"
+  mkdir -p "$cache"
+  (
+    flock 9
+    if [[ ! -f "$cache/.done" || "$gen" -nt "$cache/.done" || "$pack" -nt "$cache/.done" ]]; then
+      rm -rf "$cache/content-set" "$cache/packages" "$cache/.done"
+      "$gen" --out "$cache/content-set" >/dev/null || exit 1
+      "$pack" "$cache/content-set/content" "$cache/packages" >/dev/null || exit 1
+      touch "$cache/.done"
+    fi
+  ) 9>"$cache/.lock" || fail "the demo content could not be generated and packed"
+  cp -a "$cache/packages" "$work/packages"
+}
+
 start_demo_server() {
   work=$(mktemp -d)
   trap 'stop_demo_server; rm -rf "$work"' EXIT
-  "$build/tools/demo-content/orvella-demo-content" --out "$work/content-set" >/dev/null
-  "$build/tools/pack/orvella-pack" "$work/content-set/content" "$work/packages" >/dev/null
+  cached_demo_packages
   start_server_with_packages
 }
 
