@@ -19,7 +19,7 @@
 
 #include "engine/core/Ref.h"
 #include "src/app/Window.h"
-#include "src/ar/ArProgressBar.h"
+#include "src/course/DownloadProgressBar.h"
 
 namespace engine {
 class AssetBundle;
@@ -60,7 +60,7 @@ public:
     bool IsNameReading() const { return _bNameReading; }
     bool IsDownloading() const { return _isDownloading; }
     bool HasEntered() const { return _bEnter; }
-    const ArProgressBar& Progress() const { return _progressBar; }
+    const DownloadProgressBar& Progress() const { return _progressBar; }
 
 private:
     void onAtlasLoaded(std::shared_ptr<engine::AssetBundle> bundle);
@@ -77,7 +77,7 @@ private:
     bool _isDownloading = false;
     std::string _downloadId;
     bool _bEnter = false;
-    ArProgressBar _progressBar;
+    DownloadProgressBar _progressBar;
 };
 
 }  // namespace orvella

@@ -15,7 +15,7 @@
 
 #include "engine/core/Ref.h"
 #include "src/app/Window.h"
-#include "src/ar/ArProgressBar.h"
+#include "src/course/DownloadProgressBar.h"
 
 namespace engine {
 class AssetBundle;
@@ -48,7 +48,7 @@ public:
     const std::string& ClickARId() const { return _clickArId; }
     bool IsDownloading() const { return _isDownloading; }
     bool IsEntering() const { return _bEnter; }
-    const ArProgressBar& Progress() const { return _progressBar; }
+    const DownloadProgressBar& Progress() const { return _progressBar; }
 
 private:
     void showPicture(std::shared_ptr<engine::AssetBundle> atlas);
@@ -56,7 +56,7 @@ private:
     std::string _clickArId;
     bool _isDownloading = false;
     bool _bEnter = false;
-    ArProgressBar _progressBar;
+    DownloadProgressBar _progressBar;
 };
 
 }  // namespace orvella

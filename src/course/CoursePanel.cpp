@@ -76,15 +76,7 @@ void CoursePanel::Init() {
     LoadAbList = std::vector<std::string>{ATLAS_BUNDLE, SOUND_BUNDLE};
 
     engine::SceneObject& root = GetSceneObject();
-    _progress = root.Find(PROGRESS_PATH);
-    if (engine::SceneObject* go = root.Find(PROGRESS_GO_PATH)) {
-        _progress_go = engine::AsRectTransform(go->GetTransform());
-    }
-    if (engine::SceneObject* bg = root.Find(PROGRESS_BG_PATH)) {
-        if (auto* rt = engine::AsRectTransform(bg->GetTransform())) {
-            _iProgress_length = static_cast<int>(rt->Rect().width);
-        }
-    }
+    _progressBar.Bind(root, PROGRESS_PATH);
 
     engine::Ref<CoursePanel> self(this);
     ResourceManager::Instance().Load(ATLAS_BUNDLE, [self](std::shared_ptr<engine::AssetBundle> b) {
@@ -452,22 +444,7 @@ void CoursePanel::downloadRes(const std::string& courseId) {
         true);
 }
 
-void CoursePanel::goProgress(int progress) {
-    engine::SceneObject* bar = _progress.Get();
-    if (bar == nullptr) {
-        return;
-    }
-    if (!bar->ActiveSelf()) {
-        AudioManager::Instance().PlaySound(DOWNLOADING_SOUND);
-        RemoteController::Instance().ResetFirstTarget();
-        bar->SetActive(true);
-    }
-    if (engine::RectTransform* go = _progress_go.Get()) {
-        go->SetSizeWithCurrentAnchors(
-            engine::RectTransform::Axis::Horizontal,
-            ProgressFillWidth(static_cast<float>(_iProgress_length), progress));
-    }
-}
+void CoursePanel::goProgress(int progress) { _progressBar.Report(progress, true); }
 
 void CoursePanel::RefreshCourseDownloadState() {
     engine::RecyclingListView* list = _list.Get();

@@ -27,6 +27,7 @@
 
 #include "engine/core/Ref.h"
 #include "src/app/Window.h"
+#include "src/course/DownloadProgressBar.h"
 
 namespace engine {
 class AssetBundle;
@@ -47,11 +48,8 @@ public:
     static constexpr const char* TIMER_OWNER = "CoursePanel";
     static constexpr const char* READ_TIMER = "playsounds";
     static constexpr float READ_DELAY = 0.5f;
-    static constexpr const char* DOWNLOADING_SOUND = "sounds/menu/downloading";
     static constexpr const char* LIST_PATH = "selectPanel/ScrollView";
     static constexpr const char* PROGRESS_PATH = "selectPanel/progress";
-    static constexpr const char* PROGRESS_BG_PATH = "selectPanel/progress/bg";
-    static constexpr const char* PROGRESS_GO_PATH = "selectPanel/progress/bg/go";
     static constexpr const char* CARD_TEMPLATE = "item";
 
     CoursePanel() = default;
@@ -100,9 +98,7 @@ private:
     std::string _selectCourseId;
     int _selectIndex = 0;
     int _curIndex = 0;
-    int _iProgress_length = 0;
-    engine::Ref<engine::RectTransform> _progress_go;
-    engine::Ref<engine::SceneObject> _progress;
+    DownloadProgressBar _progressBar;
     engine::Ref<engine::RecyclingListView> _list;
     std::shared_ptr<engine::AssetBundle> _abSelectAtlas;
     std::shared_ptr<engine::AssetBundle> _abSounds;

@@ -81,15 +81,7 @@ void CourseTestPanel::Init() {
             layout->padding.top = 50.0f;
         }
     }
-    _progress = root.Find(PROGRESS_PATH);
-    if (engine::SceneObject* go = root.Find(PROGRESS_GO_PATH)) {
-        _progress_go = engine::AsRectTransform(go->GetTransform());
-    }
-    if (engine::SceneObject* bg = root.Find(PROGRESS_BG_PATH)) {
-        if (auto* rt = engine::AsRectTransform(bg->GetTransform())) {
-            _iProgress_length = static_cast<int>(rt->Rect().width);
-        }
-    }
+    _progressBar.Bind(root, PROGRESS_PATH);
 
     engine::Ref<CourseTestPanel> self(this);
     ResourceManager::Instance().Load(ATLAS_BUNDLE, [self](std::shared_ptr<engine::AssetBundle> b) {
@@ -429,20 +421,7 @@ void CourseTestPanel::downloadCourse(const std::string& courseId, std::function<
 }
 
 void CourseTestPanel::goProgress(int progress, bool playAudio) {
-    engine::SceneObject* bar = _progress.Get();
-    if (bar == nullptr) {
-        return;
-    }
-    if (!bar->ActiveSelf()) {
-        bar->SetActive(true);
-        RemoteController::Instance().ResetFirstTarget();
-        if (playAudio) AudioManager::Instance().PlaySound(DOWNLOADING_SOUND);
-    }
-    if (engine::RectTransform* go = _progress_go.Get()) {
-        go->SetSizeWithCurrentAnchors(
-            engine::RectTransform::Axis::Horizontal,
-            ProgressFillWidth(static_cast<float>(_iProgress_length), progress));
-    }
+    _progressBar.Report(progress, playAudio);
 }
 
 void CourseTestPanel::EnterCourse(const std::string& courseId) {

@@ -24,6 +24,7 @@
 
 #include "engine/core/Ref.h"
 #include "src/app/Window.h"
+#include "src/course/DownloadProgressBar.h"
 
 namespace engine {
 class AssetBundle;
@@ -43,9 +44,6 @@ public:
     static constexpr const char* SCROLL_PATH = "Scroll View";
     static constexpr const char* CARD_TEMPLATE = "item";
     static constexpr const char* PROGRESS_PATH = "progress";
-    static constexpr const char* PROGRESS_BG_PATH = "progress/bg";
-    static constexpr const char* PROGRESS_GO_PATH = "progress/bg/go";
-    static constexpr const char* DOWNLOADING_SOUND = "sounds/menu/downloading";
     static constexpr const char* BG_SOUND = "sounds/main_bg";
     static constexpr int STAR_COUNT = 5;
 
@@ -92,9 +90,7 @@ private:
     std::string _downloadId;
     bool _enterGame = false;
     bool _bDirectTest = false;
-    int _iProgress_length = 0;
-    engine::Ref<engine::RectTransform> _progress_go;
-    engine::Ref<engine::SceneObject> _progress;
+    DownloadProgressBar _progressBar;
     std::vector<std::string> _courses;
 };
 

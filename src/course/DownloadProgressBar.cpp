@@ -1,4 +1,4 @@
-#include "src/ar/ArProgressBar.h"
+#include "src/course/DownloadProgressBar.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/ui/RectTransform.h"
@@ -8,19 +8,19 @@
 
 namespace orvella {
 
-void ArProgressBar::Bind(engine::SceneObject& windowRoot) {
-    _bar = windowRoot.Find(PATH);
-    if (engine::SceneObject* go = windowRoot.Find(GO_PATH)) {
+void DownloadProgressBar::Bind(engine::SceneObject& windowRoot, const std::string& barPath) {
+    _bar = windowRoot.Find(barPath);
+    if (engine::SceneObject* go = windowRoot.Find(barPath + "/bg/go")) {
         _go = engine::AsRectTransform(go->GetTransform());
     }
-    if (engine::SceneObject* bg = windowRoot.Find(BG_PATH)) {
+    if (engine::SceneObject* bg = windowRoot.Find(barPath + "/bg")) {
         if (auto* rt = engine::AsRectTransform(bg->GetTransform())) {
             _length = static_cast<int>(rt->Rect().width);
         }
     }
 }
 
-void ArProgressBar::Report(int percent, bool playAudio) {
+void DownloadProgressBar::Report(int percent, bool playAudio) {
     engine::SceneObject* bar = _bar.Get();
     if (bar == nullptr) {
         return;
@@ -36,12 +36,12 @@ void ArProgressBar::Report(int percent, bool playAudio) {
     }
 }
 
-bool ArProgressBar::IsShown() const {
+bool DownloadProgressBar::IsShown() const {
     const engine::SceneObject* bar = _bar.Get();
     return bar != nullptr && bar->ActiveSelf();
 }
 
-float ArProgressBar::FillWidth() const {
+float DownloadProgressBar::FillWidth() const {
     const engine::RectTransform* go = _go.Get();
     return go != nullptr ? go->Rect().width : 0.0f;
 }
