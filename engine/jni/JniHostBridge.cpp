@@ -163,10 +163,9 @@ jclass JniHostBridge::ResolveClass(JNIEnv* env, const std::string& dottedName) {
     LocalFrame frame(env, 4);
     jclass global = nullptr;
     if (frame.Ok()) {
-        jclass local = env->FindClass(Slashed(dottedName).c_str());
+        jclass local = FindAppClass(env, dottedName);
         if (local == nullptr) {
-            // Expected for the classes of the other channels: clear quietly, say it once.
-            env->ExceptionClear();
+            // Expected for the classes of the other channels: say it once.
             Log::Info("JNI: host class {} is not in this app; its calls answer nothing",
                       dottedName);
         } else {
@@ -177,12 +176,34 @@ jclass JniHostBridge::ResolveClass(JNIEnv* env, const std::string& dottedName) {
     return global;
 }
 
+jclass JniHostBridge::FindAppClass(JNIEnv* env, const std::string& dottedName) {
+    if (_config.classLoader == nullptr) {
+        jclass found = env->FindClass(Slashed(dottedName).c_str());
+        if (found == nullptr) env->ExceptionClear();
+        return found;
+    }
+    jclass loaderClass = env->GetObjectClass(_config.classLoader);
+    jmethodID loadClass =
+        env->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
+    env->DeleteLocalRef(loaderClass);
+    jstring name = env->NewStringUTF(dottedName.c_str());  // class names are ASCII
+    jobject found = loadClass != nullptr && name != nullptr
+                        ? env->CallObjectMethod(_config.classLoader, loadClass, name)
+                        : nullptr;
+    if (name != nullptr) env->DeleteLocalRef(name);
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();  // ClassNotFoundException: a class of another channel
+        return nullptr;
+    }
+    return static_cast<jclass>(found);
+}
+
 void JniHostBridge::RegisterNatives(JNIEnv* env) {
     LocalFrame frame(env, 4);
     if (!frame.Ok()) return;
-    jclass local = env->FindClass(Slashed(_config.nativesClass).c_str());
+    jclass local = FindAppClass(env, _config.nativesClass);
     if (local == nullptr) {
-        ClearJavaException(env, "finding " + _config.nativesClass);
+        Log::Error("JNI: the natives class {} is not in this app", _config.nativesClass);
         return;
     }
     _nativesClass = static_cast<jclass>(env->NewGlobalRef(local));

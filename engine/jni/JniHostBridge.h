@@ -55,9 +55,14 @@ public:
     struct Config {
         std::string hostClass = "cc.tarv.orvella.OrvellaHost";
         std::string nativesClass = "cc.tarv.orvella.OrvellaNative";
+        // The app's class loader (a global reference the caller keeps for the bridge's life):
+        // when set, classes are loaded through it, so the bridge may be made on a thread that
+        // native code started (the engine's), whose FindClass sees only the system's classes.
+        jobject classLoader = nullptr;
     };
 
-    // Call on a thread that came from Java (its class loader finds the app's classes).
+    // Call on a thread that came from Java (its class loader finds the app's classes), or give
+    // Config::classLoader.
     JniHostBridge(JavaVM* vm, std::vector<JniMethod> methods, HostMessageQueue& messages,
                   Config config);
     JniHostBridge(JavaVM* vm, std::vector<JniMethod> methods, HostMessageQueue& messages)
@@ -89,6 +94,8 @@ private:
         std::string signature;
     };
     jclass ResolveClass(JNIEnv* env, const std::string& dottedName);
+    // A local reference to the class, or nullptr with the exception cleared.
+    jclass FindAppClass(JNIEnv* env, const std::string& dottedName);
     HostValue Invoke(JNIEnv* env, const ResolvedMethod& method, const HostCall& call);
     void RegisterNatives(JNIEnv* env);
 

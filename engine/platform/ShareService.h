@@ -2,8 +2,7 @@
 // interface, one backend per platform:
 // - the desktop (DesktopShareService): a picture is copied into the user's pictures folder, a
 //   link is put on the clipboard;
-// - Android: the host's share sheet through the host bridge (the host side comes with the
-//   Android work; there is no backend here yet).
+// - the host app (HostShareService): Android's share sheet, through the host bridge.
 //
 // Every call answers once through its callback, on the main thread: what happened, with a short
 // text for the user ("saved to …", "copied") or the reason it failed.
@@ -26,6 +25,9 @@ struct ShareResult {
     Status status = Status::Failed;
     // Shared: where it went (a file path, "clipboard"); Failed: why.
     std::string detail;
+    // Shared: whether the app should confirm it (a toast). A share sheet is its own
+    // confirmation; a file copied or a link put on the clipboard happen unseen.
+    bool confirm = true;
 };
 
 class ShareService {

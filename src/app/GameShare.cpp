@@ -58,7 +58,9 @@ void GameShare::onResult(const engine::ShareResult& result, const char* sharedTo
     switch (result.status) {
         case Status::Shared:
             engine::Log::Info("SHARE: share successfully - share result :{}", result.detail);
-            Toast::Show(sharedToast);
+            if (result.confirm) {
+                Toast::Show(sharedToast);
+            }
             break;
         case Status::Failed:
             engine::Log::Warn("SHARE: fail! throwable stack = ; error msg = {}", result.detail);

@@ -16,8 +16,9 @@ std::vector<AndroidHostMethod> AndroidHostMethods() {
         {DUZOD_CLASS, "openLink", "(" + s + ")V"},
         {VIRIZ_CLASS, "sentEvent", "(" + s + s + ")V"},
         {ZODADI_CLASS, "recordEvent", "(" + s + s + ")V"},
-        // share(imagePath, text): the system share sheet for a picture and its caption.
-        {ORVELLA_HOST_CLASS, "share", "(" + s + s + ")V"},
+        // The system share sheet (engine/platform/HostShareService.h): true when it opened.
+        {ORVELLA_HOST_CLASS, "sharePicture", "(" + s + s + s + ")Z"},
+        {ORVELLA_HOST_CLASS, "shareLink", "(" + s + s + s + s + ")Z"},
         // The back camera for the AR screens: frames arrive through the natives' cameraFrame.
         {ORVELLA_HOST_CLASS, "startCamera", "(II)Z"},
         {ORVELLA_HOST_CLASS, "stopCamera", "()V"},

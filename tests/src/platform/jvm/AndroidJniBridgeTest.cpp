@@ -16,6 +16,7 @@
 #include "engine/jni/JniHostBridge.h"
 #include "engine/jni/Utf16.h"
 #include "engine/platform/DesktopHostBridge.h"
+#include "engine/platform/HostShareService.h"
 #include "engine/testing/HeadlessHarness.h"
 #include "engine/testing/LogCapture.h"
 #include "src/android/AndroidBridge.h"
@@ -98,8 +99,10 @@ TEST_F(AndroidJniBridgeTest, EveryHostCallReachesItsJavaMethodWithItsArguments) 
         HostValue{});
     bridge->CallStatic(hc::OpenLink("https://h/page"));
     bridge->CallStatic(hc::SentVirizEvent("OPEN_APP", CHINESE_EMOJI));
-    bridge->CallStatic(
-        {orvella::ORVELLA_HOST_CLASS, "share", {std::string("/tmp/p.png"), CHINESE_EMOJI}});
+    EXPECT_EQ(bridge->CallStatic({orvella::ORVELLA_HOST_CLASS,
+                                  "sharePicture",
+                                  {std::string("/tmp/p.png"), std::string("t"), CHINESE_EMOJI}}),
+              HostValue{true});
     EXPECT_EQ(
         bridge->CallStatic(
             {orvella::ORVELLA_HOST_CLASS, "startCamera", {std::int64_t{640}, std::int64_t{480}}}),
@@ -108,7 +111,7 @@ TEST_F(AndroidJniBridgeTest, EveryHostCallReachesItsJavaMethodWithItsArguments) 
               "getUniqueId\ngetFolderSize /data/x\ngetAvailSpace /data\n"
               "downApkInstall https://h/a.apk AndroidManager OnProgress\nopenLink https://h/page\n"
               "sentEvent OPEN_APP " +
-                  CHINESE_EMOJI + "\nshare /tmp/p.png " + CHINESE_EMOJI + "\nstartCamera 640x480");
+                  CHINESE_EMOJI + "\nsharePicture /tmp/p.png t " + CHINESE_EMOJI + "\nstartCamera 640x480");
 }
 
 TEST(AndroidBridge, IsTheBridgeInUseWhileItLivesAndTellsTheHostItIsReady) {
@@ -239,3 +242,70 @@ TEST_F(AndroidJniBridgeTest, CameraFramesReachTheSinkAndShortBuffersAreDropped) 
 }
 
 }  // namespace
+
+namespace {
+
+engine::ShareResult ShareThrough(engine::ShareService& service, bool picture,
+                                 const std::string& target) {
+    engine::ShareResult out;
+    out.detail = "no answer";
+    const auto keep = [&out](const engine::ShareResult& r) { out = r; };
+    if (picture) {
+        service.SharePicture(target, {"【Orvella】标题", CHINESE_EMOJI}, keep);
+    } else {
+        service.ShareLink(target, "https://h/icon.png", {"【Orvella】标题", CHINESE_EMOJI}, keep);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(AndroidJniBridgeTest, SharingGoesToTheHostsShareSheetAndReportsItsAnswer) {
+    engine::HostShareService share(orvella::ORVELLA_HOST_CLASS, bridge.get());
+    using Status = engine::ShareResult::Status;
+
+    const engine::ShareResult picture = ShareThrough(share, true, "/data/files/DCIM/Orvella_1.png");
+    EXPECT_EQ(picture.status, Status::Shared);
+    EXPECT_FALSE(picture.confirm) << "the share sheet is its own confirmation";
+    EXPECT_EQ(Recorder("takeCalls"),
+              "sharePicture /data/files/DCIM/Orvella_1.png 【Orvella】标题 " + CHINESE_EMOJI);
+
+    EXPECT_EQ(ShareThrough(share, true, "/data/REFUSED.png").status, Status::Failed);
+    Recorder("takeCalls");
+
+    EXPECT_EQ(ShareThrough(share, false, "https://h/app").status, Status::Shared);
+    EXPECT_EQ(Recorder("takeCalls"),
+              "shareLink https://h/app https://h/icon.png 【Orvella】标题 " + CHINESE_EMOJI);
+
+    engine::LogCapture log;
+    EXPECT_EQ(ShareThrough(share, false, "https://h/THROW").status, Status::Failed);
+    EXPECT_TRUE(log.Contains("the share sheet broke")) << "the host's exception is logged";
+    // The bridge goes on after the exception.
+    EXPECT_EQ(ShareThrough(share, false, "https://h/again").status, Status::Shared);
+}
+
+TEST(AndroidJniBridgeLoader, FindsTheHostClassesThroughTheGivenClassLoaderOnANativeThread) {
+    ASSERT_NE(Vm(), nullptr);
+    engine::HostMessageQueue messages;
+    JNIEnv* env = engine::jni::ThreadEnv(Vm());
+    jclass loaderClass = env->FindClass("java/lang/ClassLoader");
+    jmethodID system =
+        env->GetStaticMethodID(loaderClass, "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
+    jobject loader = env->NewGlobalRef(env->CallStaticObjectMethod(loaderClass, system));
+    env->DeleteLocalRef(loaderClass);
+
+    bool registered = false;
+    HostValue answer;
+    // A thread started in native code, as the engine's thread is on a device.
+    std::thread engineThread([&] {
+        JniHostBridge::Config config;
+        config.classLoader = loader;
+        JniHostBridge onNative(Vm(), AppMethods(), messages, config);
+        registered = onNative.NativesRegistered();
+        answer = onNative.CallStatic(orvella::hostcalls::GetUniqueId());
+    });
+    engineThread.join();
+    EXPECT_TRUE(registered);
+    EXPECT_EQ(answer, HostValue{std::string("设备-🦖-42")});
+    engine::jni::ThreadEnv(Vm())->DeleteGlobalRef(loader);
+}

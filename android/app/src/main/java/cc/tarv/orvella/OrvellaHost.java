@@ -1,6 +1,7 @@
 package cc.tarv.orvella;
 
 import android.app.Activity;
+import android.content.ClipData;
 import android.content.Context;
 import android.content.Intent;
 import android.content.SharedPreferences;
@@ -8,6 +9,7 @@ import android.content.pm.PackageManager;
 import android.net.Uri;
 import android.util.Log;
 import androidx.core.content.FileProvider;
+import cc.tarv.orvella.core.ShareRequest;
 import java.io.File;
 import java.lang.ref.WeakReference;
 
@@ -58,24 +60,67 @@ public final class OrvellaHost {
                 () -> current.requestPermissions(new String[] {permission}, PERMISSION_REQUEST));
     }
 
-    /** The system share sheet for a picture in the app's files and its caption. */
-    public static void share(String imagePath, String text) {
+    // --- Sharing (engine/platform/HostShareService.h) ---------------------------------------
+
+    /** The folders the engine keeps its pictures in (quiz cards in DCIM, AR photos). */
+    static File[] pictureFolders(Context context) {
+        File files = context.getFilesDir();
+        return new File[] {new File(files, "DCIM"), new File(files, "Screenshot")};
+    }
+
+    /** The share sheet for one of the app's pictures; false when it cannot be offered. */
+    public static boolean sharePicture(String path, String title, String text) {
         Activity current = activity.get();
-        if (current == null) return;
+        if (current == null) return false;
+        ShareRequest request = ShareRequest.picture(path, pictureFolders(current), title, text);
+        if (request == null) {
+            Log.w(TAG, "refused to share a file that is not one of the app's pictures");
+            return false;
+        }
+        Uri image;
+        try {
+            image = FileProvider.getUriForFile(
+                    current, current.getPackageName() + ".files", request.picture);
+        } catch (IllegalArgumentException notProvided) {
+            Log.e(TAG, "the file provider does not hand out " + request.picture, notProvided);
+            return false;
+        }
+        Intent send = new Intent(Intent.ACTION_SEND);
+        send.setType(request.mimeType);
+        send.putExtra(Intent.EXTRA_STREAM, image);
+        send.putExtra(Intent.EXTRA_SUBJECT, request.subject);
+        send.putExtra(Intent.EXTRA_TEXT, request.text);
+        // The receiving app reads the picture through this grant, and the sheet shows it.
+        send.setClipData(ClipData.newRawUri(request.subject, image));
+        send.addFlags(Intent.FLAG_GRANT_READ_URI_PERMISSION);
+        return showShareSheet(current, send, request.subject);
+    }
+
+    /**
+     * The share sheet for a page link. The thumbnail is a remote picture, which the sheet
+     * cannot show; receiving apps fetch the page's own preview.
+     */
+    public static boolean shareLink(String url, String thumbnailUrl, String title, String text) {
+        Activity current = activity.get();
+        if (current == null) return false;
+        ShareRequest request = ShareRequest.link(url, title, text);
+        if (request == null) return false;
+        Intent send = new Intent(Intent.ACTION_SEND);
+        send.setType(request.mimeType);
+        send.putExtra(Intent.EXTRA_SUBJECT, request.subject);
+        send.putExtra(Intent.EXTRA_TEXT, request.text);
+        return showShareSheet(current, send, request.subject);
+    }
+
+    private static boolean showShareSheet(Activity current, Intent send, String title) {
         current.runOnUiThread(() -> {
-            Intent send = new Intent(Intent.ACTION_SEND);
-            send.putExtra(Intent.EXTRA_TEXT, text);
-            if (imagePath != null && !imagePath.isEmpty()) {
-                Uri image = FileProvider.getUriForFile(
-                        current, current.getPackageName() + ".files", new File(imagePath));
-                send.setType("image/png");
-                send.putExtra(Intent.EXTRA_STREAM, image);
-                send.addFlags(Intent.FLAG_GRANT_READ_URI_PERMISSION);
-            } else {
-                send.setType("text/plain");
+            try {
+                current.startActivity(Intent.createChooser(send, title));
+            } catch (android.content.ActivityNotFoundException none) {
+                Log.w(TAG, "no app can receive the share", none);
             }
-            current.startActivity(Intent.createChooser(send, null));
         });
+        return true;
     }
 
     // --- The login secret, sealed under a key of the Android keystore ---------------------

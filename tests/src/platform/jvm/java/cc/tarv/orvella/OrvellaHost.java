@@ -54,7 +54,15 @@ public final class OrvellaHost {
         Recorder.record("engineReady");
     }
 
-    public static void share(String imagePath, String text) {
-        Recorder.record("share " + imagePath + " " + text);
+    /** Opens "the sheet" for a picture unless its path says REFUSED, as the host's checks do. */
+    public static boolean sharePicture(String path, String title, String text) {
+        Recorder.record("sharePicture " + path + " " + title + " " + text);
+        return !path.contains("REFUSED");
+    }
+
+    public static boolean shareLink(String url, String thumbnailUrl, String title, String text) {
+        Recorder.record("shareLink " + url + " " + thumbnailUrl + " " + title + " " + text);
+        if (url.contains("THROW")) throw new IllegalStateException("the share sheet broke");
+        return true;
     }
 }

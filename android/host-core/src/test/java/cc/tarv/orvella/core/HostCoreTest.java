@@ -1,5 +1,6 @@
 package cc.tarv.orvella.core;
 
+import java.io.File;
 import java.util.HashMap;
 import java.util.Map;
 import javax.crypto.KeyGenerator;
@@ -81,11 +82,56 @@ public final class HostCoreTest {
         equal(null, SealedSecret.open(key, null), "nothing");
     }
 
+    static void shareRequest() throws Exception {
+        java.nio.file.Path root = java.nio.file.Files.createTempDirectory("share");
+        File dcim = root.resolve("files/DCIM").toFile();
+        File shots = root.resolve("files/Screenshot").toFile();
+        File secrets = root.resolve("files/secrets").toFile();
+        check(dcim.mkdirs() && shots.mkdirs() && secrets.mkdirs(), "folders");
+        File[] allowed = {dcim, shots};
+        for (String name : new String[] {"files/DCIM/Orvella_1.png", "files/Screenshot/a.JPG",
+                                         "files/secrets/s.png", "files/DCIM/note.txt"}) {
+            java.nio.file.Files.write(root.resolve(name), new byte[] {1, 2, 3});
+        }
+        ShareRequest png = ShareRequest.picture(root + "/files/DCIM/Orvella_1.png", allowed, "标题", "Orvella,更好玩的互动百科！");
+        check(png != null, "a picture of the app is shared");
+        if (png != null) {
+            equal("image/png", png.mimeType, "png type");
+            equal("标题", png.subject, "title as the subject");
+            equal("Orvella,更好玩的互动百科！", png.text, "text");
+        }
+        ShareRequest jpg = ShareRequest.picture(root + "/files/Screenshot/a.JPG", allowed, null, null);
+        equal("image/jpeg", jpg == null ? null : jpg.mimeType, "AR photo");
+        String[] refused = {
+            root + "/files/secrets/s.png",                 // outside the picture folders
+            root + "/files/DCIM/../secrets/s.png",         // climbing out
+            root + "/files/DCIM/note.txt",                 // not a picture
+            root + "/files/DCIM/missing.png",              // no file
+            root + "/files/DCIM",                          // a folder
+            "", null,
+        };
+        for (String path : refused) {
+            equal(null, ShareRequest.picture(path, allowed, "t", "x"), "refused " + path);
+        }
+        java.nio.file.Path link = root.resolve("files/DCIM/link.png");
+        java.nio.file.Files.createSymbolicLink(link, root.resolve("files/secrets/s.png"));
+        equal(null, ShareRequest.picture(link.toString(), allowed, "t", "x"), "a link leading out");
+
+        ShareRequest page = ShareRequest.link("https://h.example/app?x=1", "标题", "Orvella，更好玩的互动百科！");
+        equal("Orvella，更好玩的互动百科！ https://h.example/app?x=1", page == null ? null : page.text, "link text");
+        equal("text/plain", page == null ? null : page.mimeType, "link type");
+        equal("http://h", ShareRequest.link("http://h", null, null).text, "link alone");
+        for (String url : new String[] {"file:///data/x", "javascript:alert(1)", "https://", "https://a b", "https://a\n", "", null}) {
+            equal(null, ShareRequest.link(url, "t", "x"), "refused link " + url);
+        }
+    }
+
     public static void main(String[] args) throws Exception {
         launchExtras();
         hostJson();
         downloadProgress();
         sealedSecret();
+        shareRequest();
         if (failures > 0) {
             System.err.println(failures + " check(s) failed");
             System.exit(1);
