@@ -100,16 +100,4 @@ std::unique_ptr<SecretStore> MakeSecretServiceStore() {
     return std::make_unique<SecretServiceStore>();
 }
 
-std::unique_ptr<SecretStore> OpenSecretStore(const std::filesystem::path& dataDir) {
-    const char* skip = std::getenv("ORVELLA_NO_SECRET_SERVICE");
-    if (skip == nullptr || std::strcmp(skip, "1") != 0) {
-        if (auto service = MakeSecretServiceStore()) {
-            Log::Info("SECRETS: using the Secret Service");
-            return service;
-        }
-    }
-    Log::Info("SECRETS: no Secret Service, using the encrypted file store");
-    return MakeEncryptedFileSecretStore(dataDir);
-}
-
 }  // namespace engine

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,5 +43,10 @@ std::unique_ptr<SecretStore> MakeSecretServiceStore();
 // The Secret Service when available, else the encrypted file store. Setting the environment
 // variable ORVELLA_NO_SECRET_SERVICE=1 skips the Secret Service (headless tests and CI).
 std::unique_ptr<SecretStore> OpenSecretStore(const std::filesystem::path& dataDir);
+
+// A platform's own protected storage (Android's keystore, through the host), tried first by
+// OpenSecretStore while set; a factory answering none falls back as above. Empty: none.
+using SecretStoreFactory = std::function<std::unique_ptr<SecretStore>()>;
+void SetPlatformSecretStore(SecretStoreFactory factory);
 
 }  // namespace engine

@@ -20,11 +20,11 @@ std::vector<engine::jni::JniMethod> JniMethods() {
 
 }  // namespace
 
-AndroidBridge::AndroidBridge(JavaVM* vm, engine::HostMessageQueue& messages)
+AndroidBridge::AndroidBridge(JavaVM* vm, engine::HostMessageQueue& messages, jobject classLoader)
     : _bridge(std::make_unique<engine::jni::JniHostBridge>(
           vm, JniMethods(), messages,
-          engine::jni::JniHostBridge::Config{ORVELLA_HOST_CLASS,
-                                             "cc.tarv.orvella.OrvellaNative"})) {
+          engine::jni::JniHostBridge::Config{ORVELLA_HOST_CLASS, "cc.tarv.orvella.OrvellaNative",
+                                             classLoader})) {
     engine::HostBridge::SetCurrent(_bridge.get());
     _bridge->CallStatic({ORVELLA_HOST_CLASS, "engineReady", {}});
 }

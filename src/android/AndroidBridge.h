@@ -19,7 +19,9 @@ namespace orvella {
 
 class AndroidBridge {
 public:
-    AndroidBridge(JavaVM* vm, engine::HostMessageQueue& messages);
+    // `classLoader`: the activity's (a global reference kept for the bridge's life), needed when
+    // this thread was started in native code; nullptr on a thread that came from Java.
+    AndroidBridge(JavaVM* vm, engine::HostMessageQueue& messages, jobject classLoader = nullptr);
     // Restores the desktop bridge as the one in use.
     ~AndroidBridge();
     AndroidBridge(const AndroidBridge&) = delete;

@@ -279,7 +279,7 @@ TEST_F(AndroidJniBridgeTest, SharingGoesToTheHostsShareSheetAndReportsItsAnswer)
 
     engine::LogCapture log;
     EXPECT_EQ(ShareThrough(share, false, "https://h/THROW").status, Status::Failed);
-    EXPECT_TRUE(log.Contains("the share sheet broke")) << "the host's exception is logged";
+    EXPECT_TRUE(log.Contains("the host threw during")) << "the host's exception is logged";
     // The bridge goes on after the exception.
     EXPECT_EQ(ShareThrough(share, false, "https://h/again").status, Status::Shared);
 }
