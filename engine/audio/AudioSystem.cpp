@@ -1,6 +1,5 @@
 #include "engine/audio/AudioSystem.h"
 
-#include "engine/audio/SdlAudioBackend.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/Log.h"
 
@@ -23,7 +22,7 @@ SimulatedAudioBackend* AudioSystem::Simulated() {
 }
 
 bool AudioSystem::UseDevice() {
-    std::unique_ptr<SdlAudioBackend> device = SdlAudioBackend::Open();
+    std::unique_ptr<DeviceAudioBackend> device = OpenDeviceAudio();
     if (device == nullptr) {
         Log::Warn("AUDIO: no sound output; sounds play silently on the simulated clock");
         return false;
@@ -51,7 +50,7 @@ void AudioSystem::UseBackend(std::unique_ptr<AudioBackend> backend) {
 }
 
 bool AudioSystem::OnDeviceRemoved(uint32_t deviceId) {
-    auto* device = dynamic_cast<SdlAudioBackend*>(_backend.get());
+    auto* device = dynamic_cast<DeviceAudioBackend*>(_backend.get());
     if (device == nullptr || device->DeviceId() != deviceId) {
         return false;
     }
@@ -61,11 +60,11 @@ bool AudioSystem::OnDeviceRemoved(uint32_t deviceId) {
 }
 
 bool AudioSystem::UsesDevice() const {
-    return dynamic_cast<const SdlAudioBackend*>(_backend.get()) != nullptr;
+    return dynamic_cast<const DeviceAudioBackend*>(_backend.get()) != nullptr;
 }
 
 void AudioSystem::SetPaused(bool paused) {
-    if (auto* device = dynamic_cast<SdlAudioBackend*>(_backend.get())) {
+    if (auto* device = dynamic_cast<DeviceAudioBackend*>(_backend.get())) {
         device->SetPaused(paused);
     }
 }

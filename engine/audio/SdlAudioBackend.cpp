@@ -34,6 +34,10 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(int preferredRate) {
     return backend;
 }
 
+std::unique_ptr<DeviceAudioBackend> OpenDeviceAudio(int preferredRate) {
+    return SdlAudioBackend::Open(preferredRate);
+}
+
 SdlAudioBackend::~SdlAudioBackend() {
     if (_device != 0) {
         SDL_CloseAudioDevice(_device);  // waits for the callback to return

@@ -9,7 +9,7 @@
 
 namespace engine {
 
-class SdlAudioBackend final : public AudioBackend {
+class SdlAudioBackend final : public DeviceAudioBackend {
 public:
     // Opens the default output device; nullptr (logged) when there is none.
     static std::unique_ptr<SdlAudioBackend> Open(int preferredRate = 48000);
@@ -19,9 +19,9 @@ public:
     AudioMixer& Mixer() override { return *_mixer; }
 
     // Pauses the device while the app is in the background.
-    void SetPaused(bool paused);
+    void SetPaused(bool paused) override;
     // SDL's id of the open device (what SDL_AUDIODEVICEREMOVED names).
-    uint32_t DeviceId() const { return _device; }
+    uint32_t DeviceId() const override { return _device; }
 
 private:
     SdlAudioBackend() = default;

@@ -59,6 +59,7 @@ void RunOnActivity(engine::android::NativeActivityContext& activity) {
     const AppConfig& config = AppConfig::LoadAtStartUp(3, argv, nullptr);
 
     engine::Engine engine;
+    engine::AudioSystem::Get().UseDevice();  // AAudio; silent on the simulated clock without it
     engine::android::EglSurface surface;
     if (!surface.MakeContext()) {
         activity.finish();
