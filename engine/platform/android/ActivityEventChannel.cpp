@@ -7,19 +7,32 @@ namespace engine::android {
 
 std::string_view ActivityEventName(ActivityEventKind kind) {
     switch (kind) {
-        case ActivityEventKind::Start: return "start";
-        case ActivityEventKind::Resume: return "resume";
-        case ActivityEventKind::Pause: return "pause";
-        case ActivityEventKind::Stop: return "stop";
-        case ActivityEventKind::WindowCreated: return "window created";
-        case ActivityEventKind::WindowResized: return "window resized";
-        case ActivityEventKind::WindowDestroyed: return "window destroyed";
-        case ActivityEventKind::FocusGained: return "focus gained";
-        case ActivityEventKind::FocusLost: return "focus lost";
-        case ActivityEventKind::InputQueueCreated: return "input queue created";
-        case ActivityEventKind::InputQueueDestroyed: return "input queue destroyed";
-        case ActivityEventKind::LowMemory: return "low memory";
-        case ActivityEventKind::Destroy: return "destroy";
+        case ActivityEventKind::Start:
+            return "start";
+        case ActivityEventKind::Resume:
+            return "resume";
+        case ActivityEventKind::Pause:
+            return "pause";
+        case ActivityEventKind::Stop:
+            return "stop";
+        case ActivityEventKind::WindowCreated:
+            return "window created";
+        case ActivityEventKind::WindowResized:
+            return "window resized";
+        case ActivityEventKind::WindowDestroyed:
+            return "window destroyed";
+        case ActivityEventKind::FocusGained:
+            return "focus gained";
+        case ActivityEventKind::FocusLost:
+            return "focus lost";
+        case ActivityEventKind::InputQueueCreated:
+            return "input queue created";
+        case ActivityEventKind::InputQueueDestroyed:
+            return "input queue destroyed";
+        case ActivityEventKind::LowMemory:
+            return "low memory";
+        case ActivityEventKind::Destroy:
+            return "destroy";
     }
     return "?";
 }

@@ -27,8 +27,8 @@ enum class LifecycleAction {
     ResizeSurface,  // the window's size changed
     PauseApp,
     ResumeApp,
-    ReleaseInput,   // focus lost: nothing may stay held
-    AttachInput,    // on InputQueue()
+    ReleaseInput,  // focus lost: nothing may stay held
+    AttachInput,   // on InputQueue()
     DetachInput,
     LowMemory,
     Quit,

@@ -86,7 +86,6 @@ private:
     bool _contextLost = false;
     bool _attachFailureLogged = false;
     bool _attachTried = false;  // this frame: one try per frame
-
 };
 
 }  // namespace engine::android

@@ -57,13 +57,31 @@ bool EglSurface::MakeContext() {
         return false;
     }
     _display = display;
-    const EGLint attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT,
-                                 EGL_SURFACE_TYPE, EGL_WINDOW_BIT | EGL_PBUFFER_BIT,
-                                 EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
-                                 EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE};
+    // Window surfaces are the point; a display without any (a headless one) still gets a
+    // context, and its windows are refused when they come.
     EGLConfig config = nullptr;
     EGLint count = 0;
-    if (eglChooseConfig(display, attributes, &config, 1, &count) != EGL_TRUE || count < 1) {
+    for (const EGLint surfaceTypes : {EGL_WINDOW_BIT | EGL_PBUFFER_BIT, EGL_PBUFFER_BIT}) {
+        const EGLint attributes[] = {EGL_RENDERABLE_TYPE,
+                                     EGL_OPENGL_ES3_BIT,
+                                     EGL_SURFACE_TYPE,
+                                     surfaceTypes,
+                                     EGL_RED_SIZE,
+                                     8,
+                                     EGL_GREEN_SIZE,
+                                     8,
+                                     EGL_BLUE_SIZE,
+                                     8,
+                                     EGL_DEPTH_SIZE,
+                                     24,
+                                     EGL_STENCIL_SIZE,
+                                     8,
+                                     EGL_NONE};
+        if (eglChooseConfig(display, attributes, &config, 1, &count) == EGL_TRUE && count > 0) {
+            break;
+        }
+    }
+    if (count < 1) {
         Log::Error("PLATFORM: no EGL configuration for GL ES 3 with depth and stencil");
         return false;
     }

@@ -67,8 +67,8 @@ MotionEventData CopyMotion(const AInputEvent* event) {
                       AMOTION_EVENT_ACTION_POINTER_INDEX_SHIFT;
     const size_t count = AMotionEvent_getPointerCount(event);
     for (size_t i = 0; i < count; ++i) {
-        out.pointers.push_back({AMotionEvent_getPointerId(event, i),
-                                AMotionEvent_getX(event, i), AMotionEvent_getY(event, i)});
+        out.pointers.push_back({AMotionEvent_getPointerId(event, i), AMotionEvent_getX(event, i),
+                                AMotionEvent_getY(event, i)});
     }
     if (out.action == MotionAction::Scroll && count > 0) {
         out.scrollX = AMotionEvent_getAxisValue(event, AMOTION_EVENT_AXIS_HSCROLL, 0);
@@ -89,8 +89,7 @@ void PumpQueue(AInputQueue* queue, AndroidInputTranslator& input) {
         } else if (AInputEvent_getType(event) == AINPUT_EVENT_TYPE_KEY) {
             const int32_t action = AKeyEvent_getAction(event);
             if (action == AKEY_EVENT_ACTION_DOWN || action == AKEY_EVENT_ACTION_UP) {
-                handled = input.Key({AKeyEvent_getKeyCode(event),
-                                     action == AKEY_EVENT_ACTION_DOWN,
+                handled = input.Key({AKeyEvent_getKeyCode(event), action == AKEY_EVENT_ACTION_DOWN,
                                      AKeyEvent_getRepeatCount(event),
                                      (AKeyEvent_getMetaState(event) & AMETA_SHIFT_ON) != 0});
             }
@@ -104,9 +103,9 @@ std::string BuildStamp(ANativeActivity* activity) {
     JNIEnv* env = activity->env;
     jobject self = activity->clazz;
     jclass activityClass = env->GetObjectClass(self);
-    jobject manager = env->CallObjectMethod(
-        self, env->GetMethodID(activityClass, "getPackageManager",
-                               "()Landroid/content/pm/PackageManager;"));
+    jobject manager =
+        env->CallObjectMethod(self, env->GetMethodID(activityClass, "getPackageManager",
+                                                     "()Landroid/content/pm/PackageManager;"));
     jstring name = static_cast<jstring>(env->CallObjectMethod(
         self, env->GetMethodID(activityClass, "getPackageName", "()Ljava/lang/String;")));
     jobject info = env->CallObjectMethod(

@@ -99,7 +99,8 @@ TEST(ActivityLifecycle, KeepsTheWindowSizeAndTheQueue) {
     EXPECT_EQ(life.WindowWidth(), 1280);
     EXPECT_EQ(life.WindowHeight(), 720);
     EXPECT_EQ(life.InputQueue(), &gQueue);
-    EXPECT_EQ(ApplyAll(life, {Ev(K::InputQueueDestroyed, &gQueue)}), std::vector<A>{A::DetachInput});
+    EXPECT_EQ(ApplyAll(life, {Ev(K::InputQueueDestroyed, &gQueue)}),
+              std::vector<A>{A::DetachInput});
     EXPECT_EQ(life.InputQueue(), nullptr);
 }
 

@@ -78,15 +78,24 @@ TEST_F(AndroidInputTest, TheRemoteAndKeyboardKeysMapAndUnusedKeysStayTheSystems)
         int android;
         KeyCode key;
     };
-    const Case cases[] = {{19, KeyCode::Up},         {20, KeyCode::Down},
-                          {21, KeyCode::Left},       {22, KeyCode::Right},
-                          {23, KeyCode::JoystickButton0}, {96, KeyCode::JoystickButton0},
-                          {66, KeyCode::Return},     {160, KeyCode::Return},
-                          {4, KeyCode::Escape},      {111, KeyCode::Escape},
-                          {82, KeyCode::Menu},       {7, KeyCode::Alpha0},
-                          {16, KeyCode::Alpha9},     {29, KeyCode::A},
-                          {54, KeyCode::Z},          {67, KeyCode::Backspace},
-                          {24, KeyCode::None} /* volume up */, {26, KeyCode::None} /* power */};
+    const Case cases[] = {{19, KeyCode::Up},
+                          {20, KeyCode::Down},
+                          {21, KeyCode::Left},
+                          {22, KeyCode::Right},
+                          {23, KeyCode::JoystickButton0},
+                          {96, KeyCode::JoystickButton0},
+                          {66, KeyCode::Return},
+                          {160, KeyCode::Return},
+                          {4, KeyCode::Escape},
+                          {111, KeyCode::Escape},
+                          {82, KeyCode::Menu},
+                          {7, KeyCode::Alpha0},
+                          {16, KeyCode::Alpha9},
+                          {29, KeyCode::A},
+                          {54, KeyCode::Z},
+                          {67, KeyCode::Backspace},
+                          {24, KeyCode::None} /* volume up */,
+                          {26, KeyCode::None} /* power */};
     for (const Case& c : cases) {
         EXPECT_EQ(KeyCodeFromAndroid(c.android), c.key) << c.android;
         EXPECT_EQ(input.Key({c.android, true}), c.key != KeyCode::None) << c.android;
@@ -95,10 +104,10 @@ TEST_F(AndroidInputTest, TheRemoteAndKeyboardKeysMapAndUnusedKeysStayTheSystems)
 }
 
 TEST_F(AndroidInputTest, KeysTypeTheirCharactersAndARepeatDoesNotPressAgain) {
-    input.Key({8, true});                // "1"
-    input.Key({29, true, 0, true});      // shift + a
-    input.Key({67, true});               // delete
-    input.Key({67, true, 1});            // held: deletes again
+    input.Key({8, true});            // "1"
+    input.Key({29, true, 0, true});  // shift + a
+    input.Key({67, true});           // delete
+    input.Key({67, true, 1});        // held: deletes again
     Input::BeginFrame();
     EXPECT_EQ(Input::InputString(), "1A\b\b");
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::Backspace));

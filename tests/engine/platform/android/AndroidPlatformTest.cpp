@@ -66,9 +66,8 @@ protected:
                         ++frames;
                         lastSize = {w, h};
                     },
-                    nullptr, nullptr, nullptr,
-                    [this](bool paused) { pauses.push_back(paused); }, nullptr,
-                    [this] { ++contextLosses; }}) {}
+                    nullptr, nullptr, nullptr, [this](bool paused) { pauses.push_back(paused); },
+                    nullptr, [this] { ++contextLosses; }}) {}
 
     void Frame() { harness.GetEngine().Frame(1.0 / 60.0); }
     void StartRunning() {

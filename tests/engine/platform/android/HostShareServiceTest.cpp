@@ -30,9 +30,12 @@ TEST(HostShareService, HandsPicturesAndLinksToTheHostAndAnswersWhatItSaid) {
         Status status;
     };
     const Case cases[] = {
-        {true, HostValue{true}, Status::Shared},   {true, HostValue{false}, Status::Failed},
-        {true, HostValue{}, Status::Failed},       {false, HostValue{true}, Status::Shared},
-        {false, HostValue{false}, Status::Failed}, {false, HostValue{std::string("x")}, Status::Failed},
+        {true, HostValue{true}, Status::Shared},
+        {true, HostValue{false}, Status::Failed},
+        {true, HostValue{}, Status::Failed},
+        {false, HostValue{true}, Status::Shared},
+        {false, HostValue{false}, Status::Failed},
+        {false, HostValue{std::string("x")}, Status::Failed},
     };
     engine::LogCapture log;
     for (const Case& c : cases) {
@@ -49,9 +52,9 @@ TEST(HostShareService, HandsPicturesAndLinksToTheHostAndAnswersWhatItSaid) {
                                                         std::string("标题"), std::string("文字")}));
     const auto links = host.CallsTo(HOST, "shareLink");
     ASSERT_EQ(links.size(), 3u);
-    EXPECT_EQ(links[0].args,
-              (std::vector<HostValue>{std::string("https://h/app"), std::string("https://h/icon.png"),
-                                      std::string("标题"), std::string("文字")}));
+    EXPECT_EQ(links[0].args, (std::vector<HostValue>{std::string("https://h/app"),
+                                                     std::string("https://h/icon.png"),
+                                                     std::string("标题"), std::string("文字")}));
 }
 
 TEST(HostShareService, AnEmptyPictureOrLinkNeverReachesTheHost) {

@@ -111,7 +111,8 @@ TEST_F(AndroidJniBridgeTest, EveryHostCallReachesItsJavaMethodWithItsArguments) 
               "getUniqueId\ngetFolderSize /data/x\ngetAvailSpace /data\n"
               "downApkInstall https://h/a.apk AndroidManager OnProgress\nopenLink https://h/page\n"
               "sentEvent OPEN_APP " +
-                  CHINESE_EMOJI + "\nsharePicture /tmp/p.png t " + CHINESE_EMOJI + "\nstartCamera 640x480");
+                  CHINESE_EMOJI + "\nsharePicture /tmp/p.png t " + CHINESE_EMOJI +
+                  "\nstartCamera 640x480");
 }
 
 TEST(AndroidBridge, IsTheBridgeInUseWhileItLivesAndTellsTheHostItIsReady) {
