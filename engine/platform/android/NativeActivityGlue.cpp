@@ -55,7 +55,7 @@ void Post(ANativeActivity* a, ActivityEventKind kind, void* handle = nullptr) {
     // The window, the queue and the activity are gone once these callbacks return.
     const bool wait = kind == ActivityEventKind::WindowDestroyed ||
                       kind == ActivityEventKind::InputQueueDestroyed ||
-                      kind == ActivityEventKind::Destroy || kind == ActivityEventKind::Pause;
+                      kind == ActivityEventKind::Destroy;
     wait ? (void)Of(a)->events.PostAndWait(event) : Of(a)->events.Post(event);
 }
 
@@ -202,16 +202,20 @@ void StartNativeActivity(ANativeActivity* activity, NativeMain main) {
         *queue = nullptr;
     };
     c.pumpInput = [queue](AndroidInputTranslator& input) {
+        // Without waiting: each ready source once; the queue's readiness lasts until its events
+        // are read, so they are read right here.
         int events = 0;
         void* data = nullptr;
-        while (ALooper_pollAll(0, nullptr, &events, &data) >= 0) {
+        for (int ident = ALooper_pollOnce(0, nullptr, &events, &data); ident >= 0;
+             ident = ALooper_pollOnce(0, nullptr, &events, &data)) {
+            if (ident == INPUT_LOOPER_ID && *queue != nullptr) PumpQueue(*queue, input);
         }
-        if (*queue != nullptr) PumpQueue(*queue, input);
     };
 
     glue->engineThread = std::thread([glue, main = std::move(main)] {
         JNIEnv* env = nullptr;
-        JavaVMAttachArgs args{JNI_VERSION_1_6, "orvella-engine", nullptr};
+        char name[] = "orvella-engine";
+        JavaVMAttachArgs args{JNI_VERSION_1_6, name, nullptr};
         if (glue->context.vm->AttachCurrentThread(&env, &args) != JNI_OK) {
             Log::Error("PLATFORM: the engine's thread cannot attach to the VM");
             glue->events.Close();
