@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <variant>
 
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioSystem.h"
@@ -45,19 +46,6 @@ void RunOnActivity(engine::android::NativeActivityContext& activity) {
     engine::Application::SetPersistentDataPath(data.string());
     engine::Application::SetTemporaryCachePath((data / "cache").string());
 
-    const fs::path builtin = data / "builtin";
-    const auto mirrored =
-        engine::android::MirrorAssets(*activity.assets, ASSET_INDEX, activity.buildStamp, builtin);
-    if (!mirrored.ok) {
-        engine::Log::Error("APP: the built-in resources cannot be unpacked: {}", mirrored.error);
-        activity.finish();
-        return;
-    }
-    engine::Resources::SetRoots({builtin.string()});
-    const std::string configFile = (builtin / "orvella.json").string();
-    const char* argv[] = {"orvella", "--config", configFile.c_str()};
-    const AppConfig& config = AppConfig::LoadAtStartUp(3, argv, nullptr);
-
     engine::Engine engine;
     engine::AudioSystem::Get().UseDevice();  // AAudio; silent on the simulated clock without it
     engine::android::EglSurface surface;
@@ -70,6 +58,38 @@ void RunOnActivity(engine::android::NativeActivityContext& activity) {
         activity.finish();
         return;
     }
+    engine::android::AndroidPlatform::Hooks hooks;
+    hooks.drawFrame = [&renderer](int width, int height) {
+        engine::RenderPipeline::RenderFrame(*renderer, width, height);
+    };
+    hooks.pumpInput = activity.pumpInput;
+    hooks.attachInput = activity.attachInput;
+    hooks.detachInput = activity.detachInput;
+    hooks.onPause = [](bool paused) { engine::AudioSystem::Get().SetPaused(paused); };
+    hooks.onContextLost = [&activity] {
+        // Every texture and mesh went with the context: start again from a fresh activity.
+        activity.finish();
+    };
+    engine::android::AndroidPlatform platform(engine, *activity.events, surface, hooks);
+
+    // The first start of a build copies the resources for a while: the activity is heard
+    // between files (its window may go), and leaving stops the copy.
+    const fs::path builtin = data / "builtin";
+    const auto mirrored = engine::android::MirrorAssets(*activity.assets, ASSET_INDEX,
+                                                        activity.buildStamp, builtin, [&platform] {
+                                                            platform.HandleActivityEvents();
+                                                            return !platform.ShouldQuit();
+                                                        });
+    if (!mirrored.ok) {
+        engine::Log::Error("APP: the built-in resources cannot be unpacked: {}", mirrored.error);
+        if (!platform.ShouldQuit()) activity.finish();
+        return;
+    }
+    engine::Resources::SetRoots({builtin.string()});
+    const std::string configFile = (builtin / "orvella.json").string();
+    const char* argv[] = {"orvella", "--config", configFile.c_str()};
+    const AppConfig& config = AppConfig::LoadAtStartUp(3, argv, nullptr);
+
     engine::UiRenderer ui(*renderer);
     engine::Scene3dPass scene3d(*renderer);
     engine::DrawList uiList;
@@ -85,38 +105,30 @@ void RunOnActivity(engine::android::NativeActivityContext& activity) {
     engine::SetPlatformSecretStore([&bridge] { return bridge.MakeSecretStore(); });
     engine::HostShareService share(ORVELLA_HOST_CLASS);
     GameShare::SetService(&share);
+    engine::Application::SetOpenUrlHandler([&bridge](const std::string& url) {
+        const engine::HostValue opened =
+            bridge.Bridge().CallStatic({ORVELLA_HOST_CLASS, "openUrl", {url}});
+        return std::holds_alternative<bool>(opened) && std::get<bool>(opened);
+    });
     engine::Application::SetSleepTimeoutHandler([&activity](int seconds) {
         activity.keepScreenOn(seconds == engine::SLEEP_TIMEOUT_NEVER);
     });
     engine::TextInput::SetHandler(
         [&activity](bool active, const auto&) { activity.showSoftKeyboard(active); });
-
-    engine::android::AndroidPlatform::Hooks hooks;
-    hooks.drawFrame = [&renderer](int width, int height) {
-        engine::RenderPipeline::RenderFrame(*renderer, width, height);
-    };
-    hooks.pumpInput = activity.pumpInput;
-    hooks.attachInput = activity.attachInput;
-    hooks.detachInput = activity.detachInput;
-    hooks.onPause = [](bool paused) { engine::AudioSystem::Get().SetPaused(paused); };
-    hooks.onContextLost = [&activity] {
-        // Every texture and mesh went with the context: start again from a fresh activity.
-        activity.finish();
-    };
     {
-        engine::android::AndroidPlatform platform(engine, *activity.events, surface, hooks);
         AppAssembly app(engine, {&config, data, false});
         if (app.Start()) {
             platform.Run();
         }
-        if (!platform.Lifecycle().Destroyed()) {
-            activity.finish();  // the app quit by itself
-        }
+    }
+    if (!platform.Lifecycle().Destroyed()) {
+        activity.finish();  // the app quit by itself
     }
     GameShare::SetService(nullptr);
     engine::SetPlatformSecretStore(nullptr);
     engine::TextInput::SetHandler(nullptr);
     engine::Application::SetSleepTimeoutHandler(nullptr);
+    engine::Application::SetOpenUrlHandler(nullptr);
     engine::RenderPipeline::RemovePass(uiPass);
 }
 

@@ -19,6 +19,8 @@ std::vector<AndroidHostMethod> AndroidHostMethods() {
         // The system share sheet (engine/platform/HostShareService.h): true when it opened.
         {ORVELLA_HOST_CLASS, "sharePicture", "(" + s + s + s + ")Z"},
         {ORVELLA_HOST_CLASS, "shareLink", "(" + s + s + s + s + ")Z"},
+        // A web page in the system's browser (Application::OpenURL): true when it was opened.
+        {ORVELLA_HOST_CLASS, "openUrl", "(" + s + ")Z"},
         // The back camera for the AR screens: frames arrive through the natives' cameraFrame.
         {ORVELLA_HOST_CLASS, "startCamera", "(II)Z"},
         {ORVELLA_HOST_CLASS, "stopCamera", "()V"},

@@ -71,7 +71,8 @@ std::vector<std::string> ParseAssetIndex(std::string_view text) {
 }
 
 AssetMirrorResult MirrorAssets(AssetSource& source, const std::string& indexPath,
-                               const std::string& stamp, const std::filesystem::path& folder) {
+                               const std::string& stamp, const std::filesystem::path& folder,
+                               const std::function<bool()>& goOn) {
     AssetMirrorResult result;
     if (const auto held = ReadFile(folder / STAMP_FILE); held && *held == stamp) {
         result.ok = true;
@@ -87,6 +88,11 @@ AssetMirrorResult MirrorAssets(AssetSource& source, const std::string& indexPath
     std::error_code ec;
     std::filesystem::remove_all(staging, ec);
     for (const std::string& entry : ParseAssetIndex(*index)) {
+        if (goOn && !goOn()) {
+            result.error = "stopped";
+            std::filesystem::remove_all(staging, ec);
+            return result;
+        }
         const auto bytes = source.Read(entry);
         if (!bytes) {
             result.error = "the index names " + entry + ", which is not in the package";

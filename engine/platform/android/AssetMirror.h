@@ -14,6 +14,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,7 +40,11 @@ struct AssetMirrorResult {
 std::vector<std::string> ParseAssetIndex(std::string_view text);
 
 // Makes `folder` hold the files `indexPath` (in the source) names, for build `stamp`.
+// `goOn`, when given, is asked before each file: the first start copies for a while, and the
+// activity must be heard meanwhile (its window may go); false stops the copy (not ok, nothing
+// moved into place).
 AssetMirrorResult MirrorAssets(AssetSource& source, const std::string& indexPath,
-                               const std::string& stamp, const std::filesystem::path& folder);
+                               const std::string& stamp, const std::filesystem::path& folder,
+                               const std::function<bool()>& goOn = {});
 
 }  // namespace engine::android

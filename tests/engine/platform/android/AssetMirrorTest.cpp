@@ -88,4 +88,16 @@ TEST_F(AssetMirrorTest, AnIncompleteCopyKeepsThePreviousOne) {
     EXPECT_FALSE(MirrorAssets(source, "nothing.txt", "3", folder).ok);
 }
 
+TEST_F(AssetMirrorTest, TheCopyAsksBeforeEachFileAndStopsWhenTold) {
+    const fs::path folder = root / "builtin";
+    int asked = 0;
+    const AssetMirrorResult stopped =
+        MirrorAssets(source, "index.txt", "1", folder, [&asked] { return ++asked < 2; });
+    EXPECT_FALSE(stopped.ok);
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_FALSE(fs::exists(root / "builtin.new"));
+    EXPECT_TRUE(MirrorAssets(source, "index.txt", "1", folder, [] { return true; }).ok);
+}
+
 }  // namespace

@@ -107,12 +107,16 @@ TEST_F(AndroidJniBridgeTest, EveryHostCallReachesItsJavaMethodWithItsArguments) 
         bridge->CallStatic(
             {orvella::ORVELLA_HOST_CLASS, "startCamera", {std::int64_t{640}, std::int64_t{480}}}),
         HostValue{true});
+    EXPECT_EQ(
+        bridge->CallStatic(
+            {orvella::ORVELLA_HOST_CLASS, "openUrl", {std::string("https://h/privacy.html")}}),
+        HostValue{true});
     EXPECT_EQ(Recorder("takeCalls"),
               "getUniqueId\ngetFolderSize /data/x\ngetAvailSpace /data\n"
               "downApkInstall https://h/a.apk AndroidManager OnProgress\nopenLink https://h/page\n"
               "sentEvent OPEN_APP " +
                   CHINESE_EMOJI + "\nsharePicture /tmp/p.png t " + CHINESE_EMOJI +
-                  "\nstartCamera 640x480");
+                  "\nstartCamera 640x480\nopenUrl https://h/privacy.html");
 }
 
 TEST(AndroidBridge, IsTheBridgeInUseWhileItLivesAndTellsTheHostItIsReady) {

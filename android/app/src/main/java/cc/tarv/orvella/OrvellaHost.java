@@ -112,6 +112,22 @@ public final class OrvellaHost {
         return showShareSheet(current, send, request.subject);
     }
 
+    /** A web page in the system's browser (the terms and privacy pages); false when refused. */
+    public static boolean openUrl(String url) {
+        Activity current = activity.get();
+        if (current == null || !ShareRequest.isWebUrl(url)) return false;
+        Intent view = new Intent(Intent.ACTION_VIEW, Uri.parse(url));
+        view.addCategory(Intent.CATEGORY_BROWSABLE);
+        current.runOnUiThread(() -> {
+            try {
+                current.startActivity(view);
+            } catch (android.content.ActivityNotFoundException none) {
+                Log.w(TAG, "no browser on this device", none);
+            }
+        });
+        return true;
+    }
+
     private static boolean showShareSheet(Activity current, Intent send, String title) {
         current.runOnUiThread(() -> {
             try {

@@ -60,6 +60,11 @@ public final class OrvellaHost {
         return !path.contains("REFUSED");
     }
 
+    public static boolean openUrl(String url) {
+        Recorder.record("openUrl " + url);
+        return url.startsWith("https://");
+    }
+
     public static boolean shareLink(String url, String thumbnailUrl, String title, String text) {
         Recorder.record("shareLink " + url + " " + thumbnailUrl + " " + title + " " + text);
         if (url.contains("THROW")) throw new IllegalStateException("the share sheet broke");

@@ -49,12 +49,20 @@ public final class ShareRequest {
         return new ShareRequest(mime, orEmpty(title), orEmpty(text), file);
     }
 
-    /** The request for a page link, or null unless it is an http(s) URL. */
-    public static ShareRequest link(String url, String title, String text) {
-        if (url == null) return null;
+    /**
+     * Whether a text from native code is a web page's address (http or https, a host, no spaces
+     * or control characters): the only links the app shares or opens in the browser.
+     */
+    public static boolean isWebUrl(String url) {
+        if (url == null) return false;
         String lower = url.toLowerCase(java.util.Locale.ROOT);
         boolean web = lower.startsWith("https://") || lower.startsWith("http://");
-        if (!web || url.length() <= lower.indexOf("//") + 2 || containsControl(url)) return null;
+        return web && url.length() > lower.indexOf("//") + 2 && !containsControl(url);
+    }
+
+    /** The request for a page link, or null unless it is an http(s) URL. */
+    public static ShareRequest link(String url, String title, String text) {
+        if (!isWebUrl(url)) return null;
         String body = orEmpty(text).isEmpty() ? url : text + " " + url;
         return new ShareRequest("text/plain", orEmpty(title), body, null);
     }

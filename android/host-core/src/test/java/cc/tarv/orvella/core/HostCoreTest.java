@@ -123,7 +123,9 @@ public final class HostCoreTest {
         equal("http://h", ShareRequest.link("http://h", null, null).text, "link alone");
         for (String url : new String[] {"file:///data/x", "javascript:alert(1)", "https://", "https://a b", "https://a\n", "", null}) {
             equal(null, ShareRequest.link(url, "t", "x"), "refused link " + url);
+            check(!ShareRequest.isWebUrl(url), "not opened: " + url);
         }
+        check(ShareRequest.isWebUrl("HTTPS://h.example/privacy.html"), "a page is opened");
     }
 
     public static void main(String[] args) throws Exception {
