@@ -3,7 +3,7 @@
 include(CTest)
 include(GoogleTest)
 
-# orvella_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+# orvella_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <label>])
 #
 # With BUILD_TESTING off (the fuzz preset), or ORVELLA_INTEGRATION_TESTS off (the sanitizer
 # preset, whose run skips them) for a test labelled "integration", the test is still defined, so
@@ -18,10 +18,20 @@ function(orvella_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # A test binary carries one label: "integration" (or another given) or, by default, "unit".
+  # PROPERTIES takes one value per property, so a list here would be cut at its first item.
+  set(label unit)
+  if(ARG_LABELS)
+    list(LENGTH ARG_LABELS label_count)
+    if(NOT label_count EQUAL 1)
+      message(FATAL_ERROR "orvella_add_test(${name}): give one label, not '${ARG_LABELS}'")
+    endif()
+    set(label ${ARG_LABELS})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${ARG_LABELS};unit"
+    PROPERTIES LABELS ${label}
     DISCOVERY_TIMEOUT 30)
 endfunction()
 
