@@ -5,8 +5,10 @@
 //   with its progress bar → model selection centred on model "1" → a model opens, its name then
 //   its intro narration → taps on the body play a1, a2 (a tap during one is ignored) → a drag
 //   orbits within the pitch limits → a pinch zooms within the field-of-view limits → next model
-//   → knowledge pages (swipes and arrows) → back to the selection, centred on the chosen model →
-//   back to the carousel → back to the menu.
+//   → knowledge pages (swipes and arrows) → the size figure, the story and the structure →
+//   back to the selection, centred on the chosen model → back to the carousel → the animals'
+//   panda fed a food it likes and one it refuses → the insects' butterfly's growth stages →
+//   back to the menu.
 //
 // road-to-a-model.sh starts the server, runs a first start of the orvella program (sign-in and
 // main packages) and gives each mode a copy of that data folder:
@@ -14,6 +16,7 @@
 //   ORVELLA_ROAD_DATA    the data folder after a first start
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -31,7 +34,9 @@
 #include "engine/testing/HeadlessHarness.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RecyclingListView.h"
 #include "engine/ui/ScrollRect.h"
 #include "src/app/AudioManager.h"
 #include "src/app/GameManager.h"
@@ -46,8 +51,11 @@
 #include "src/main/AppAssembly.h"
 #include "src/model/CameraController.h"
 #include "src/model/KnowPointPanel.h"
+#include "src/model/ModelFoodPanel.h"
 #include "src/model/ModelPanel.h"
 #include "src/model/ModelSelectPanel.h"
+#include "src/model/ModelSizePanel.h"
+#include "src/model/StoryPanel.h"
 #include "src/net/UserInfoManager.h"
 #include "src/update/ResUpdate.h"
 
@@ -318,6 +326,269 @@ protected:
             << "still open: " << WindowManager::Instance().GetCurWinodw()->GetSceneObject().Name();
     }
 
+    // --- The function column ------------------------------------------------------------------
+    static constexpr const char* COLUMN = "ModelPanel/RightPanel/functionBts/buttons/";
+    template <typename T>
+    T* PanelOn(const std::string& path) {
+        engine::SceneObject* o = Find(path);
+        return o != nullptr ? o->GetComponent<T>() : nullptr;
+    }
+    // A column button pressed as the mode's child presses it: a finger on it, or the highlight
+    // moved onto it (down, else up) and OK.
+    void Use(const std::string& button) {
+        if (!remote) {
+            TapOn(COLUMN + button);
+            return;
+        }
+        if (FocusedName() != button && !FocusWith(engine::KeyCode::Down, button)) {
+            ASSERT_TRUE(FocusWith(engine::KeyCode::Up, button, 12));
+        }
+        Key(engine::KeyCode::Return);
+    }
+
+    // Size, story and structure on the open model: the figure stands beside the model until
+    // the button puts it away; the story's opening line, the story with its figure out until a
+    // second press ends it; the structure picture until its close button (touch) or down
+    // (remote).
+    void SizeStoryAndStructure(const std::string& modelId) {
+        ModelPanel* model = Model();
+        auto* size = model->GetSceneObject().GetComponent<ModelSizePanel>();
+        ASSERT_NE(size, nullptr);
+        Use("size_bt");
+        ASSERT_TRUE(Await([&] { return size->Figure() != nullptr && size->IsShown(); }, 10.0))
+            << h.Log().Text();
+        EXPECT_EQ(size->Figure()->Parent(), model->GetScenes());
+        EXPECT_TRUE(size->Figure()->ActiveInHierarchy());
+        Wait(1.0);
+        Use("size_bt");
+        EXPECT_FALSE(size->IsShown());
+        EXPECT_FALSE(size->Figure()->ActiveSelf());
+
+        auto* story = PanelOn<StoryPanel>("ModelPanel/RightPanel/StoryPanel");
+        ASSERT_NE(story, nullptr);
+        std::size_t mark = Heard().size();
+        Use("story_bt");
+        EXPECT_TRUE(story->FigureOut());
+        ASSERT_TRUE(Await([&] { return HeardAfter(mark, "story_" + modelId); }, 20.0))
+            << HeardText();
+        EXPECT_TRUE(HeardAfter(mark, "nationStory")) << HeardText();
+        EXPECT_TRUE(story->Figure() != nullptr && story->Figure()->ActiveInHierarchy());
+        Use("story_bt");
+        EXPECT_FALSE(story->FigureOut());
+        EXPECT_FALSE(AudioManager::Instance().IsSoundPlaying());
+
+        const std::string structure = "ModelPanel/CenterPanel/StructurePanel";
+        mark = Heard().size();
+        Use("structure_bt");
+        ASSERT_TRUE(Await([&] { return Shown(structure + "/card/RawImage"); }, 10.0))
+            << h.Log().Text();
+        EXPECT_NE(Find(structure + "/card/RawImage")->GetComponent<engine::RawImage>()->texture,
+                  nullptr);
+        EXPECT_TRUE(Await([&] { return HeardAfter(mark, "structure"); }, 5.0)) << HeardText();
+        if (remote) {
+            EXPECT_FALSE(Shown(structure + "/close"));
+            Key(engine::KeyCode::Down);
+        } else {
+            TapOn(structure + "/close");
+        }
+        EXPECT_FALSE(Shown(structure));
+        model->CloseAllFunctions();
+        EXPECT_FALSE(model->IsInFunctions());
+    }
+
+    // Feeding the open model: the strip slides in; the food it likes lands at its "food" point
+    // and it eats, then the one it refuses and it shakes its head; the strip closes.
+    void FeedLikedThenRefused(const std::string& liked, const std::string& refused) {
+        ModelPanel* model = Model();
+        auto* food = PanelOn<ModelFoodPanel>("ModelPanel/BottomPanel/ModelFoodPanel");
+        ASSERT_NE(food, nullptr);
+        ASSERT_TRUE(Await([&] { return model->IsAnimIdle(); }, 10.0));
+        Use("food_bt");
+        ASSERT_TRUE(
+            Await([&] { return food->CanFeed() && food->List()->ShownItemCount() > 0; }, 10.0))
+            << h.Log().Text();
+        struct Feeding {
+            std::string food;
+            const char* state;
+            const char* log;
+        };
+        for (const Feeding& f : {Feeding{liked, "eat", "MODEL: the model eats "},
+                                 Feeding{refused, "noteat", "MODEL: the model refuses "}}) {
+            if (remote) {
+                // Right steps the strip until the food is chosen, OK feeds it.
+                for (int i = 0; i < 10 && food->SelectedFoodId() != f.food; ++i) {
+                    Key(engine::KeyCode::Right);
+                    Wait(0.6);
+                }
+                ASSERT_EQ(food->SelectedFoodId(), f.food);
+                Key(engine::KeyCode::Return);
+            } else {
+                TapOn("ModelPanel/BottomPanel/ModelFoodPanel/foodList/content/" + f.food + "/img");
+            }
+            ASSERT_TRUE(Await([&] { return food->CurrentFood() != nullptr; }, 10.0)) << f.food;
+            EXPECT_EQ(food->CurrentFood()->Parent()->Name(), "food");
+            EXPECT_TRUE(food->CurrentFood()->IsChildOf(*model->GetCurModel()));
+            ASSERT_TRUE(Await([&] { return AnimState() == f.state; }, 15.0))
+                << f.food << ": " << AnimState();
+            EXPECT_TRUE(h.Log().Contains(f.log + f.food));
+            ASSERT_TRUE(Await([&] { return food->CanFeed(); }, 20.0)) << f.food;
+        }
+        // Up closes the strip; by touch another function closes it (the knowledge pages, closed
+        // by their own button).
+        if (remote) {
+            Key(engine::KeyCode::Up);
+        } else {
+            Use("know_bt");
+            EXPECT_TRUE(model->IsFunctionOpen("know"));
+            EXPECT_FALSE(model->IsFunctionOpen("1"));
+            TapOn("ModelPanel/CenterPanel/KnowPointPanel/Scroll View/Viewport/content/1/back");
+        }
+        EXPECT_FALSE(model->IsInFunctions());
+    }
+
+    // The growth stages of the open model: a card per stage; choosing one reads its name;
+    // the panel's back (touch) or the back key (remote) closes them.
+    void GrowthStages() {
+        ModelPanel* model = Model();
+        const std::string panel = "ModelPanel/CenterPanel/ModelChangePanel";
+        const std::size_t mark = Heard().size();
+        Use("change_bt");
+        ASSERT_TRUE(Await([&] { return Shown(panel + "/Scroll View/Viewport/grid"); }, 10.0));
+        engine::SceneObject* grid = Find(panel + "/Scroll View/Viewport/grid");
+        ASSERT_TRUE(Await([&] { return grid->Children().size() > 2; }, 10.0));
+        std::vector<std::string> cards;
+        for (std::size_t i = 1; i < grid->Children().size(); ++i) {
+            cards.push_back(grid->Children()[i]->Name());
+        }
+        if (remote) {
+            // The focus lands on the first stage and reads it; right reads the next.
+            ASSERT_TRUE(Await(
+                [&] {
+                    return Focused() != nullptr && Focused()->Parent() != nullptr &&
+                           Focused()->Parent()->Name() == cards[0];
+                },
+                5.0))
+                << FocusedName();
+            ASSERT_TRUE(Await([&] { return HeardAfter(mark, cards[0]); }, 5.0)) << HeardText();
+            Key(engine::KeyCode::Right);
+            ASSERT_TRUE(Await([&] { return HeardAfter(mark, cards[1]); }, 5.0)) << HeardText();
+            Key(engine::KeyCode::Escape);
+        } else {
+            TapOn(panel + "/Scroll View/Viewport/grid/" + cards[1] + "/bg");
+            ASSERT_TRUE(Await([&] { return HeardAfter(mark, cards[1]); }, 5.0)) << HeardText();
+            TapOn(panel + "/back");
+        }
+        EXPECT_FALSE(model->IsFunctionOpen("3"));
+        EXPECT_FALSE(Shown(panel));
+    }
+
+    // From the carousel: the course `id` brought to the middle (taps on the card beside it, or
+    // the arrows), chosen (downloaded when it is not on the device), and its model "1" opened
+    // from the selection.
+    void OpenFirstModelOf(const std::string& id) {
+        CoursePanel* courses = Top<CoursePanel>();
+        ASSERT_NE(courses, nullptr);
+        engine::SceneObject* content = Find("CoursePanel/selectPanel/ScrollView/Content");
+        ASSERT_NE(content, nullptr);
+        const std::vector<std::string>& order = courses->Courses();
+        auto indexOf = [&](const std::string& course) {
+            return static_cast<int>(std::find(order.begin(), order.end(), course) - order.begin());
+        };
+        ASSERT_LT(indexOf(id), static_cast<int>(order.size())) << id;
+        for (int step = 0; step < 8 && courses->SelectedCourse() != id; ++step) {
+            const int from = indexOf(courses->SelectedCourse());
+            const bool right = indexOf(id) > from;
+            const std::string nextId = order[static_cast<std::size_t>(from + (right ? 1 : -1))];
+            if (remote) {
+                Key(right ? engine::KeyCode::Right : engine::KeyCode::Left);
+            } else {
+                // The endless list may hold that course's card more than once: the one beside
+                // the middle.
+                engine::SceneObject* beside = nullptr;
+                float nearest = 1e9f;
+                for (engine::SceneObject* card : content->Children()) {
+                    const float d = std::abs(CentreOf(*card).x - engine::Screen::Width() * 0.5f);
+                    if (card->ActiveInHierarchy() && card->Name() == nextId && d < nearest) {
+                        beside = card;
+                        nearest = d;
+                    }
+                }
+                ASSERT_NE(beside, nullptr) << "no card " << nextId;
+                h.Tap(CentreOf(*beside->Find("Button")));
+                h.Step();
+            }
+            ASSERT_TRUE(Await(
+                [&] {
+                    return CentredCard(*courses) != nullptr && courses->SelectedCourse() == nextId;
+                },
+                10.0))
+                << "carousel on " << courses->SelectedCourse();
+        }
+        ASSERT_TRUE(Await([&] { return !courses->IsNameReading(); }, 10.0));
+        if (remote) {
+            Key(engine::KeyCode::Return);
+        } else {
+            engine::SceneObject* card = CentredCard(*courses);
+            ASSERT_NE(card, nullptr);
+            h.Tap(CentreOf(*card->Find("Button")));
+            h.Step();
+        }
+        ASSERT_TRUE(Await([&] { return Top<ModelSelectPanel>() != nullptr; }, 60.0))
+            << h.Log().Text();
+        ModelSelectPanel* select = Top<ModelSelectPanel>();
+        ASSERT_TRUE(Await([&] { return select->Card("1") != nullptr; }, 10.0)) << h.Log().Text();
+        Wait(1.0);
+        if (remote) {
+            ASSERT_TRUE(Await(
+                [&] { return Focused() != nullptr && Focused()->IsChildOf(*select->Card("1")); },
+                5.0))
+                << FocusedName();
+            Key(engine::KeyCode::Return);
+        } else {
+            TapOn("ModelSelectPanel/Scroll View/Viewport/grid/1/bg");
+        }
+        ASSERT_TRUE(Await([&] { return ModelShown("1"); })) << h.Log().Text();
+        Wait(1.0);
+    }
+
+    // Back from the model screen to the carousel.
+    void BackToCarousel() {
+        if (remote) {
+            Key(engine::KeyCode::Escape);
+        } else {
+            TapOn("ModelPanel/back");
+        }
+        ASSERT_TRUE(Await(
+            [&] { return Top<ModelSelectPanel>() != nullptr && Find("ModelPanel") == nullptr; }));
+        Wait(1.0);
+        if (remote) {
+            Key(engine::KeyCode::Escape);
+        } else {
+            TapOn("ModelSelectPanel/back");
+        }
+        ASSERT_TRUE(Await([&] { return Top<CoursePanel>() != nullptr; }));
+        ASSERT_TRUE(Await([&] { return CentredCard(*Top<CoursePanel>()) != nullptr; }, 10.0));
+    }
+
+    // The functions of the other courses: the panda fed bamboo (eaten) and meat (refused), the
+    // butterfly's growth stages; then back to the menu.
+    void FeedingAndGrowthThenMenu() {
+        ASSERT_NO_FATAL_FAILURE(OpenFirstModelOf("1"));
+        ASSERT_NO_FATAL_FAILURE(FeedLikedThenRefused("1", "2"));
+        ASSERT_NO_FATAL_FAILURE(BackToCarousel());
+        ASSERT_NO_FATAL_FAILURE(OpenFirstModelOf("2"));
+        ASSERT_NO_FATAL_FAILURE(GrowthStages());
+        ASSERT_NO_FATAL_FAILURE(BackToCarousel());
+        if (remote) {
+            Key(engine::KeyCode::Escape);
+        } else {
+            TapOn("CoursePanel/back");
+        }
+        ASSERT_TRUE(Await([&] {
+            return WindowManager::Instance().GetCurWindowCount() == 0 && Shown("MenuPanel");
+        }));
+    }
+
     bool remote = false;
     engine::HeadlessHarness h;
     std::unique_ptr<AppAssembly> app;
@@ -498,6 +769,9 @@ TEST_F(TouchRoad, FromTheMenuToAModelAndBack) {
           std::to_string(know->CurrentPage()) + "/back");
     EXPECT_FALSE(model->IsInFunctions());
     EXPECT_FALSE(Shown("ModelPanel/CenterPanel/KnowPointPanel"));
+
+    // The dinosaur's other functions.
+    ASSERT_NO_FATAL_FAILURE(SizeStoryAndStructure("3"));
     TapOn("ModelPanel/back");
     ASSERT_TRUE(Await([&] { return Top<ModelSelectPanel>() != nullptr; }));
     EXPECT_EQ(Find("ModelPanel"), nullptr);
@@ -508,9 +782,7 @@ TEST_F(TouchRoad, FromTheMenuToAModelAndBack) {
     TapOn("ModelSelectPanel/back");
     ASSERT_TRUE(Await([&] { return Top<CoursePanel>() != nullptr; }));
     ASSERT_TRUE(Await([&] { return Top<CoursePanel>()->SelectedCourse() == course; }, 5.0));
-    TapOn("CoursePanel/back");
-    ASSERT_TRUE(Await(
-        [&] { return WindowManager::Instance().GetCurWindowCount() == 0 && Shown("MenuPanel"); }));
+    ASSERT_NO_FATAL_FAILURE(FeedingAndGrowthThenMenu());
     EXPECT_EQ(h.Log().CountAtLevel("error"), 0u) << h.Log().Text();
 }
 
@@ -640,6 +912,9 @@ TEST_F(RemoteRoad, FromTheMenuToAModelAndBack) {
     EXPECT_FALSE(model->IsInFunctions());
     EXPECT_NE(Find("ModelPanel"), nullptr);
 
+    // The dinosaur's other functions.
+    ASSERT_NO_FATAL_FAILURE(SizeStoryAndStructure("3"));
+
     // Back, back, back: the selection (focus and list on the model chosen there), the carousel,
     // the menu.
     Key(KeyCode::Escape);
@@ -655,9 +930,7 @@ TEST_F(RemoteRoad, FromTheMenuToAModelAndBack) {
     ASSERT_TRUE(Await([&] { return Top<CoursePanel>() != nullptr; }));
     ASSERT_TRUE(Await([&] { return CentredCard(*Top<CoursePanel>()) != nullptr; }, 10.0));
     EXPECT_EQ(Top<CoursePanel>()->SelectedCourse(), course);
-    Key(KeyCode::Escape);
-    ASSERT_TRUE(Await(
-        [&] { return WindowManager::Instance().GetCurWindowCount() == 0 && Shown("MenuPanel"); }));
+    ASSERT_NO_FATAL_FAILURE(FeedingAndGrowthThenMenu());
     EXPECT_EQ(h.Log().CountAtLevel("error"), 0u) << h.Log().Text();
 }
 
