@@ -22,7 +22,8 @@ const char* COURSES =
     "5,Animal,动物,i,,4;1,1,1.0.0\n"
     "7,Animal,动物,i,,3;5,1,1.0.0\n"  // the same models with growth changes and a story
     "9,Animal,动物,i,,6;7,1,1.0.0\n"  // and with the planet views, whose panels live elsewhere
-    "11,Animal,动物,i,,1;2;3;5;8;4,1,1.0.0\n";  // every function of the model screen
+    "11,Animal,动物,i,,1;2;3;5;8;4,1,1.0.0\n"  // every function of the model screen
+    "13,Sea,海洋,i,,4,1,1.0.0\n";  // models whose ids the scene behaviours know (WriteSeaCourse)
 const char* MODELS =
     "Id,Chinese,English,Intro,AnimCount,KP,ISBN,CamPos,CamRo,Pos,Ro,Follow,Effect,Scale\n"
     "1,熊猫,xiong2|mao1,i,3,1|熊猫爱吃竹子;2|熊猫会爬树;3|熊猫是国宝,,0|3|-8.24,20|0|0,0|0|0,0|0|0,"
@@ -151,6 +152,28 @@ void ModelShellFixture::WriteFunctionContent() {
     for (const char* effect : {"food", "size"}) {
         WriteResource(std::string("prefabs/particle/") + effect + ".json",
                       std::string(R"({"name": ")") + effect + R"("})");
+    }
+}
+
+void ModelShellFixture::WriteSeaCourse() {
+    const std::string c = "course/sea/";
+    WriteTextBundle(c + "config.assetbundle", "ModelData",
+                    "Id,Chinese,English,Intro,AnimCount,KP,ISBN,CamPos,CamRo,Pos,Ro,Follow,Effect,"
+                    "Scale\n"
+                    "1,海豚,hai3|tun2,i,3,,,0|3|-8.24,20|0|0,0|0|0,0|0|0,0,0,1\n"
+                    "6,长颈鹿,chang2|jing3|lu4,i,3,,,0|3|-8.24,20|0|0,0|0|0,0|0|0,0,0,1\n"
+                    "19,海獭,hai3|ta3,i,3,,,0|3|-8.24,20|0|0,0|0|0,0|0|0,0,0,1\n");
+    const std::string scene = R"({"name": "BgScenes"})";
+    WriteAssetBundle(c + "scenes/bgscenes.assetbundle", {"BgScenes"}, engine::AssetKind::Template,
+                     std::vector<uint8_t>(scene.begin(), scene.end()), ".json");
+    const std::vector<uint8_t> clip = WavBytes(0.3);
+    for (const std::string id : {"1", "6", "19"}) {
+        WriteAssetBundle(c + "models/" + id + ".assetbundle", {id}, engine::AssetKind::Model,
+                         BallGlb(id), ".glb");
+        WriteAssetBundle(c + "sounds/name/name_" + id + ".assetbundle", {"name_" + id},
+                         engine::AssetKind::Audio, clip, ".wav");
+        WriteAssetBundle(c + "sounds/intro/intro_" + id + ".assetbundle", {"intro_" + id},
+                         engine::AssetKind::Audio, clip, ".wav");
     }
 }
 

@@ -22,6 +22,8 @@ protected:
     ModelPanel* Open(const std::string& modelId, const std::string& courseId = "5");
     // The bundles and built-in sounds of the function panels (course "11").
     void WriteFunctionContent();
+    // Course "13" ("course/sea/"): models "1", "6" and "19", balls like the others, no functions.
+    void WriteSeaCourse();
     // Whether the object at `path` (as for Find) is active in the hierarchy.
     bool Active(const std::string& path);
 };
