@@ -126,10 +126,10 @@ struct Shell {
         ResourceManager::Instance().AttachTo(h.GetEngine());
         bool loaded = false;
         ConfigManager::Instance().InitAllCourseData([&] { loaded = true; });
-        h.RunUntil([&] { return loaded; });
+        h.RunUntilDone([&] { return loaded; });
         UserInfoManager::SetInstance(&user);
         GameManager::Instance().LoadCourseData(course, [&](bool ok) { ready = ok; });
-        h.RunUntil([&] { return ready; });
+        h.RunUntilDone([&] { return ready; });
     }
     ~Shell() {
         Close();
@@ -197,7 +197,9 @@ bool OpenFunction(Shell& shell, benchmark::State& state, const std::string& code
 void BM_OpenFunction(benchmark::State& state, const std::string& code) {
     Shell shell;
     if (!shell.ready) {
-        state.SkipWithError("set ORVELLA_BENCH_DATA to a data folder with the demo course");
+        state.SkipWithError(shell.data.empty()
+                                ? "set ORVELLA_BENCH_DATA to a data folder with the demo course"
+                                : "the course's tables did not load from ORVELLA_BENCH_DATA");
         return;
     }
     for (auto _ : state) {
@@ -212,7 +214,9 @@ void BM_OpenFunction(benchmark::State& state, const std::string& code) {
 void BM_FrameWithFunction(benchmark::State& state, const std::string& code) {
     Shell shell;
     if (!shell.ready) {
-        state.SkipWithError("set ORVELLA_BENCH_DATA to a data folder with the demo course");
+        state.SkipWithError(shell.data.empty()
+                                ? "set ORVELLA_BENCH_DATA to a data folder with the demo course"
+                                : "the course's tables did not load from ORVELLA_BENCH_DATA");
         return;
     }
     if (!OpenFunction(shell, state, code, false)) return;

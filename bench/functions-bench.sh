@@ -36,6 +36,6 @@ stop_demo_server
 bench=$build/bench/orvella-bench-model-functions
 echo "== the animals (course 1)"
 ORVELLA_BENCH_DATA=$data ORVELLA_BENCH_COURSE=1 "$bench" \
-  --benchmark_filter='/(1|2|5|8|know)$' "$@"
+  --benchmark_filter='/(1|2|5|8|know)(/|$)' "$@"
 echo "== the insects (course 2)"
-ORVELLA_BENCH_DATA=$data ORVELLA_BENCH_COURSE=2 "$bench" --benchmark_filter='/3$' "$@"
+ORVELLA_BENCH_DATA=$data ORVELLA_BENCH_COURSE=2 "$bench" --benchmark_filter='/3(/|$)' "$@"
