@@ -2,6 +2,7 @@
 // arbitrary (about 1.5 units long); FigureRealSize gives the real size for the size comparison.
 #include "tools/demo-content/FigureKit.h"
 #include "tools/demo-content/Figures.h"
+#include "tools/demo-content/SceneProps.h"
 
 #include <cmath>
 
@@ -317,6 +318,8 @@ Model Penguin(const std::string& root) {
     m.AddNode(h, "foodtarget", glm::vec3(0, -0.06f, 0.36f));
     q.rig.legSwing = 15.0f;
     q.Finish(glm::vec3(0, 0.05f, 0.6f));
+    // A swimmer at heart: its happy jump lands with a splash, twice.
+    AddSplash(m, "a2", {0.85f, 1.35f});
     return std::move(q.m);
 }
 

@@ -8,6 +8,7 @@
 #include "tools/demo-content/Narrator.h"
 #include "tools/demo-content/Pictures.h"
 #include "tools/demo-content/Raster.h"
+#include "tools/demo-content/SceneProps.h"
 
 #include <nlohmann/json.hpp>
 
@@ -564,6 +565,10 @@ std::string EffectTemplate(const std::string& name) {
 void PlanBuiltins(Planner& p, const std::string& r) {
     for (const char* effect : {"food", "size"})
         p.Text(r + "prefabs/particle/" + effect + ".json", EffectTemplate(effect));
+    // The frames of the jungle's leaf shadows (the scene's LightCookie names them).
+    const std::vector<std::string> cookie = LeafCookieFrameNames();
+    for (std::size_t i = 0; i < cookie.size(); ++i)
+        p.Png(r + cookie[i] + ".png", [i] { return LeafCookieFrame(static_cast<int>(i)); });
     for (const auto& n : BuiltinPictureNames()) {
         p.Png(r + "atlas/" + n + ".png", [n] { return BuiltinPicture(n); });
         const glm::vec4 b = BuiltinPictureBorder(n);

@@ -2,6 +2,7 @@
 #include "tools/demo-content/FigureKit.h"
 #include "tools/demo-content/Figures.h"
 #include "tools/demo-content/Noise.h"
+#include "tools/demo-content/SceneProps.h"
 
 #include <cmath>
 
@@ -422,7 +423,13 @@ Model BuildScene(const std::string& kind) {
                    petal, heart);
         }
     }
-    AddLight(m, r, "Directional Light", glm::vec3(50, -30, 0), 1.2f, glm::vec3(1.0f, 0.98f, 0.92f));
+    const int sun = AddLight(m, r, "Directional Light", glm::vec3(50, -30, 0), 1.2f,
+                             glm::vec3(1.0f, 0.98f, 0.92f));
+    // Under the jungle's canopy the sunlight comes through moving leaves.
+    if (jungle) AddLeafCookie(m, sun);
+    // A toy rocket at the back of the meadow, between the trees right of the model (the
+    // import mirrors x), launches when the scene appears.
+    if (kind == "meadow") AddToyRocket(m, r, glm::vec3(-4.3f, 0, 10.0f));
     // Clouds drifting round the sky: their ring turns slowly (LandCloudRotate).
     const int clouds = m.AddNode(r, "clouds");
     AddComponent(m, clouds, "LandCloudRotate", {{"Speed", 3}});

@@ -18,6 +18,7 @@
 #include "engine/assets/Sprite.h"
 #include "tools/demo-content/Catalog.h"
 #include "tools/demo-content/Generator.h"
+#include "tools/demo-content/SceneProps.h"
 #include "tools/pack/ContentTree.h"
 #include "tools/pack/ContentValidator.h"
 #include "tools/pack/PackBuilder.h"
@@ -222,6 +223,9 @@ TEST_F(ContractTest, BuiltInResourcesHoldEverySoundAndPictureTheAppNames) {
     for (const char* a : {"play_bt", "pause_bt", "playSelect_bt", "pauseSelect_bt", "face/1",
                           "face/8", "ui/menu_earth", "ui/menu_title"})
         EXPECT_NE(nullptr, engine::Resources::Load<engine::Sprite>(std::string("atlas/") + a)) << a;
+    // The jungle's light cookie names its frames as built-in pictures.
+    for (const std::string& frame : LeafCookieFrameNames())
+        EXPECT_NE(nullptr, engine::Resources::Load<engine::Texture>(frame)) << frame;
     // Panels stretch by nine-slicing: their border comes with them.
     const auto panel = engine::Resources::Load<engine::Sprite>("atlas/ui/panel");
     ASSERT_NE(nullptr, panel);
@@ -256,7 +260,8 @@ TEST_F(ContractTest, BuiltInResourcesHoldTheShellArtItsTemplatesList) {
 
 #ifdef ORVELLA_HAS_GLTF
 // Every model file of the tree imports with the engine's glTF importer as the asset it is named
-// by: no warning, valid meshes with materials, and the idle state where a model animates.
+// by: no warning, valid meshes with materials, and the idle state where a model (not a
+// background scene) animates.
 TEST_F(ContractTest, EveryGeneratedModelImportsWithTheEngine) {
     engine::HeadlessHarness h;
     engine::ComponentRegistry registry;  // behaviours are the app's: unknown here, skipped
@@ -282,7 +287,9 @@ TEST_F(ContractTest, EveryGeneratedModelImportsWithTheEngine) {
             ASSERT_NE(nullptr, r->GetSharedMaterial()) << where;
             paintable += r->GetSharedMaterial()->Shader() == "Sample/TextureSample";
         }
-        if (const auto* animator = engine::Animator::FindInHierarchy(*tree)) {
+        // A scene's props may play once (the meadow's rocket launches when the scene appears).
+        const bool scene = where.find("/scenes/") != std::string::npos;
+        if (const auto* animator = scene ? nullptr : engine::Animator::FindInHierarchy(*tree)) {
             EXPECT_TRUE(animator->DefaultState() == "daiji" || animator->DefaultState() == "idle")
                 << where << ": " << animator->DefaultState();
         }
