@@ -219,11 +219,13 @@ struct Planner {
                 Image image(240, 160, glm::vec4(1.0f));
                 for (int y = 0; y < image.height; ++y)
                     for (int x = 0; x < image.width; ++x) {
-                        std::uint32_t h = static_cast<std::uint32_t>((x / 6) * 73856093u ^ (y / 6) * 19349663u ^
-                                                                     static_cast<std::uint32_t>(seed) * 83492791u);
+                        std::uint32_t h = static_cast<std::uint32_t>(
+                            (x / 6) * 73856093u ^ (y / 6) * 19349663u ^
+                            static_cast<std::uint32_t>(seed) * 83492791u);
                         h = (h ^ (h >> 13)) * 1274126177u;
                         const std::uint8_t grey = static_cast<std::uint8_t>(h >> 24);
-                        std::uint8_t* px = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
+                        std::uint8_t* px =
+                            &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
                         px[0] = px[1] = px[2] = grey;
                         px[3] = 255;
                     }
@@ -417,18 +419,20 @@ void PlanAr(Planner& p, const ArEntry& e) {
         targets["images"].push_back(
             {{"name", m.id}, {"image", image}, {"size", {2.5, e.type == 1 ? 1.66 : 1.77}}});
         if (e.type == 1)
-            p.TargetPng(root + "recdata/" + image,
-                        [course, entry, i] { return ArCard(entry, BuildEntryModel(course, entry), i); },
-                        i);
+            p.TargetPng(
+                root + "recdata/" + image,
+                [course, entry, i] { return ArCard(entry, BuildEntryModel(course, entry), i); }, i);
         else {
-            p.TargetPng(root + "recdata/" + image,
-                        [course, entry] { return ColouringPage(entry, BuildEntryModel(course, entry)); },
-                        100 + i);
+            p.TargetPng(
+                root + "recdata/" + image,
+                [course, entry] { return ColouringPage(entry, BuildEntryModel(course, entry)); },
+                100 + i);
             // The page coloured in, beside it: the virtual camera films these for magic painting
             // (plain files of the package, never a target of their own).
-            p.TargetPng(root + "recdata/coloured/" + image,
-                        [course, entry] { return ColouredPage(entry, BuildEntryModel(course, entry)); },
-                        200 + i);
+            p.TargetPng(
+                root + "recdata/coloured/" + image,
+                [course, entry] { return ColouredPage(entry, BuildEntryModel(course, entry)); },
+                200 + i);
         }
         // The models of colouring pages take their colours from the painted page.
         const bool paintable = e.type != 1;
