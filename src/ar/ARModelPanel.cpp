@@ -42,6 +42,8 @@
 #include "src/model/CameraController.h"
 #include "src/model/DragTouch.h"
 #include "src/net/Constant.h"
+#include "src/net/UserInfoManager.h"
+#include "src/net/WebRequest.h"
 #include "src/platform/AnalysisManager.h"
 
 namespace orvella {
@@ -174,6 +176,7 @@ void ARModelPanel::Init(const std::string& arId) {
     engine::Screen::SetOrientation(engine::ScreenOrientation::AutoRotation);
     AudioManager::Instance().StopBgSound();
     switchOnLight();
+    recordUserSource();
     AnalysisManager& analytics = AnalysisManager::Instance();
     analytics.RecordPage(TIMER_OWNER, true);
     analytics.RecordEvent(AnalyticsEventID::OPEN_AR_MODEL_PANEL, info ? info->Chinese : "");
@@ -256,7 +259,6 @@ void ARModelPanel::found(const std::string& id, engine::ar::ImageTargetNode* tar
     }
     if (!_bShownAny) {
         _bShownAny = true;
-        recordUserSource();
         if (_bgSoundsAb) {
             if (auto clip = clipOf(_bgSoundsAb, "bgSound"))
                 AudioManager::Instance().PlayBgSound(clip);
@@ -582,9 +584,25 @@ void ARModelPanel::applyOrientation(engine::ScreenOrientation orientation) {
 }
 
 void ARModelPanel::recordUserSource() {
-    // The entry a user first came through is counted once per installation by the content
-    // server; the request lives with the login service, which may not be built in.
+    // The content server counts the AR entry an installation first came through, once. A report
+    // that fails is not the child's business: no toast, no dialog, and the next screen tries again.
+    UserInfoManager* user = UserInfoManager::Instance();
+    WebRequest* web = GameManager::Instance().GetWebRequest();
+    const auto& info = GameManager::Instance().CurARInfo;
+    if (user == nullptr || web == nullptr || !info || user->ARUserSourceRecorded()) {
+        return;
+    }
     engine::Log::Info("AR: 记录AR用户来源...");
+    const std::string source = info->Chinese;
+    web->HttpRequestQuietly({{"token", user->GetToken()}, {"userSource", source}},
+                            Constant::HTTP_USER_FROM_RECORD,
+                            [source](const std::string& code, const nlohmann::json&) {
+                                if (code != "1000") return;
+                                if (UserInfoManager* u = UserInfoManager::Instance()) {
+                                    u->SetARUserSourceRecorded();
+                                    engine::Log::Info("AR: user source {} recorded", source);
+                                }
+                            });
 }
 
 void ARModelPanel::takePhoto() {

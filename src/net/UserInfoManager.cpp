@@ -288,4 +288,12 @@ void UserInfoManager::SetUserFirstLogin() {
     _services.settings->SetInt(Constant::PLAYER_FIRST_LOGIN, 0);
 }
 
+bool UserInfoManager::ARUserSourceRecorded() const {
+    return _services.settings->GetInt(Constant::PLAYER_RECORD_AR_USER, 0) != 0;
+}
+
+void UserInfoManager::SetARUserSourceRecorded() {
+    _services.settings->SetInt(Constant::PLAYER_RECORD_AR_USER, 1);
+}
+
 }  // namespace orvella

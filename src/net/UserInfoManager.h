@@ -96,6 +96,10 @@ public:
     bool UserFirstLogin() const;
     void SetUserFirstLogin();
 
+    // Whether the content server has counted the AR entry this installation first came through.
+    bool ARUserSourceRecorded() const;
+    void SetARUserSourceRecorded();
+
 private:
     static inline UserInfoManager* _instance = nullptr;
 

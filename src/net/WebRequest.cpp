@@ -28,6 +28,7 @@ struct WebRequest::SendTask {
     FieldMap data;
     std::string url;
     Callback callback;
+    bool bQuiet = false;         // no toast or dialog: failures are dropped
     bool bResent = false;        // the single resend after "1003" happened
     bool bReplayResent = false;  // the single resend after "1005" happened
     HttpClient::TransferId transfer = 0;
@@ -56,14 +57,23 @@ WebRequest::~WebRequest() {
 }
 
 void WebRequest::HttpRequest(FieldMap data, const std::string& url, Callback callback) {
+    send(std::move(data), url, std::move(callback), false);
+}
+
+void WebRequest::HttpRequestQuietly(FieldMap data, const std::string& url, Callback callback) {
+    send(std::move(data), url, std::move(callback), true);
+}
+
+void WebRequest::send(FieldMap data, const std::string& url, Callback callback, bool quiet) {
     if (_reachable && !_reachable()) {
-        _prompts.Toast(TOAST_OFFLINE);
+        if (!quiet) _prompts.Toast(TOAST_OFFLINE);
         return;
     }
     auto task = std::make_unique<SendTask>();
     task->data = std::move(data);
     task->url = url;
     task->callback = std::move(callback);
+    task->bQuiet = quiet;
     uint64_t id = _nextTask++;
     _sends.emplace(id, std::move(task));
     startSend(id);
@@ -159,6 +169,10 @@ void WebRequest::onSendDone(uint64_t taskId, const HttpResult& result, const std
         Log::Error("Http 请求失败 {} (HTTP error: {})", result.error, result.bHttpError);
     } else {
         Log::Error("Http 请求失败");
+    }
+    if (task.bQuiet) {
+        _sends.erase(it);
+        return;
     }
     uint64_t epoch = _sendEpoch;
     _prompts.Confirm(

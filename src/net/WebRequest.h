@@ -61,6 +61,10 @@ public:
 
     void HttpRequest(FieldMap data, const std::string& url, Callback callback);
     void HttpRequest(const std::string& url, Callback callback);
+    // A best-effort report the child never hears about: offline, a transport failure or a reply
+    // that does not decode end it without a toast, a dialog or a callback (the caller tries again
+    // another time). The relogin after "1003" and the replay resend work as for HttpRequest.
+    void HttpRequestQuietly(FieldMap data, const std::string& url, Callback callback);
     void StopHttpRequest();
 
     void DownloadText(const std::string& url, TextCallback callback);
@@ -100,6 +104,7 @@ private:
     struct SendTask;
     struct DownloadTask;
 
+    void send(FieldMap data, const std::string& url, Callback callback, bool quiet);
     void startSend(uint64_t taskId);
     void sendDeferred();
     void onSendDone(uint64_t taskId, const HttpResult& result, const std::string& body);

@@ -3,8 +3,8 @@
 # start of the orvella program to sign in and bring the main packages onto the device, then the
 # tour headless on the virtual camera — the card sets, the intro, the download of the animal
 # cards, a card in view with its model on it, a tap playing an animation, the fixed view, a
-# column button, the photo in its frame, a painted page's model, and back to the menu. Pictures in
-# BUILD_DIR/artifacts/ar-tour for people to look at.
+# column button, the photo in its frame, a painted page's model, and back to the menu; the AR
+# user source is on the server once. Pictures in BUILD_DIR/artifacts/ar-tour for people to look at.
 #
 #   ar-tour.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -36,4 +36,15 @@ done
 # The photo was saved where the share frame found it, and the package is on the device.
 ls "$data"/Screenshot/ARShare*.png >/dev/null || fail "no photo saved"
 [[ -f "$data/ar/animalcards/version.txt" ]] || fail "the animal cards were not unpacked"
+# The AR entry this installation first came through reached the server once: the first AR screen
+# (the animal cards) reported it, the painting screen after it did not ask again.
+sources=$(python3 - "$work/server/data/orvella.db" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(f"file:{sys.argv[1]}?mode=ro", uri=True)
+print("|".join(row[0] for row in db.execute("SELECT source FROM user_sources")))
+PY
+)
+[[ $sources == "动物卡片" ]] || fail "the server's AR user sources are '$sources', not the animal cards"
+[[ $(grep -c "记录AR用户来源" "$shots/app.log") -eq 1 ]] || fail "the AR user source was not sent once"
+grep -q "user source 动物卡片 recorded" "$shots/app.log" || fail "the AR user source was not kept"
 echo "AR tour: pictures in $shots"

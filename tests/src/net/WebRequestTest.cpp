@@ -94,6 +94,40 @@ TEST_F(WebRequestTest, TransportFailureShowsOneDialogAndRetrySucceeds) {
     EXPECT_EQ(prompts.dialogCount, 1);
 }
 
+// A quiet report: offline nothing is sent and nothing shown; a transport failure or an
+// undecodable reply is dropped without a dialog or callback; a reply reaches the callback.
+TEST_F(WebRequestTest, AQuietRequestShowsNothingWhenItFailsAndAnswersWhenItWorks) {
+    std::atomic<bool> garbled{true};
+    Api("/api/x", [&](const FieldMap&) {
+        return garbled ? Reply::Raw("%%%not-base64%%%") : Reply{{{"code", "1000"}}};
+    });
+    int closedPort = 0;
+    {
+        TestHttpsServer probe(identity.cert.get(), identity.key.get());
+        probe.Start();
+        closedPort = probe.Port();
+    }
+    server.Start();
+    online = false;
+    web.HttpRequestQuietly({{"a", "1"}}, server.Url("/api/x"), Record());
+    online = true;
+    web.HttpRequestQuietly({{"a", "2"}}, "https://127.0.0.1:" + std::to_string(closedPort) + "/x",
+                           Record());
+    web.HttpRequestQuietly({{"a", "3"}}, server.Url("/api/x"), Record());
+    Frames([this] { return web.PendingRequests() == 0; });
+    Settle();
+    EXPECT_TRUE(prompts.toasts.empty());
+    EXPECT_EQ(prompts.dialogCount, 0);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(server.Requests(), 1);
+
+    garbled = false;
+    web.HttpRequestQuietly({{"a", "4"}}, server.Url("/api/x"), Record());
+    Frames([this] { return !calls.empty(); });
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].code, "1000");
+}
+
 // Replies that do not decode count as empty: a dialog, and cancelling drops the request.
 TEST_F(WebRequestTest, UndecodableRepliesOfferRetryAndCancelDrops) {
     const std::vector<Reply> bad = {
