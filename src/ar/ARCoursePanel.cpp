@@ -18,6 +18,7 @@
 #include "src/content/ConfigManager.h"
 #include "src/content/ResourceManager.h"
 #include "src/course/CenterOnItem.h"
+#include "src/course/PackageSizeMark.h"
 #include "src/net/UserInfoManager.h"
 #include "src/platform/AnalysisManager.h"
 
@@ -103,6 +104,7 @@ void ARCoursePanel::initList() {
         if (engine::SceneObject* name = card->Find("bg/text_bg/Text")) {
             if (auto* text = name->GetComponent<engine::Text>()) text->SetText(entry.Chinese);
         }
+        showDownloadMark(*card, entry.Id);
         const std::string id = entry.Id;
         for (const char* part : {"bg/Image", "bg/text_bg/bg"}) {
             if (engine::SceneObject* button = card->Find(part)) {
@@ -117,6 +119,21 @@ void ARCoursePanel::initList() {
         auto* center = scroll != nullptr ? scroll->GetComponent<CenterOnItem>() : nullptr;
         engine::SceneObject* last = Card(user->SelectedARCourseId);
         if (center != nullptr && last != nullptr) center->Center(last->Find("bg/Image"));
+    }
+}
+
+void ARCoursePanel::showDownloadMark(engine::SceneObject& card, const std::string& arId) {
+    engine::SceneObject* mark = card.Find(DOWNLOAD_MARK);
+    if (mark == nullptr) {
+        return;
+    }
+    // Entries in the debug content come with the app: nothing to download.
+    auto info = ConfigManager::Instance().GetARInfoById(arId);
+    const bool toDownload =
+        info && !GameManager::Instance().DebugMode && !IsArPackageOnDevice(arId);
+    mark->SetActive(toDownload);
+    if (toDownload) {
+        ShowPackageSize(*mark, ArPackageFolder(*info));
     }
 }
 

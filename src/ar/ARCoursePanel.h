@@ -1,9 +1,10 @@
 // ARCoursePanel: the AR entry grid — one picture card per card set the user may open
 // ("Scroll View/Viewport/Content", card template "item": picture "bg/Image", name
-// "bg/text_bg/Text"). Touching a card reads the entry's name (clip <id> of "sounds/ar"), then
-// opens it: a package already on the device is first brought up to date (with the download bar
-// "progress"), then the intro window ARIntroPanel opens on the entry and this window closes.
-// Entries without a picture in "Atlas/arCoursePanel" are not listed.
+// "bg/text_bg/Text", and the download mark "bg/download" with the package's size while the
+// entry's package is not on the device). Touching a card reads the entry's name (clip <id> of
+// "sounds/ar"), then opens it: a package already on the device is first brought up to date (with
+// the download bar "progress"), then the intro window ARIntroPanel opens on the entry and this
+// window closes. Entries without a picture in "Atlas/arCoursePanel" are not listed.
 //
 // While a name is read further touches do nothing; while a download runs a touch only reminds
 // of it. Back returns to the menu when nothing was opened; closing stops a running download.
@@ -37,6 +38,8 @@ public:
     static constexpr const char* GRID_PATH = "Scroll View/Viewport/Content";
     static constexpr const char* SCROLL_PATH = "Scroll View";
     static constexpr const char* CARD_TEMPLATE = "item";
+    // On a card whose package is not on the device, with the package's size under it.
+    static constexpr const char* DOWNLOAD_MARK = "bg/download";
     static constexpr const char* BG_SOUND = "sounds/main_bg";
     static constexpr float GRID_TOP_INSET = 50.0f;
 
@@ -66,6 +69,7 @@ private:
     void onAtlasLoaded(std::shared_ptr<engine::AssetBundle> bundle);
     void onCardTouched(const std::string& arId);
     void openIntro(const std::string& arId);
+    void showDownloadMark(engine::SceneObject& card, const std::string& arId);
     void withSoundBundle(std::function<void()> then);
 
     engine::Ref<engine::SceneObject> _grid;

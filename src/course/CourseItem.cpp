@@ -9,8 +9,8 @@
 #include "engine/ui/Text.h"
 #include "src/app/MyUtils.h"
 #include "src/content/ConfigManager.h"
+#include "src/course/PackageSizeMark.h"
 #include "src/update/NetServices.h"
-#include "src/update/PackageSizes.h"
 #include "src/update/ResUpdate.h"
 
 namespace orvella {
@@ -131,38 +131,14 @@ void CourseItem::SetDownload() {
         // An unpublished course shows only its lock.
         download->SetActive(published && !onDevice);
         if (published && !onDevice) {
-            showPackageSize(*download, "course/" + LowerAscii(info->Name));
+            engine::Ref<CourseItem> self(this);
+            const std::string courseId = CourseId;
+            ShowPackageSize(*download, "course/" + LowerAscii(info->Name), [self, courseId] {
+                const CourseItem* item = self.Get();
+                return item != nullptr && item->CourseId == courseId;
+            });
         }
     }
-}
-
-void CourseItem::showPackageSize(engine::SceneObject& mark, const std::string& dirPath) {
-    engine::SceneObject* pill = mark.Find("size");
-    NetServices* services = NetServices::Instance();
-    if (pill == nullptr || services == nullptr) {
-        return;
-    }
-    engine::Text* text =
-        pill->Find("Text") != nullptr ? pill->Find("Text")->GetComponent<engine::Text>() : nullptr;
-    if (text == nullptr) {
-        return;
-    }
-    pill->SetActive(false);  // until this course's size is known: never another card's
-    engine::Ref<CourseItem> self(this);
-    engine::Ref<engine::Text> label(text);
-    const std::string courseId = CourseId;
-    services->Sizes().Request(dirPath, [self, label, courseId](int64_t sizeKB) {
-        CourseItem* item = self.Get();
-        engine::Text* shown = label.Get();
-        // The list reuses cards: the answer belongs to this card only while it shows the course.
-        if (item == nullptr || shown == nullptr || item->CourseId != courseId || sizeKB < 0) {
-            return;
-        }
-        shown->SetText(FormatPackageSize(sizeKB));
-        if (engine::SceneObject* pillObject = shown->GetSceneObject().Parent()) {
-            pillObject->SetActive(true);
-        }
-    });
 }
 
 }  // namespace orvella

@@ -54,7 +54,6 @@ public:
 private:
     void findChildren();
     void showSprite(const engine::SpritePtr& sprite);
-    void showPackageSize(engine::SceneObject& mark, const std::string& dirPath);
 
     engine::Ref<engine::Button> _button;
     engine::Ref<engine::Text> _title;
