@@ -176,7 +176,6 @@ void ARModelPanel::Init(const std::string& arId) {
     engine::Screen::SetOrientation(engine::ScreenOrientation::AutoRotation);
     AudioManager::Instance().StopBgSound();
     switchOnLight();
-    recordUserSource();
     AnalysisManager& analytics = AnalysisManager::Instance();
     analytics.RecordPage(TIMER_OWNER, true);
     analytics.RecordEvent(AnalyticsEventID::OPEN_AR_MODEL_PANEL, info ? info->Chinese : "");
@@ -259,6 +258,7 @@ void ARModelPanel::found(const std::string& id, engine::ar::ImageTargetNode* tar
     }
     if (!_bShownAny) {
         _bShownAny = true;
+        recordUserSource();
         if (_bgSoundsAb) {
             if (auto clip = clipOf(_bgSoundsAb, "bgSound"))
                 AudioManager::Instance().PlayBgSound(clip);
