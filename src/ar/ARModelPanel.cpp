@@ -684,8 +684,7 @@ std::string ARModelPanel::savePhoto(const engine::Texture& photo) {
 }
 
 void ARModelPanel::share() {
-    // The sharing service is not part of the app yet: the photo stays saved on the device and the
-    // child hears that it was kept. Once it is, the saved picture is handed to it here.
+    // The saved photo goes to the platform's sharing service; it stays in "Screenshot" either way.
     SharePhoto(_photoPath);
 }
 
