@@ -14,6 +14,7 @@
 #include "src/model/SceneBehaviours.h"
 #include "src/model/StoryPanel.h"
 #include "src/model/StructurePanel.h"
+#include "src/planet/behaviours/PlanetBehaviours.h"
 
 namespace orvella {
 
@@ -36,6 +37,7 @@ void RegisterModelComponents(engine::ComponentRegistry& r) {
     r.Register<StoryPanel>();
     r.Register<ObjectRotation>().Field("planetSpeedRotation", &ObjectRotation::planetSpeedRotation);
     RegisterSceneBehaviours(r);
+    RegisterPlanetBehaviours(r);
 }
 
 }  // namespace orvella
