@@ -2,7 +2,11 @@
 // reads, and the conversion into the engine's conventions (see GltfModel.h).
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -256,8 +260,45 @@ private:
             if (m.doubleSided) {
                 mat->SetFloat("_Cull", 0.0f);
             }
+            readExtraTextures(*mat, extras);
             _out.materials.push_back(std::move(mat));
         }
+    }
+
+    // Pictures a shader reads besides glTF's own slots, from the material's extras:
+    // {"textures": {"_NightTex": 3}} (property name → texture index). Names must look like
+    // shader properties, so content cannot overwrite anything else by a made-up key.
+    void readExtraTextures(Material& mat, const json& extras) {
+        if (!extras.is_object() || !extras.contains("textures")) {
+            return;
+        }
+        const json& textures = extras["textures"];
+        if (!textures.is_object()) {
+            warn(fmt::format("material {}: extras \"textures\" is not an object", mat.Name()));
+            return;
+        }
+        for (const auto& [property, index] : textures.items()) {
+            if (!isPropertyName(property) || !index.is_number_integer()) {
+                warn(fmt::format("material {}: extra texture \"{}\" ignored", mat.Name(),
+                                 sanitizedName(property, "texture", 0)));
+                continue;
+            }
+            const std::int64_t i = index.get<std::int64_t>();
+            if (i < 0 || i > std::numeric_limits<int>::max()) {
+                warn(fmt::format("material {} refers to missing texture {}", mat.Name(), i));
+                continue;
+            }
+            setTexture(mat, property.c_str(), static_cast<int>(i));
+        }
+    }
+
+    static bool isPropertyName(std::string_view name) {
+        if (name.size() < 2 || name.size() > 64 || name[0] != '_') {
+            return false;
+        }
+        return std::all_of(name.begin() + 1, name.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+        });
     }
 
     void setTexture(Material& mat, const char* property, int index) {

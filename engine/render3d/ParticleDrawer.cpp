@@ -30,6 +30,7 @@ size_t ParticleDrawer::Draw(const ParticleSystem& system, const ParticleView& vi
     const SurfaceChoice choice =
         material ? ChooseSurface(material->Shader()) : SurfaceChoice{Surface::Particle};
     const bool additive = system.bAdditive || choice.blend == BlendMode::Additive;
+    const float sizeScale = system.DrawnSizeScale();
 
     _order.clear();
     for (uint32_t i = 0; i < particles.size(); ++i) {
@@ -51,8 +52,9 @@ size_t ParticleDrawer::Draw(const ParticleSystem& system, const ParticleView& vi
             local ? glm::vec3(toWorld * glm::vec4(particle.position, 1.0f)) : particle.position;
         const float angle = glm::radians(particle.rotation);
         const float c = std::cos(angle), s = std::sin(angle);
-        const glm::vec3 right = (view.cameraRight * c + view.cameraUp * s) * particle.size;
-        const glm::vec3 up = (view.cameraUp * c - view.cameraRight * s) * particle.size;
+        const float size = particle.size * sizeScale;
+        const glm::vec3 right = (view.cameraRight * c + view.cameraUp * s) * size;
+        const glm::vec3 up = (view.cameraUp * c - view.cameraRight * s) * size;
         const glm::vec4 colour = glm::clamp(particle.color, 0.0f, 1.0f) * 255.0f + 0.5f;
         const uint32_t base = static_cast<uint32_t>(_vertices.size());
         for (const glm::vec2& corner : corners) {

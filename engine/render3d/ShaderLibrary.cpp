@@ -207,7 +207,10 @@ SurfaceChoice ChooseSurface(std::string_view shaderName, float renderingMode) {
     for (const NamedSurface& named : NAMED_SURFACES) {
         if (named.name == lower) {
             SurfaceChoice choice{named.surface, named.blend, true};
-            if (named.surface == Surface::Standard && renderingMode >= 1.5f) {
+            // Standard and the night-side surface blend in their fade and transparent modes.
+            const bool blends =
+                named.surface == Surface::Standard || named.surface == Surface::NightEarth;
+            if (blends && renderingMode >= 1.5f) {
                 choice.blend = BlendMode::Alpha;
             }
             return choice;

@@ -36,6 +36,7 @@ ParticleSystem::ParticleSystem(const ParticleSystem& other)
       shapeAngle(other.shapeAngle),
       shapeRadius(other.shapeRadius),
       bSimulateInWorldSpace(other.bSimulateInWorldSpace),
+      bScaleWithHierarchy(other.bScaleWithHierarchy),
       bAdditive(other.bAdditive),
       randomSeed(other.randomSeed) {}
 
@@ -183,17 +184,26 @@ void ParticleSystem::emitOne() {
     _particles.push_back(p);
 }
 
+float ParticleSystem::DrawnSizeScale() const {
+    if (!bScaleWithHierarchy) {
+        return 1.0f;
+    }
+    const glm::vec3 s = glm::abs(GetTransform().LossyScale());
+    return std::max({s.x, s.y, s.z});
+}
+
 Bounds ParticleSystem::WorldBounds() const {
     if (_particles.empty()) {
         return RendererComponent::WorldBounds();
     }
     const glm::mat4 toWorld =
         bSimulateInWorldSpace ? glm::mat4(1.0f) : GetTransform().LocalToWorldMatrix();
+    const float sizeScale = DrawnSizeScale();
     Bounds b;
     bool bFirst = true;
     for (const Particle& p : _particles) {
         const glm::vec3 c = glm::vec3(toWorld * glm::vec4(p.position, 1.0f));
-        const Bounds one(c, glm::vec3(p.size));
+        const Bounds one(c, glm::vec3(p.size * sizeScale));
         if (bFirst) {
             b = one;
             bFirst = false;

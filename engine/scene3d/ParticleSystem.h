@@ -66,6 +66,10 @@ public:
     float shapeAngle = 25.0f;  // cone half angle, degrees; the cone opens along Forward()
     float shapeRadius = 1.0f;
     bool bSimulateInWorldSpace = true;
+    // Sizes are world units; with this set they are in the emitter's space instead and grow and
+    // shrink with its hierarchy's scale (the largest axis), so an effect inside a model keeps its
+    // look whatever scale the model is shown at.
+    bool bScaleWithHierarchy = false;
     bool bAdditive = false;
     std::uint32_t randomSeed = 1;
 
@@ -88,6 +92,8 @@ public:
     float Time() const { return _time; }
 
     Bounds WorldBounds() const override;
+    // What a particle's size is multiplied by when drawn: 1, or the hierarchy's scale.
+    float DrawnSizeScale() const;
 
 protected:
     void Awake() override;

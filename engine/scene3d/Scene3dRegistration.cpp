@@ -104,6 +104,7 @@ void RegisterScene3dComponents(ComponentRegistry& registry) {
         .Field("shapeAngle", &ParticleSystem::shapeAngle)
         .Field("shapeRadius", &ParticleSystem::shapeRadius)
         .Field("simulateInWorldSpace", &ParticleSystem::bSimulateInWorldSpace)
+        .Field("scaleWithHierarchy", &ParticleSystem::bScaleWithHierarchy)
         .Field("additive", &ParticleSystem::bAdditive)
         .Custom("randomSeed", maskReader(&ParticleSystem::randomSeed),
                 maskWriter(&ParticleSystem::randomSeed))

@@ -129,6 +129,20 @@ TEST_F(GltfImportTest, MaterialsMapOntoEngineShaders) {
     EXPECT_EQ(model->materials[2]->Shader(), "Sample/TextureSample");
 }
 
+TEST_F(GltfImportTest, MaterialExtrasGiveAShaderItsOtherPictures) {
+    TestGlb g = MakeCritter();
+    g.gltf["materials"][2]["extras"]["textures"] = {
+        {"_NightTex", 0}, {"not a property", 0}, {"_Gone", 7}, {"_Half", 0.5}};
+    Import(g);
+    const Material& custom = *model->materials[2];
+    ASSERT_NE(custom.GetTexture("_NightTex"), nullptr);
+    EXPECT_EQ(custom.GetTexture("_NightTex"), model->materials[0]->MainTexture());
+    EXPECT_EQ(custom.GetTexture("_Gone"), nullptr);
+    EXPECT_EQ(custom.GetTexture("_Half"), nullptr);
+    EXPECT_TRUE(h.Log().Contains("refers to missing texture 7"));
+    EXPECT_EQ(h.Log().Count("ignored"), 2u);
+}
+
 TEST_F(GltfImportTest, SkinJointsFollowTheirBones) {
     SceneObject* root = Import(MakeCritter());
     auto* r = root->Find("Body")->GetComponent<SkinnedMeshRenderer>();

@@ -28,6 +28,7 @@ TEST(ShaderLibraryTest, MaterialShaderNamesPickSurfaceAndBlend) {
         {"Sample/TextureSample", 0.0f, Surface::TextureSample, BlendMode::Opaque, true},
         {"sample/texturesample", 0.0f, Surface::TextureSample, BlendMode::Opaque, true},
         {"Custom/NightEarth", 0.0f, Surface::NightEarth, BlendMode::Opaque, true},
+        {"Custom/NightEarth", 3.0f, Surface::NightEarth, BlendMode::Alpha, true},  // clouds
         {"Toon/Lit Outline", 0.0f, Surface::Standard, BlendMode::Opaque, false},
     };
     for (const Case& c : cases) {

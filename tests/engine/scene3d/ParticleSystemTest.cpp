@@ -79,6 +79,23 @@ TEST_F(ParticleSystemTest, ParticlesStartAtTheEmitterAndChangeOverLife) {
     EXPECT_NEAR(p.color.a, 0.5f, 1e-4f);
 }
 
+TEST_F(ParticleSystemTest, SizesScaleWithTheHierarchyOnlyWhenAsked) {
+    SceneObject* model = h.CreateObject("comet");
+    model->GetTransform().SetLocalScale({0.05f, 0.05f, 0.05f});
+    SceneObject* tail = h.CreateObject("tail", model);
+    tail->GetTransform().SetLocalScale({1.0f, 4.0f, 2.0f});
+    auto* fx = tail->AddComponent<ParticleSystem>();
+    fx->Stop(true);
+    fx->bSimulateInWorldSpace = false;
+    fx->startSize = 1.0f;
+    fx->Emit(1);
+    EXPECT_FLOAT_EQ(fx->DrawnSizeScale(), 1.0f);  // world units by default
+    const float worldSize = fx->WorldBounds().Size().x;
+    fx->bScaleWithHierarchy = true;
+    EXPECT_FLOAT_EQ(fx->DrawnSizeScale(), 0.2f);  // the largest axis: 0.05 × 4
+    EXPECT_NEAR(fx->WorldBounds().Size().x, worldSize * 0.2f, 1e-5f);
+}
+
 TEST_F(ParticleSystemTest, PlaysOnAwakeInTheFrameLoopAndRepeatsWithTheSameSeed) {
     auto run = [this] {
         auto* fx = h.CreateObject("fx2")->AddComponent<ParticleSystem>();
@@ -109,12 +126,14 @@ TEST(ParticleTemplateTest, AnEmitterIsDescribedInATemplate) {
     const auto tree = Template::Build(
         nlohmann::json::parse(R"({"name": "sparks", "components": [{"type": "ParticleSystem",
             "rateOverTime": 0, "bursts": [{"time": 0, "count": 7}], "startColor": [1, 0.5, 0, 1],
-            "shape": "Sphere", "additive": true, "randomSeed": 9, "looping": false}]})"),
+            "shape": "Sphere", "additive": true, "randomSeed": 9, "looping": false,
+            "scaleWithHierarchy": true}]})"),
         registry);
     ASSERT_NE(tree, nullptr);
     auto* ps = tree->GetComponent<ParticleSystem>();
     ASSERT_NE(ps, nullptr);
     EXPECT_TRUE(ps->bAdditive);
+    EXPECT_TRUE(ps->bScaleWithHierarchy);
     EXPECT_EQ(ps->shape, ParticleShape::Sphere);
     EXPECT_EQ(ps->randomSeed, 9u);
     EXPECT_EQ(ps->startColor, glm::vec4(1, 0.5f, 0, 1));
