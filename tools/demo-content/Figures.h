@@ -32,6 +32,9 @@ glm::vec3 HandFingertip();
 
 // Background scenes ("BgScenes"): "meadow", "garden", "jungle", "space".
 Model BuildScene(const std::string& kind);
+// The solar-system course's scene ("space"): the solar-system group, the sun light and the light
+// that reveals the Earth's night side.
+Model BuildSolarSystemScene();
 
 // Real sizes in metres of the figures (the largest extent), used for the size comparison.
 float FigureRealSize(const std::string& kind);

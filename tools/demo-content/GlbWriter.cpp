@@ -129,7 +129,9 @@ std::vector<std::uint8_t> WriteGlb(const Model& model) {
         if (m.emissive != glm::vec3(0.0f)) jm["emissiveFactor"] = Vec(m.emissive);
         if (m.doubleSided) jm["doubleSided"] = true;
         if (m.color.a < 1.0f) jm["alphaMode"] = "BLEND";
-        if (!m.shader.empty()) jm["extras"] = {{"shader", m.shader}};
+        if (!m.shader.empty()) jm["extras"]["shader"] = m.shader;
+        for (const auto& [property, texture] : m.extraTextures)
+            jm["extras"]["textures"][property] = texture;
         mats.push_back(jm);
     }
     if (!mats.empty()) gltf["materials"] = mats;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvella {
@@ -25,6 +26,9 @@ struct Material {
     glm::vec3 emissive{0.0f};
     bool doubleSided = false;
     std::string shader;  // engine shader name when not the default "Standard"
+    // Pictures a shader reads besides the base colour ("_NightTex" of "Custom/NightEarth"):
+    // material property and index into Model::textures.
+    std::vector<std::pair<std::string, int>> extraTextures;
 };
 
 struct Texture {

@@ -32,6 +32,9 @@ Image SphereTexture(int w, int h, const ColourFn& f) {
 
 glm::vec3 C3(unsigned hex) { return glm::vec3(Hex(hex)); }
 
+// Where the Earth's continents are (above 0.53), the same for its day and night pictures.
+float EarthLand(glm::vec3 d) { return SphereFbm(d.x, d.y, d.z, 1.8f, 41); }
+
 // Darkened bowls with bright rims at fixed pseudo-random places.
 float Craters(glm::vec3 d, std::uint32_t seed, int count, float maxR) {
     float shade = 0.0f;
@@ -53,8 +56,11 @@ float Craters(glm::vec3 d, std::uint32_t seed, int count, float maxR) {
 glm::vec3 Bands(float lat, const std::vector<unsigned>& cols, float turbulence, glm::vec3 d,
                 std::uint32_t seed) {
     const float wob = (SphereFbm(d.x, d.y, d.z, 4.0f, seed) - 0.5f) * turbulence;
-    float t = (std::sin(lat) * 0.5f + 0.5f + wob) * (cols.size() - 1) * 1.6f;
-    t = std::fmod(std::abs(t), float(cols.size() - 1));
+    // Back and forth through the colours (a triangle wave): wrapping round from the last to the
+    // first would draw a hard seam across the globe.
+    const float span = float(cols.size() - 1);
+    float t = std::fmod(std::abs((std::sin(lat) * 0.5f + 0.5f + wob) * span * 1.6f), 2.0f * span);
+    if (t > span) t = 2.0f * span - t;
     const int i = static_cast<int>(t);
     return glm::mix(C3(cols[i]), C3(cols[std::min<size_t>(i + 1, cols.size() - 1)]), t - i);
 }
@@ -82,7 +88,7 @@ Image BodyTexture(const std::string& kind) {
         });
     if (kind == "earth")
         return SphereTexture(W, H, [](glm::vec3 d, float lat, float) {
-            const float land = SphereFbm(d.x, d.y, d.z, 1.8f, 41);
+            const float land = EarthLand(d);
             const float polar = std::abs(lat) / 1.5708f;
             if (polar > 0.86f) return C3(0xF4F8FB);
             if (land > 0.53f) {
@@ -94,16 +100,33 @@ Image BodyTexture(const std::string& kind) {
             return glm::mix(C3(0x1E5FB4), C3(0x3B8EDB),
                             std::clamp((land - 0.35f) * 5.0f, 0.0f, 1.0f));
         });
-    if (kind == "clouds") {
-        // White cloud banks whose coverage is the alpha: the clear sky between them must not
-        // darken the globe under the shell.
+    if (kind == "earth_night")
+        return SphereTexture(W * 2, H * 2, [](glm::vec3 d, float lat, float) {
+            // The night side: dark oceans, dark land, and the lights of towns and cities, most
+            // of them along the coasts and in the warm middle latitudes, none on the ice.
+            const float land = EarthLand(d);
+            if (land <= 0.53f || std::abs(lat) / 1.5708f > 0.8f) return C3(0x02050E);
+            const float coast = 1.0f - std::clamp((land - 0.53f) / 0.08f, 0.0f, 1.0f);
+            const float warm = 1.0f - std::clamp((std::abs(lat) - 0.35f) / 0.6f, 0.0f, 1.0f);
+            const float region = SphereFbm(d.x, d.y, d.z, 4.0f, 45);
+            const float towns = SphereFbm(d.x, d.y, d.z, 48.0f, 47, 2);
+            const float density = (0.35f + 0.65f * coast) * (0.3f + 0.7f * warm) * region;
+            const float light = glm::smoothstep(0.68f, 0.8f, towns + density * 0.4f);
+            return glm::mix(C3(0x0A0906), C3(0xFFD27A), light);
+        });
+    if (kind == "clouds" || kind == "clouds_night") {
+        // Cloud banks whose coverage is the alpha: the clear sky between them must not darken
+        // the globe under the shell. White by day; by night the same banks, dark.
         Image img = SphereTexture(W, H, [](glm::vec3 d, float, float) {
             const float c = SphereFbm(d.x * 1.0f, d.y * 2.2f, d.z * 1.0f, 3.5f, 51);
             return glm::vec3(glm::smoothstep(0.52f, 0.6f, c));
         });
+        const glm::u8vec3 colour = kind == "clouds" ? glm::u8vec3(255) : glm::u8vec3(8, 10, 18);
         for (size_t i = 0; i < img.rgba.size(); i += 4) {
             img.rgba[i + 3] = img.rgba[i];
-            img.rgba[i] = img.rgba[i + 1] = img.rgba[i + 2] = 255;
+            img.rgba[i] = colour.r;
+            img.rgba[i + 1] = colour.g;
+            img.rgba[i + 2] = colour.b;
         }
         return img;
     }
@@ -194,35 +217,110 @@ Model BuildBody(const std::string& kind, const std::string& rootName, bool withS
                          glm::vec3(1.3f, 0.9f, 1.0f);
         }
         m.AddMesh(nucleus, rock, TexturedMaterial(m, "nucleus", "comet"));
-        const int coma = m.AddMaterial("coma", Hex(0xCFF3FF, 0.35f), 0.2f);
+        const int coma = m.AddMaterial("coma", Hex(0xCFF3FF, 0.2f), 0.2f);
         m.materials[coma].emissive = glm::vec3(0.3f, 0.45f, 0.5f);
         m.AddMesh(m.Root(), Sphere(2.2f), coma);
-        const int tail = m.AddMaterial("tail", Hex(0xBDEBFF, 0.3f), 0.2f);
+        const int tail = m.AddMaterial("tail", Hex(0xBDEBFF, 0.09f), 0.2f);
         m.materials[tail].emissive = glm::vec3(0.35f, 0.5f, 0.6f);
         m.materials[tail].doubleSided = true;
         const int t = m.AddNode(m.Root(), "tail", glm::vec3(0), glm::vec3(0, 0, 90));
         m.AddMesh(t, Cone(2.0f, 0.2f, 14.0f, 24), tail);
-        const int dust = m.AddMaterial("dust_tail", Hex(0xFFF2C4, 0.25f), 0.2f);
+        const int dust = m.AddMaterial("dust_tail", Hex(0xFFF2C4, 0.07f), 0.2f);
         m.materials[dust].emissive = glm::vec3(0.5f, 0.45f, 0.3f);
         const int t2 = m.AddNode(m.Root(), "dust", glm::vec3(0), glm::vec3(0, 0, 75));
         m.AddMesh(t2, Cone(1.6f, 0.4f, 10.0f, 24), dust);
         m.materials[dust].doubleSided = true;
+        // Gas and dust streaming off the nucleus along the tail, away from the Sun. The
+        // particles live in the comet's own space, so the tail goes where the comet goes.
+        const int stream =
+            m.AddNode(m.Root(), "tailParticles", glm::vec3(-0.8f, 0, 0), glm::vec3(0, -90, 0));
+        AddComponent(m, stream, "ParticleSystem",
+                     {{"duration", 4.0},
+                      {"rateOverTime", 70},
+                      {"maxParticles", 260},
+                      {"startLifetime", 3.0},
+                      {"startSpeed", 5.0},
+                      {"startSize", 1.8},
+                      {"startColor", "#CFEFFF3C"},
+                      {"colorOverLifetimeStart", "#FFFFFFFF"},
+                      {"colorOverLifetimeEnd", "#6FA8FF14"},
+                      {"sizeOverLifetimeStart", 0.6},
+                      {"sizeOverLifetimeEnd", 3.6},
+                      {"shape", "Cone"},
+                      {"shapeAngle", 7},
+                      {"shapeRadius", 0.8},
+                      {"simulateInWorldSpace", false},
+                      {"scaleWithHierarchy", true},
+                      {"additive", true},
+                      {"randomSeed", 61}});
     } else if (kind == "sun") {
         Globe(m, move, "Globe", "sun", 1.0f);
         const int g = m.materials.size() - 1;
         m.materials[g].emissive = glm::vec3(0.55f, 0.35f, 0.05f);
-        const int glow = m.AddMaterial("corona", Hex(0xFFD54F, 0.25f), 0.2f);
-        m.materials[glow].emissive = glm::vec3(0.8f, 0.6f, 0.1f);
+        const int glow = m.AddMaterial("corona", Hex(0xFFC94F, 0.06f), 0.2f);
+        m.materials[glow].emissive = glm::vec3(1.0f, 0.7f, 0.2f);
         m.AddMesh(m.AddNode(m.Root(), "Crown"), Sphere(1.12f, 24, 32), glow);
+        // The glow: soft warm light welling up all over the disc and drifting off its rim.
+        const int flare = m.AddNode(m.Root(), "glow");
+        AddComponent(m, flare, "ParticleSystem",
+                     {{"duration", 5.0},
+                      {"rateOverTime", 36},
+                      {"maxParticles", 160},
+                      {"startLifetime", 3.5},
+                      {"startSpeed", 0.12},
+                      {"startSize", 0.9},
+                      {"startColor", "#FFB74D55"},
+                      {"colorOverLifetimeStart", "#FFFFFFFF"},
+                      {"colorOverLifetimeEnd", "#FF6F0000"},
+                      {"sizeOverLifetimeStart", 0.7},
+                      {"sizeOverLifetimeEnd", 1.5},
+                      {"shape", "Sphere"},
+                      {"shapeRadius", 1.0},
+                      {"simulateInWorldSpace", false},
+                      {"scaleWithHierarchy", true},
+                      {"additive", true},
+                      {"randomSeed", 67}});
+        // A soft halo round the disc: a few large faint dots at the centre, behind the globe's
+        // face, so only their outer light shows round the rim.
+        AddComponent(m, m.AddNode(m.Root(), "halo"), "ParticleSystem",
+                     {{"duration", 2.0},
+                      {"rateOverTime", 4},
+                      {"maxParticles", 12},
+                      {"startLifetime", 2.0},
+                      {"startSpeed", 0.0},
+                      {"startSize", 3.4},
+                      {"startColor", "#FFB3406A"},
+                      {"sizeOverLifetimeStart", 1.0},
+                      {"sizeOverLifetimeEnd", 1.08},
+                      {"shape", "Point"},
+                      {"simulateInWorldSpace", false},
+                      {"scaleWithHierarchy", true},
+                      {"additive", true},
+                      {"randomSeed", 71}});
+    } else if (kind == "earth") {
+        // The day picture where the revealing light shines, the city lights on the night side.
+        Globe(m, move, "Globe", kind, 1.0f);
+        Material& globe = m.materials.back();
+        globe.shader = "Custom/NightEarth";
+        globe.extraTextures.push_back(
+            {"_NightTex", m.AddTexture("earth_night", BodyTexture("earth_night"))});
+        AddComponent(m, m.Find("Globe"), "RevealNightEarthTexture");
     } else {
         Globe(m, move, "Globe", kind, 1.0f);
     }
     if (const int g = m.Find("Globe"); g >= 0)
         AddComponent(m, g, "ObjectRotation", {{"planetSpeedRotation", kind == "sun" ? 4.0 : 12.0}});
     if (kind == "earth") {
+        // The clouds are lit by the revealing light like the globe under them: white by day,
+        // dark veils over the city lights by night.
         const int clouds = m.AddMaterial("Crown_clouds", glm::vec4(1, 1, 1, 0.55f), 0.9f);
         m.materials[clouds].texture = m.AddTexture("clouds", BodyTexture("clouds"));
-        m.AddMesh(m.AddNode(move, "Crown"), Sphere(1.015f, 32, 48), clouds);
+        m.materials[clouds].shader = "Custom/NightEarth";
+        m.materials[clouds].extraTextures.push_back(
+            {"_NightTex", m.AddTexture("clouds_night", BodyTexture("clouds_night"))});
+        const int crown = m.AddNode(move, "Crown");
+        m.AddMesh(crown, Sphere(1.015f, 32, 48), clouds);
+        AddComponent(m, crown, "RevealNightEarthTexture");
         const int air = m.AddMaterial("Atmosphere", Hex(0x8CC8FF, 0.18f), 0.2f);
         m.AddMesh(m.AddNode(move, "Atmosphere"), Sphere(1.05f, 24, 32), air);
         // A cloudless globe that a channel can show instead of globe, clouds and air.
@@ -231,10 +329,12 @@ Model BuildBody(const std::string& kind, const std::string& rootName, bool withS
     }
     if (kind == "saturn" || kind == "uranus") {
         const int ring = m.AddNode(m.Root(), "circle", glm::vec3(0),
-                                   glm::vec3(kind == "uranus" ? 80.0f : 20.0f, 0, 0));
+                                   glm::vec3(kind == "uranus" ? 80.0f : -20.0f, 0, 0));
         const int mat =
             m.AddMaterial("rings", glm::vec4(1, 1, 1, kind == "uranus" ? 0.5f : 0.9f), 0.8f);
         m.materials[mat].texture = m.AddTexture("rings", BodyTexture("rings"));
+        // Sunlight scattered in the ice: the rings keep their gold when the light grazes them.
+        m.materials[mat].emissive = glm::vec3(0.28f, 0.24f, 0.16f);
         m.materials[mat].doubleSided = true;
         m.AddMesh(ring, kind == "uranus" ? Annulus(1.6f, 1.75f, 96) : Annulus(1.25f, 2.3f, 96),
                   mat);

@@ -305,69 +305,9 @@ int AddLight(Model& m, int parent, const std::string& name, glm::vec3 euler, flo
 }  // namespace
 
 Model BuildScene(const std::string& kind) {
+    if (kind == "space") return BuildSolarSystemScene();
     Model m("BgScenes");
     const int r = m.Root();
-    if (kind == "space") {
-        // Child 0: the solar-system group used by the relation view (hidden until it opens).
-        const int group = m.AddNode(r, "SolarSystem");
-        m.nodes[group].extras["active"] = false;
-        struct Body {
-            const char* id;
-            const char* kind;
-            float radius;
-            float z;
-            const char* parent;
-        };
-        const Body bodies[] = {
-            {"1", "sun", 14.0f, -62.0f, nullptr},   {"2", "mercury", 0.8f, -42.0f, nullptr},
-            {"5", "venus", 1.4f, -35.0f, nullptr},  {"3", "earth", 1.5f, -26.0f, nullptr},
-            {"4", "moon", 0.4f, 0.0f, "3"},         {"6", "mars", 1.0f, -17.0f, nullptr},
-            {"7", "jupiter", 5.5f, -2.0f, nullptr}, {"8", "saturn", 4.6f, 16.0f, nullptr},
-            {"9", "uranus", 3.0f, 31.0f, nullptr},  {"10", "neptune", 2.9f, 43.0f, nullptr},
-            {"11", "comet", 0.2f, 52.0f, nullptr}};
-        for (const auto& b : bodies) {
-            Model body = BuildBody(b.kind, b.id, false);
-            const int parent = b.parent ? m.Find(b.parent) : group;
-            // Graft the body's nodes under the group, remapping indices and materials.
-            const int matBase = static_cast<int>(m.materials.size());
-            const int texBase = static_cast<int>(m.textures.size());
-            for (auto mat : body.materials) {
-                if (mat.texture >= 0) mat.texture += texBase;
-                m.materials.push_back(mat);
-            }
-            for (auto& t : body.textures) m.textures.push_back(t);
-            const int nodeBase = static_cast<int>(m.nodes.size());
-            for (auto n : body.nodes) {
-                for (auto& c : n.children) c += nodeBase;
-                for (auto& p : n.primitives) p.material += matBase;
-                m.nodes.push_back(n);
-            }
-            m.nodes[parent].children.push_back(nodeBase);
-            Node& root = m.nodes[nodeBase];
-            root.translation = b.parent ? glm::vec3(0, 0, 3.2f) : glm::vec3(0, 0, b.z);
-            root.scale = glm::vec3(b.parent ? b.radius / 1.5f : b.radius);
-        }
-        const int arrowMat = m.AddMaterial("arrow", Hex(0xFFEB3B), 0.4f);
-        m.materials[arrowMat].emissive = glm::vec3(0.5f, 0.45f, 0.05f);
-        const int arrow = m.AddNode(group, "arrow");
-        m.AddMesh(
-            arrow,
-            Cone(0.9f, 0.0f, 1.4f).Transformed(Trs(glm::vec3(0, 1.4f, 0), glm::vec3(180, 0, 0))),
-            arrowMat);
-        m.AddMesh(arrow, Limb(glm::vec3(0, 1.4f, 0), glm::vec3(0, 3.0f, 0), 0.35f, 0.35f),
-                  arrowMat);
-        const int orbit = m.AddMaterial("orbits", Hex(0xFFFFFF, 0.35f), 0.5f);
-        m.materials[orbit].emissive = glm::vec3(0.25f);
-        const int orbits = m.AddNode(group, "orbits", glm::vec3(0, 0, -62.0f));
-        for (float z : {-42.0f, -35.0f, -26.0f, -17.0f, -2.0f, 16.0f, 31.0f, 43.0f}) {
-            const float rad = z + 62.0f;
-            m.AddMesh(orbits, Annulus(rad - 0.12f, rad + 0.12f, 180), orbit);
-        }
-        const int sun =
-            AddLight(m, r, "sunLight", glm::vec3(20, -30, 0), 1.3f, glm::vec3(1.0f, 0.97f, 0.9f));
-        AddComponent(m, sun, "RotateAround", {{"bAutoRoundSelf", false}});
-        return m;
-    }
     const int ground = m.AddNode(r, "ground");
     const bool jungle = kind == "jungle", garden = kind == "garden";
     const int grass = m.AddMaterial("ground", Hex(jungle   ? 0x7E9F4A
