@@ -60,6 +60,17 @@ void RemoveComponent(Model& m, int node, const std::string& type) {
     extras["components"] = kept;
 }
 
+// The Earth as the sun light shows it: its night-side materials back to the lit standard ones.
+void DaySideOnly(Model& earth) {
+    for (Material& mat : earth.materials) {
+        if (mat.shader != "Custom/NightEarth") continue;
+        mat.shader.clear();
+        mat.extraTextures.clear();
+    }
+    for (int n = 0; n < static_cast<int>(earth.nodes.size()); ++n)
+        RemoveComponent(earth, n, "RevealNightEarthTexture");
+}
+
 }  // namespace
 
 Model BuildSolarSystemScene() {
@@ -85,6 +96,9 @@ Model BuildSolarSystemScene() {
     for (const auto& b : bodies) {
         Model body = BuildBody(b.kind, b.id, false);
         const int parent = b.parent ? m.Find(b.parent) : group;
+        // Here the sun light lights the Earth from the Sun's side: the night-side shader and its
+        // revealing light belong to the Earth's own view.
+        if (std::string(b.kind) == "earth") DaySideOnly(body);
         const int root = Graft(m, body, parent);
         Node& node = m.nodes[root];
         node.translation = b.parent ? glm::vec3(0, 0, 3.2f) : glm::vec3(0, 0, b.z);

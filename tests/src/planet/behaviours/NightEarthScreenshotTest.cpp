@@ -206,5 +206,40 @@ TEST_F(NightEarthScreenshotTest, SaturnWearsItsRings) {
     }
 }
 
+TEST_F(NightEarthScreenshotTest, TheSolarSystemGroupShowsItsBodiesOnTheirOrbits) {
+    std::string error;
+    auto scene = engine::ImportGlb(WriteGlb(BuildScene("space")), "BgScenes", &error);
+    ASSERT_NE(scene, nullptr) << error;
+    SceneObject& bg = h.GetScene().AddRoot(std::move(scene));
+    SceneObject* group = &bg.GetTransform().GetChild(0)->GetSceneObject();
+    group->SetActive(true);
+    // Where the relation view puts the sun light and its overview camera.
+    SceneObject* sunLight = bg.Find("sunLight");
+    sunLight->GetTransform().SetPosition({-42.0f, 44.9f, -342.3f});
+    sunLight->GetTransform().SetEulerAngles({1.049f, -31.36f, -7.077f});
+    SceneObject* eye = h.CreateObject("Main Camera");
+    eye->SetTag(Camera::MAIN_CAMERA_TAG);
+    eye->GetTransform().SetPosition({91.6f, 33.0f, -2.0f});
+    eye->GetTransform().SetEulerAngles({19.6f, -89.4f, -11.7f});
+    camera = eye->AddComponent<Camera>();
+    camera->fieldOfView = 45.0f;
+    camera->clearFlags = engine::CameraClearFlags::SolidColor;
+    camera->backgroundColor = {0.02f, 0.02f, 0.06f, 1.0f};
+    h.StepSeconds(2.0);
+    EXPECT_FALSE(h.Log().Contains("not registered"));
+
+    const engine::Texture& picture = Shoot("solar-system-group.png");
+    const Rgba8 sun = At(picture, group->Find("1")->GetTransform().Position());
+    EXPECT_GT(sun.r, 180) << Text(sun);
+    for (const char* body : {"3", "7", "8"}) {
+        const glm::vec3 at = group->Find(body)->GetTransform().Position();
+        const glm::vec3 onScreen = camera->WorldToScreenPoint(at);
+        EXPECT_GT(onScreen.x, 0.0f) << body;
+        EXPECT_LT(onScreen.x, static_cast<float>(WIDTH)) << body;
+        const Rgba8 c = At(picture, at);
+        EXPECT_GT(c.r + c.g + c.b, 120) << body << " " << Text(c);
+    }
+}
+
 }  // namespace
 }  // namespace orvella
