@@ -5,11 +5,15 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/scene3d/Renderer.h"
 
 namespace orvella {
 
-void RevealNightEarthTexture::Start() {
+void RevealNightEarthTexture::Start() { findLight(); }
+
+void RevealNightEarthTexture::findLight() {
+    _sinceSearch = 0.0f;
     if (tfLight || GetScene() == nullptr) return;
     if (engine::SceneObject* light = GetScene()->FindObject(LIGHT_NAME)) {
         tfLight = &light->GetTransform();
@@ -17,7 +21,12 @@ void RevealNightEarthTexture::Start() {
 }
 
 void RevealNightEarthTexture::Update() {
-    if (!tfLight) return;
+    if (!tfLight) {
+        _sinceSearch += GetTime().DeltaTime();
+        if (_sinceSearch < LIGHT_SEARCH_INTERVAL) return;
+        findLight();
+        if (!tfLight) return;
+    }
     tfLight->SetPosition(GetTransform().Position() + glm::vec3(0.0f, 0.0f, LIGHT_OFFSET_Z));
     auto* renderer = GetSceneObject().GetComponent<engine::RendererComponent>();
     engine::MaterialPtr material = renderer != nullptr ? renderer->GetMaterial() : nullptr;

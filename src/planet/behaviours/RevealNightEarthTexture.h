@@ -4,6 +4,10 @@
 // position and forward direction go to the material as "_LightPos" and "_LightDir" (w 0), so the
 // terminator follows the light wherever the content turns it.
 //
+// The light is looked for when the behaviour starts and, while it is missing, again every
+// LIGHT_SEARCH_INTERVAL seconds: the model and the background scene arrive from their bundles in
+// either order.
+//
 // The material is the object's renderer's own instance: the globe's shared material (the same one
 // in a comparison body or the solar-system group) is not changed.
 //
@@ -23,6 +27,7 @@ public:
     static constexpr const char* LIGHT_NAME = "RevealingLight";
     // Where the light is kept, from the globe's world position.
     static constexpr float LIGHT_OFFSET_Z = 4.3f;
+    static constexpr float LIGHT_SEARCH_INTERVAL = 0.5f;
 
     engine::Ref<engine::Transform> tfLight;
 
@@ -31,6 +36,9 @@ protected:
     void Update() override;
 
 private:
+    void findLight();
+
+    float _sinceSearch = 0.0f;
     bool _bWarnedNoRenderer = false;
 };
 

@@ -212,7 +212,7 @@ TEST_F(PlanetBehavioursTest, TheNightSideKeepsItsLightInFrontAndHandsItToItsOwnM
     EXPECT_NEAR(own->GetVector("_LightDir").x, -1.0f, 1e-4f);
 }
 
-TEST_F(PlanetBehavioursTest, WithoutItsLightOrARendererTheNightSideDoesNothing) {
+TEST_F(PlanetBehavioursTest, TheNightSideWaitsForItsLightAndNeedsARenderer) {
     auto shared = std::make_shared<engine::Material>("Custom/NightEarth");
     SceneObject* globe = NightGlobe(h, shared);
     h.Step(3);
@@ -220,7 +220,14 @@ TEST_F(PlanetBehavioursTest, WithoutItsLightOrARendererTheNightSideDoesNothing) 
     EXPECT_EQ(globe->GetComponent<engine::MeshRenderer>()->GetMaterial()->GetVector("_LightDir"),
               glm::vec4(0.0f));
 
-    h.CreateObject("RevealingLight");
+    // The background scene with the light arrives after the model: found within half a second.
+    SceneObject* light = h.CreateObject("RevealingLight");
+    h.StepSeconds(0.6);
+    EXPECT_EQ(globe->GetComponent<RevealNightEarthTexture>()->tfLight.Get(),
+              &light->GetTransform());
+    EXPECT_NE(globe->GetComponent<engine::MeshRenderer>()->GetMaterial()->GetVector("_LightDir"),
+              glm::vec4(0.0f));
+
     SceneObject* bare = h.CreateObject("bare");
     bare->AddComponent<RevealNightEarthTexture>();
     h.Step(3);
