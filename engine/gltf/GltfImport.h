@@ -14,7 +14,9 @@
 //     model's shared materials: shader "Standard" with "_Color", "_MainTex", "_Metallic",
 //     "_Glossiness" (1 − roughness), "_EmissionColor", "_Cull" 0 for double-sided, "_Mode" 3
 //     for blended and 1 (with "_Cutoff") for masked materials; "Unlit" for KHR_materials_unlit
-//     ("Transparent" when also blended); a material's extras {"shader": n} names the shader;
+//     ("Transparent" when also blended); a material's extras {"shader": n} names the shader
+//     and {"textures": {"_NightTex": i}} gives it more pictures by texture index (property
+//     names of "_" and letters, digits or "_"; others are logged and skipped);
 //   - Light components from KHR_lights_punctual (they shine along the node's -Z as glTF says: a
 //     light-only node is turned half round so its Forward() is that direction; other nodes get a
 //     child object "<name> Light" carrying the light);
