@@ -260,20 +260,21 @@ Model BuildBody(const std::string& kind, const std::string& rootName, bool withS
         const int glow = m.AddMaterial("corona", Hex(0xFFC94F, 0.06f), 0.2f);
         m.materials[glow].emissive = glm::vec3(1.0f, 0.7f, 0.2f);
         m.AddMesh(m.AddNode(m.Root(), "Crown"), Sphere(1.12f, 24, 32), glow);
-        // The glow: soft warm light welling up all over the disc and drifting off its rim.
+        // The glow: small soft flares welling up all over the disc and drifting off its rim (small,
+        // so where one dips into the globe its cut edge is short).
         const int flare = m.AddNode(m.Root(), "glow");
         AddComponent(m, flare, "ParticleSystem",
                      {{"duration", 5.0},
-                      {"rateOverTime", 36},
-                      {"maxParticles", 160},
-                      {"startLifetime", 3.5},
-                      {"startSpeed", 0.12},
-                      {"startSize", 0.9},
-                      {"startColor", "#FFB74D55"},
+                      {"rateOverTime", 60},
+                      {"maxParticles", 200},
+                      {"startLifetime", 3.0},
+                      {"startSpeed", 0.15},
+                      {"startSize", 0.6},
+                      {"startColor", "#FFB74D58"},
                       {"colorOverLifetimeStart", "#FFFFFFFF"},
                       {"colorOverLifetimeEnd", "#FF6F0000"},
                       {"sizeOverLifetimeStart", 0.7},
-                      {"sizeOverLifetimeEnd", 1.5},
+                      {"sizeOverLifetimeEnd", 1.4},
                       {"shape", "Sphere"},
                       {"shapeRadius", 1.0},
                       {"simulateInWorldSpace", false},
@@ -284,12 +285,14 @@ Model BuildBody(const std::string& kind, const std::string& rootName, bool withS
         // face, so only their outer light shows round the rim.
         AddComponent(m, m.AddNode(m.Root(), "halo"), "ParticleSystem",
                      {{"duration", 2.0},
-                      {"rateOverTime", 4},
-                      {"maxParticles", 12},
-                      {"startLifetime", 2.0},
+                      {"rateOverTime", 3},
+                      {"maxParticles", 16},
+                      {"startLifetime", 4.0},
                       {"startSpeed", 0.0},
                       {"startSize", 3.4},
                       {"startColor", "#FFB3406A"},
+                      {"colorOverLifetimeStart", "#FFFFFFFF"},
+                      {"colorOverLifetimeEnd", "#FFFFFF60"},
                       {"sizeOverLifetimeStart", 1.0},
                       {"sizeOverLifetimeEnd", 1.08},
                       {"shape", "Point"},

@@ -184,7 +184,7 @@ TEST_F(NightEarthScreenshotTest, TheCometStreamsItsTail) {
 }
 
 TEST_F(NightEarthScreenshotTest, TheSunGlowsBeyondItsDisc) {
-    SceneObject* sun = ShowBody("1");
+    SceneObject* sun = ShowBody("1", 4.0);  // the glow has filled up
     const engine::Texture& picture = Shoot("solar-sun.png");
     const float r = sun->GetTransform().LossyScale().x;
     const Rgba8 centre = At(picture, {0.0f, 0.0f, 0.0f});
@@ -225,7 +225,7 @@ TEST_F(NightEarthScreenshotTest, TheSolarSystemGroupShowsItsBodiesOnTheirOrbits)
     camera->fieldOfView = 45.0f;
     camera->clearFlags = engine::CameraClearFlags::SolidColor;
     camera->backgroundColor = {0.02f, 0.02f, 0.06f, 1.0f};
-    h.StepSeconds(2.0);
+    h.StepSeconds(4.0);
     EXPECT_FALSE(h.Log().Contains("not registered"));
 
     const engine::Texture& picture = Shoot("solar-system-group.png");
