@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <glm/gtc/quaternion.hpp>
+#include <utility>
+#include <vector>
 
 namespace orvella {
 
@@ -69,6 +71,19 @@ void DaySideOnly(Model& earth) {
     }
     for (int n = 0; n < static_cast<int>(earth.nodes.size()); ++n)
         RemoveComponent(earth, n, "RevealNightEarthTexture");
+    // The night pictures are no one's now: the scene's download does without them.
+    std::vector<int> newIndex(earth.textures.size(), -1);
+    std::vector<Texture> kept;
+    for (Material& mat : earth.materials) {
+        if (mat.texture < 0) continue;
+        int& to = newIndex[static_cast<size_t>(mat.texture)];
+        if (to < 0) {
+            to = static_cast<int>(kept.size());
+            kept.push_back(earth.textures[static_cast<size_t>(mat.texture)]);
+        }
+        mat.texture = to;
+    }
+    earth.textures = std::move(kept);
 }
 
 }  // namespace
