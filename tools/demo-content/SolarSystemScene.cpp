@@ -124,7 +124,7 @@ Model BuildSolarSystemScene() {
         // The table's rates: the body goes round the Sun (a moon round its planet) once a year
         // of its own, and its globe turns once a day of its own, both relative to the Earth's.
         const PlanetShow& row = PlanetRow(b.id);
-        if (b.parent != nullptr || std::string(b.kind) != "sun") {
+        if (std::string(b.kind) != "sun") {  // the Sun is the centre
             AddComponent(m, root, "RotateAround",
                          {{"centerMass", {{"ref", b.parent ? ".." : "../1"}}},
                           {"rotationAroundSunDays", Days(row.sunDays)},
