@@ -21,6 +21,7 @@
 #include "src/content/ResourceManager.h"
 #include "src/course/CenterOnItem.h"
 #include "src/course/CourseChoice.h"
+#include "src/course/PackageSizeMark.h"
 #include "src/course/QuizGrading.h"
 #include "src/net/UserInfoManager.h"
 #include "src/platform/AnalysisManager.h"
@@ -153,7 +154,9 @@ void CourseTestPanel::initList() {
         setCardName(*card, courseName(id));
         if (engine::SceneObject* label = card->Find("Image/Text")) label->SetActive(!remote);
         if (engine::SceneObject* mark = card->Find("Image/download")) {
-            mark->SetActive(res == nullptr || !res->IsExistTestFile(id));
+            const bool testMissing = res == nullptr || !res->IsExistTestFile(id);
+            mark->SetActive(testMissing);
+            if (testMissing && res != nullptr) showDownloadSize(*mark, id, *res);
         }
         if (user != nullptr) {
             const auto& grades = user->GetUserInfo().TestScoreDc;
@@ -176,6 +179,19 @@ void CourseTestPanel::initList() {
     if (remote) {
         setRemoteControl();
     }
+}
+
+// What a tap on the card downloads: the test package, and the course package when it is missing
+// too (the quiz needs its pictures).
+void CourseTestPanel::showDownloadSize(engine::SceneObject& mark, const std::string& courseId,
+                                       ResUpdate& res) {
+    auto info = ConfigManager::Instance().GetCourseInfoById(courseId);
+    if (!info) {
+        return;
+    }
+    std::vector<std::string> packages{_strCourseTest + lower(info->Name)};
+    if (!res.IsExistCourseFile(courseId)) packages.push_back("course/" + lower(info->Name));
+    ShowPackageSize(mark, packages);
 }
 
 void CourseTestPanel::showStars(engine::SceneObject& card, int stars) {

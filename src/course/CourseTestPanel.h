@@ -1,11 +1,11 @@
 // CourseTestPanel: the test selection window — a grid of the user's courses ("Scroll View/
 // Viewport/Content", card template "item", its first child), each card with the course picture
 // ("Image", the button), its name ("Image/Text"), a mark when the test package is not on the
-// device ("Image/download") and the stars of the saved grade ("starPanel"). Choosing a course
-// reads its name, runs the course browser's checks (CourseChoice), brings the course package
-// (when missing) and the test package (always compared with the server's version) onto the
-// device with the progress bar ("progress", fill "progress/bg/go"), loads the course's tables and
-// opens the quiz on it.
+// device ("Image/download", its pill "size" telling what a tap downloads) and the stars of the
+// saved grade ("starPanel"). Choosing a course reads its name, runs the course browser's checks
+// (CourseChoice), brings the course package (when missing) and the test package (always compared
+// with the server's version) onto the device with the progress bar ("progress", fill
+// "progress/bg/go"), loads the course's tables and opens the quiz on it.
 //
 // Touch: a second choice while the first is read or downloaded is ignored (during a download it
 // reminds of it). Remote: the focus starts on the course chosen last, moving it marks the card and
@@ -33,6 +33,8 @@ class SceneObject;
 }  // namespace engine
 
 namespace orvella {
+
+class ResUpdate;
 
 class CourseTestPanel : public Window {
     ORVELLA_COMPONENT(CourseTestPanel)
@@ -76,6 +78,7 @@ private:
     void afterChecks(const std::string& courseId);
     void downloadRes(const std::string& courseId);
     void downloadCourse(const std::string& courseId, std::function<void()> then);
+    void showDownloadSize(engine::SceneObject& mark, const std::string& courseId, ResUpdate& res);
     void showStars(engine::SceneObject& card, int stars);
     void setCentring(bool on);
 

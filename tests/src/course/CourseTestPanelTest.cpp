@@ -1,20 +1,23 @@
 // The test selection on the shell against orvella-server in process: the grid of the user's
-// courses with the stars of their grades and the marks of missing test packages; the checks of a
-// choice (not published, too new, a second touch while the first is handled); a course whose
-// packages are current opens the quiz without a download, a missing test package is downloaded
-// with the progress bar first; offline, a test package on the device still opens and a missing
-// one asks to connect; a direct launch with a test id opens that course's quiz once.
+// courses with the stars of their grades and the marks of missing test packages, with the size of
+// what a tap downloads; the checks of a choice (not published, too new, a second touch while the
+// first is handled); a course whose packages are current opens the quiz without a download, a
+// missing test package is downloaded with the progress bar first; offline, a test package on the
+// device still opens and a missing one asks to connect; a direct launch with a test id opens that
+// course's quiz once.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "QuizFixture.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "src/app/GameManager.h"
 #include "src/app/WindowManager.h"
 #include "src/course/CourseTestPanel.h"
 #include "src/course/TestPanel.h"
 #include "src/net/UserInfoManager.h"
+#include "src/update/PackageSizes.h"
 
 namespace orvella {
 namespace {
@@ -74,6 +77,39 @@ TEST_F(CourseTestPanelTest, TheGridShowsTheCoursesWithTheStarsOfTheirGradesAndMi
         EXPECT_EQ(card->Find("starPanel")->ActiveSelf(), c.starsShown) << c.id;
         EXPECT_EQ(card->Find("Image/download")->ActiveSelf(), c.downloadMark) << c.id;
         EXPECT_TRUE(card->Find("Image/Text")->ActiveSelf()) << c.id;  // the name, by touch
+    }
+}
+
+// The pill on the download mark tells what a tap downloads: Insect's test package (2300 KB), with
+// its course package (700 KB) when that is missing too. Courses 2 and 3 have no packages on the
+// server: their marks show no size.
+TEST_F(CourseTestPanelTest, ADownloadMarkShowsTheSizeOfWhatATapDownloads) {
+    struct Case {
+        bool coursePackageOnDevice;
+        const char* insectSize;
+    };
+    for (const Case c : {Case{true, "2.2 MB"}, Case{false, "2.9 MB"}}) {
+        SCOPED_TRACE(c.insectSize);
+        if (!c.coursePackageOnDevice) std::filesystem::remove_all(root + "course/insect");
+        CourseTestPanel* p = Open();
+        ASSERT_NE(p, nullptr);
+        engine::SceneObject* pill = p->Card("4")->Find("Image/download/size");
+        ASSERT_NE(pill, nullptr);
+        ASSERT_TRUE(Until([&] { return pill->ActiveSelf(); }));
+        EXPECT_EQ(pill->Find("Text")->GetComponent<engine::Text>()->GetText(), c.insectSize);
+        ASSERT_TRUE(Until([&] {
+            PackageSizes& sizes = services->Sizes();
+            return sizes.Known("test/dino") && sizes.Known("course/dino") &&
+                   sizes.Known("test/space") && sizes.Known("course/space");
+        }));
+        harness.Step(1);
+        EXPECT_FALSE(p->Card("1")->Find("Image/download")->ActiveSelf());
+        for (const char* id : {"2", "3"}) {
+            EXPECT_TRUE(p->Card(id)->Find("Image/download")->ActiveSelf()) << id;
+            EXPECT_FALSE(p->Card(id)->Find("Image/download/size")->ActiveSelf()) << id;
+        }
+        p->Back();
+        harness.Step(2);
     }
 }
 

@@ -129,9 +129,10 @@ void QuizFixture::SetUp() {
         fs::create_directories(res / dir);
     }
     std::ofstream(res / "course/animal/version.txt") << "course/animal/animal.zip|1|1";
-    std::ofstream(res / "course/insect/version.txt") << "course/insect/insect.zip|1|1";
+    // Insect's sizes (KB) are told apart from each other on the test card's download mark.
+    std::ofstream(res / "course/insect/version.txt") << "course/insect/insect.zip|1|700";
     std::ofstream(res / "test/animal/version.txt") << "test/animal/animal.zip|1|1";
-    std::ofstream(res / "test/insect/version.txt") << "test/insect/insect.zip|2|1";
+    std::ofstream(res / "test/insect/version.txt") << "test/insect/insect.zip|2|2300";
     const std::string staging = serverDir.path().string() + "/staging/";
     writeCourse("insect", _insect, staging);
     ZipBuilder zip;
