@@ -182,11 +182,12 @@ void CourseTestPanel::initList() {
 }
 
 // What a tap on the card downloads: the test package, and the course package when it is missing
-// too (the quiz needs its pictures).
+// too (the quiz needs its pictures). A course that is not published or needs a newer app
+// downloads nothing: its mark shows no size.
 void CourseTestPanel::showDownloadSize(engine::SceneObject& mark, const std::string& courseId,
                                        ResUpdate& res) {
     auto info = ConfigManager::Instance().GetCourseInfoById(courseId);
-    if (!info) {
+    if (!info || !info->BPutaway || !info->IsSupport()) {
         return;
     }
     std::vector<std::string> packages{_strCourseTest + lower(info->Name)};

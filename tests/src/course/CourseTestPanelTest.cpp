@@ -81,8 +81,8 @@ TEST_F(CourseTestPanelTest, TheGridShowsTheCoursesWithTheStarsOfTheirGradesAndMi
 }
 
 // The pill on the download mark tells what a tap downloads: Insect's test package (2300 KB), with
-// its course package (700 KB) when that is missing too. Courses 2 and 3 have no packages on the
-// server: their marks show no size.
+// its course package (700 KB) when that is missing too. Courses 2 (not published) and 3 (needs a
+// newer app) download nothing: their marks show no size.
 TEST_F(CourseTestPanelTest, ADownloadMarkShowsTheSizeOfWhatATapDownloads) {
     struct Case {
         bool coursePackageOnDevice;
@@ -97,17 +97,13 @@ TEST_F(CourseTestPanelTest, ADownloadMarkShowsTheSizeOfWhatATapDownloads) {
         ASSERT_NE(pill, nullptr);
         ASSERT_TRUE(Until([&] { return pill->ActiveSelf(); }));
         EXPECT_EQ(pill->Find("Text")->GetComponent<engine::Text>()->GetText(), c.insectSize);
-        ASSERT_TRUE(Until([&] {
-            PackageSizes& sizes = services->Sizes();
-            return sizes.Known("test/dino") && sizes.Known("course/dino") &&
-                   sizes.Known("test/space") && sizes.Known("course/space");
-        }));
-        harness.Step(1);
         EXPECT_FALSE(p->Card("1")->Find("Image/download")->ActiveSelf());
         for (const char* id : {"2", "3"}) {
             EXPECT_TRUE(p->Card(id)->Find("Image/download")->ActiveSelf()) << id;
             EXPECT_FALSE(p->Card(id)->Find("Image/download/size")->ActiveSelf()) << id;
         }
+        // Space's packages are on the server (for newer apps) but were never asked about.
+        EXPECT_FALSE(services->Sizes().Known("test/space"));
         p->Back();
         harness.Step(2);
     }

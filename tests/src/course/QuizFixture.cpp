@@ -125,7 +125,8 @@ void QuizFixture::SetUp() {
 
     // The server: the same versions, and Insect's test package as a zip.
     const fs::path res = serverDir.path() / "server-res";
-    for (const char* dir : {"course/animal", "course/insect", "test/animal", "test/insect"}) {
+    for (const char* dir :
+         {"course/animal", "course/insect", "test/animal", "test/insect", "test/space"}) {
         fs::create_directories(res / dir);
     }
     std::ofstream(res / "course/animal/version.txt") << "course/animal/animal.zip|1|1";
@@ -133,6 +134,8 @@ void QuizFixture::SetUp() {
     std::ofstream(res / "course/insect/version.txt") << "course/insect/insect.zip|1|700";
     std::ofstream(res / "test/animal/version.txt") << "test/animal/animal.zip|1|1";
     std::ofstream(res / "test/insect/version.txt") << "test/insect/insect.zip|2|2300";
+    // Space needs a newer app; its test is published for those.
+    std::ofstream(res / "test/space/version.txt") << "test/space/space.zip|1|900";
     const std::string staging = serverDir.path().string() + "/staging/";
     writeCourse("insect", _insect, staging);
     ZipBuilder zip;
