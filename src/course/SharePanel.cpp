@@ -15,6 +15,7 @@
 #include "src/app/GameShare.h"
 #include "src/app/MainPanel.h"
 #include "src/app/MyUtils.h"
+#include "src/app/RemoteController.h"
 
 namespace orvella {
 
@@ -94,8 +95,7 @@ void SharePanel::ShowTestShare(const engine::TexturePtr& texture, const std::str
             ++i;
         }
     }
-    card->SetActive(true);
-    GetSceneObject().SetActive(true);
+    show(*card);
 }
 
 void SharePanel::ShowScoreShare(int score, const std::string& comment, int starNum,
@@ -132,15 +132,38 @@ void SharePanel::ShowScoreShare(int score, const std::string& comment, int starN
     setText(card->Find("kuang/score"),
             "<size=60>" + std::to_string(score) + "</size><size=35>分</size>");
     setText(card->Find("kuang/comments"), comment);
-    card->SetActive(true);
-    GetSceneObject().SetActive(true);
+    show(*card);
 }
+
+void SharePanel::show(engine::SceneObject& card) {
+    card.SetActive(true);
+    GetSceneObject().SetActive(true);
+    if (GameManager::Instance().RemoteControl && !_bFocusTaken) {
+        _bFocusTaken = true;
+        RemoteController::Instance().ConfirmChangeSelectTarget(GetSceneObject().Find("share"),
+                                                               nullptr);
+    }
+}
+
+// Gone with the quiz while shown: a held focus would keep every later screen's keys off.
+void SharePanel::OnDestroy() {
+    if (_bFocusTaken) {
+        _bFocusTaken = false;
+        RemoteController::Instance().RemoveConfirmChange();
+    }
+}
+
+bool SharePanel::IsShown() const { return GetSceneObject().ActiveSelf(); }
 
 void SharePanel::Hide() {
     for (engine::SceneObject* card : {_trTestShare.Get(), _trScoreShare.Get()}) {
         if (card != nullptr) card->SetActive(false);
     }
     GetSceneObject().SetActive(false);
+    if (_bFocusTaken) {
+        _bFocusTaken = false;
+        RemoteController::Instance().RemoveConfirmChange();
+    }
 }
 
 void SharePanel::ShareShown() {

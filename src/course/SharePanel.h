@@ -8,6 +8,10 @@
 // frame drawn and encoded as PNG off the main thread. With both cards shown both are shared, the
 // question first.
 //
+// With the remote the panel holds the focus while it is shown, as a dialog does: "share" has it
+// first, the arrows move only between "share" and "back" (the template's explicit navigation),
+// and hiding gives the focus and its listener back to the quiz.
+//
 // Main thread only.
 #pragma once
 
@@ -49,19 +53,25 @@ public:
     void ShowScoreShare(int score, const std::string& comment, int starNum,
                         const std::shared_ptr<engine::AssetBundle>& atlas);
     void Hide();
+    bool IsShown() const;
 
     // The cards shown are captured and shared (the "share" button).
     void ShareShown();
     // Requests waiting for a picture or its encoding (tests).
     int SharesInFlight() const { return _inFlight; }
 
+protected:
+    void OnDestroy() override;
+
 private:
     void wire();
     void share(engine::SceneObject& card);
+    void show(engine::SceneObject& card);
 
     engine::Ref<engine::SceneObject> _trTestShare;
     engine::Ref<engine::SceneObject> _trScoreShare;
     bool _inited = false;
+    bool _bFocusTaken = false;
     int _inFlight = 0;
     std::unique_ptr<engine::ScreenRectCapture> _capture;
     std::unique_ptr<engine::AsyncPngEncoder> _encoder;

@@ -683,6 +683,11 @@ void TestPanel::Back() {
     if (IsClosed()) {
         return;
     }
+    // The back key closes what lies on top first: the share card, not the quiz under it.
+    if (SharePanel* share = Share.Get(); share != nullptr && share->IsShown()) {
+        share->Hide();
+        return;
+    }
     if (_bQuit) {
         close();
         return;
@@ -709,6 +714,8 @@ void TestPanel::Back() {
 }
 
 void TestPanel::close() {
+    // A shown share card gives the remote's focus back before the next screen takes it.
+    if (SharePanel* share = Share.Get(); share != nullptr && share->IsShown()) share->Hide();
     GameManager& game = GameManager::Instance();
     if (game.WatchMode) {
         MainPanel* main = game.GetMainPanel();

@@ -4,7 +4,7 @@
 // refused save shows the server's message and keeps nothing; an offline save keeps nothing and
 // leaving asks; leaving during an attempt asks (and a refusal goes on with the quiz), after the
 // save it does not, also after "again"; a grade the server accepted but the app never wrote comes
-// back at the next sign-in; the remote; the watch layout.
+// back at the next sign-in; the remote (also on the share card); the watch layout; sharing.
 #include <gtest/gtest.h>
 
 #include <glm/gtc/quaternion.hpp>
@@ -16,6 +16,8 @@
 #include "engine/render/NullRenderer.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -450,6 +452,40 @@ TEST_F(QuizShareTest, TheResultIsSharedWithItsStarsAndBothCardsGoQuestionFirst) 
     ASSERT_TRUE(DrawUntil([&] { return share.pictures.size() == 2; }));
     const std::string log = harness.Log().Text();
     EXPECT_LT(log.find("width:900"), log.find("width:620"));
+}
+
+// With the remote the share card holds the focus as a dialog does (its two buttons lead only to
+// each other), the back key closes the card rather than asking to leave the quiz, and the quiz
+// gets its focus and its reading of focused options back.
+TEST_F(QuizShareTest, WithTheRemoteTheShareCardHoldsTheFocusAndBackClosesItFirst) {
+    GameManager::Instance().RemoteControl = true;
+    TestPanel* quiz = OpenQuiz("1");
+    ASSERT_NE(quiz, nullptr);
+    engine::EventSystem* events = engine::EventSystem::Current();
+    ASSERT_NE(events, nullptr);
+    engine::SceneObject* quizShare = Find("TestPanel/share/share");
+    events->SetSelectedSceneObject(quizShare);
+    harness.Step(1);
+    Press("TestPanel/share/share");
+    harness.Step(1);
+    ASSERT_TRUE(Find("TestPanel/Share/TestShare")->ActiveSelf());
+    engine::SceneObject* cardShare = Find("TestPanel/Share/share");
+    EXPECT_EQ(events->CurrentSelectedSceneObject(), cardShare);
+    auto* button = cardShare->GetComponent<engine::Button>();
+    EXPECT_EQ(button->FindSelectableOnRight(),
+              Find("TestPanel/Share/back")->GetComponent<engine::Selectable>());
+    EXPECT_EQ(button->FindSelectableOnUp(), nullptr);
+    EXPECT_EQ(button->FindSelectableOnDown(), nullptr);
+
+    quiz->Back();  // what the back key does to the top window
+    harness.Step(2);
+    EXPECT_FALSE(Find("TestPanel/Share")->ActiveSelf());
+    EXPECT_FALSE(ConfirmShown());
+    EXPECT_FALSE(quiz->IsClosed());
+    EXPECT_EQ(events->CurrentSelectedSceneObject(), quizShare);
+    events->SetSelectedSceneObject(Option(quiz, "B"));
+    harness.Step(1);
+    EXPECT_EQ(quiz->SelectedOption(), "B");  // read as the focus reached it
 }
 
 TEST_F(QuizShareTest, AnEmptyLinkOrPictureSharesNothingAndTheAppPageGoesToTheService) {
