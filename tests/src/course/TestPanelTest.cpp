@@ -295,22 +295,40 @@ TEST_F(TestPanelTest, AGradeTheServerAcceptedButTheAppNeverWroteComesBackAtTheNe
     EXPECT_TRUE(p->Card("4")->Find("starPanel")->ActiveSelf());
 }
 
+// A course with fewer than ten questions asks them all, each right answer still worth ten
+// points: a short quiz cannot reach the top grades.
 TEST_F(TestPanelTest, AShortCourseAsksEveryQuestionAndHidesTheMissingOptionSlot) {
-    writeCourse("insect", testing::MakeQuestions(4, 3), root);
-    TestPanel* quiz = OpenQuiz("4");
-    ASSERT_NE(quiz, nullptr);
-    ASSERT_EQ(quiz->Questions().size(), 4u);
-    for (int i = 0; i < 4; ++i) {
-        const TestInfo& q = quiz->Questions()[static_cast<size_t>(i)];
-        EXPECT_EQ(Text(Find("TestPanel/progress")), std::to_string(i + 1) + "/4");
-        EXPECT_EQ(Option(quiz, "C")->ActiveSelf(), q.Options.size() == 3) << q.Id;
-        ASSERT_NO_FATAL_FAILURE(Answer(quiz, true));
+    struct Case {
+        int questions;
+        int right;
+        int score;
+        int stars;
+        const char* comment;
+    };
+    for (const Case c :
+         {Case{4, 4, 40, 1, "不太理想，为你加油哦"}, Case{8, 8, 80, 3, "感觉不错，再接再厉"},
+          Case{8, 6, 60, 2, "有进步了，继续努力"}}) {
+        SCOPED_TRACE(std::to_string(c.questions) + " questions, " + std::to_string(c.right));
+        writeCourse("insect", testing::MakeQuestions(c.questions, 3), root);
+        TestPanel* quiz = OpenQuiz("4");
+        ASSERT_NE(quiz, nullptr);
+        ASSERT_EQ(quiz->Questions().size(), static_cast<size_t>(c.questions));
+        for (int i = 0; i < c.questions; ++i) {
+            const TestInfo& q = quiz->Questions()[static_cast<size_t>(i)];
+            EXPECT_EQ(Text(Find("TestPanel/progress")),
+                      std::to_string(i + 1) + "/" + std::to_string(c.questions));
+            EXPECT_EQ(Option(quiz, "C")->ActiveSelf(), q.Options.size() == 3) << q.Id;
+            ASSERT_NO_FATAL_FAILURE(Answer(quiz, i < c.right));
+        }
+        EXPECT_EQ(quiz->Score(), c.score);
+        EXPECT_EQ(quiz->Stars(), c.stars);
+        EXPECT_EQ(quiz->Comment(), c.comment);
+        EXPECT_EQ(quiz->ResultCard()->Find("light")->ActiveSelf(), c.stars > 1);
+        ASSERT_TRUE(Until([&] { return quiz->CanLeaveWithoutAsking(); }));
+        EXPECT_EQ(ServerGrade("4"), std::to_string(c.score));
+        quiz->Back();
+        ASSERT_TRUE(Until([&] { return quiz->IsClosed(); }));
     }
-    // All four right: 40 points, one star, no light.
-    EXPECT_EQ(quiz->Score(), 40);
-    EXPECT_EQ(quiz->Stars(), 1);
-    EXPECT_EQ(quiz->Comment(), "不太理想，为你加油哦");
-    EXPECT_FALSE(quiz->ResultCard()->Find("light")->ActiveSelf());
 }
 
 TEST_F(TestPanelTest, WithTheRemoteFocusReadsAnOptionAndOkAnswersIt) {

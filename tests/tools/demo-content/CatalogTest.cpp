@@ -12,6 +12,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace orvella {
 namespace {
@@ -105,9 +107,14 @@ TEST(Catalog, CoursesCoverTheDemoPromise) {
 
 TEST(Catalog, QuizzesAreCompleteAndPointAtExistingPictures) {
     int twoOptionQuestions = 0;
+    std::vector<std::string> shortQuizzes;
     for (const auto& c : Courses()) {
         if (!c.published) continue;
-        EXPECT_GE(c.questions.size(), 10u) << c.name;
+        // Ten questions or more a quiz, but for the one that shows a quiz asking fewer.
+        if (c.questions.size() < 10) {
+            shortQuizzes.push_back(c.name);
+            EXPECT_GE(c.questions.size(), 2u) << c.name;
+        }
         std::set<std::string> ids;
         for (const auto& q : c.questions) {
             EXPECT_TRUE(ids.insert(q.id).second) << c.name << " duplicate question " << q.id;
@@ -133,6 +140,7 @@ TEST(Catalog, QuizzesAreCompleteAndPointAtExistingPictures) {
         }
     }
     EXPECT_GE(twoOptionQuestions, 1);  // the quiz's layout with two options is shown too
+    EXPECT_EQ(shortQuizzes, std::vector<std::string>{"Dinosaur"});
 }
 
 TEST(Catalog, GrowthStagesNameEveryStageOfTheGrowthTable) {
