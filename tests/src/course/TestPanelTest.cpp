@@ -197,7 +197,7 @@ TEST_F(TestPanelTest, ARefusedSaveShowsTheServersMessageAndKeepsNothing) {
     services->User().GetUserInfo().Token = std::string(64, 'a');  // the server knows no such user
     ASSERT_NO_FATAL_FAILURE(AnswerAll(quiz, 10));
     ASSERT_TRUE(Until([&] { return quiz->CanLeaveWithoutAsking(); }));
-    EXPECT_TRUE(harness.Log().Contains("TOAST: "));
+    EXPECT_TRUE(harness.Log().Contains("TOAST: 登录已过期，请重新登录"));  // the server's desc
     EXPECT_EQ(services->User().GetUserInfo().TestScoreDc.count("1"), 0u);
     EXPECT_TRUE(quiz->IsResultShown());  // the result stays
 }
@@ -356,7 +356,17 @@ TEST_F(TestPanelTest, TheWatchLayoutUsesTheSmallCard) {
     EXPECT_EQ(rt->Rect().width, 600.0f);
     EXPECT_EQ(rt->Rect().height, 500.0f);
     EXPECT_FALSE(Find("TestPanel/share")->ActiveSelf());
-    ASSERT_NO_FATAL_FAILURE(Answer(quiz, true));
+    // The watch opens the quiz from the model selection, which hides under it; leaving shows it
+    // again instead of the test selection.
+    engine::SceneObject* selection =
+        harness.GetScene().CreateObject("ModelSelectPanel", HighPanel());
+    selection->SetActive(false);
+    ASSERT_NO_FATAL_FAILURE(AnswerAll(quiz, 10));
+    ASSERT_TRUE(Until([&] { return quiz->CanLeaveWithoutAsking(); }));
+    Press("TestPanel/settlement/back");
+    ASSERT_TRUE(Until([&] { return quiz->IsClosed(); }));
+    EXPECT_TRUE(selection->ActiveSelf());
+    EXPECT_EQ(Find("CourseTestPanel"), nullptr);
 }
 
 }  // namespace
