@@ -83,6 +83,8 @@ public:
     int RightCount() const { return _rightNum; }
     bool IsAnswered() const { return _bSubmited; }
     bool IsAsking() const { return _bAsking; }
+    // The question's card has slid in and its sounds are there: it takes answers.
+    bool IsReady() const { return _bCardIn && _bAsking; }
     bool CanLeaveWithoutAsking() const { return _bQuit; }
     bool IsResultShown() const { return _bResultShown; }
     int Score() const { return _score; }

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "QuizFixture.h"
+#include "engine/core/Ref.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "src/app/GameManager.h"
@@ -141,9 +142,14 @@ TEST_F(CourseTestPanelTest, AMissingTestPackageIsDownloadedWithTheProgressBarBef
     engine::SceneObject* bar = Find("CourseTestPanel/progress");
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->ActiveSelf());
+    // The selection closes once the quiz is shown and is destroyed a frame later: it and its bar
+    // are asked through references.
+    const engine::Ref<CourseTestPanel> ref(p);
+    const engine::Ref<engine::SceneObject> barRef(bar);
+    auto closed = [&] { return ref.Get() == nullptr || ref.Get()->IsClosed(); };
     TapCard(p, "4");
-    ASSERT_TRUE(Until([&] { return p->IsClosed() || bar->ActiveSelf(); }));
-    if (!p->IsClosed()) {
+    ASSERT_TRUE(Until([&] { return closed() || barRef.Get()->ActiveSelf(); }));
+    if (!closed()) {
         EXPECT_TRUE(p->IsDownloading());
         // A touch on another course during the download only reminds of it.
         TapCard(p, "1");
@@ -188,9 +194,10 @@ TEST_F(CourseTestPanelTest, ADirectLaunchWithATestIdOpensThatQuizOnceAndNamesIt)
 TEST_F(CourseTestPanelTest, BackWithNothingChosenReturnsToTheMenu) {
     CourseTestPanel* p = Open();
     ASSERT_NE(p, nullptr);
+    const engine::Ref<CourseTestPanel> ref(p);
     Press("CourseTestPanel/back");
     harness.Step(2);
-    EXPECT_TRUE(p->IsClosed() || Find("CourseTestPanel") == nullptr);
+    EXPECT_TRUE(ref.Get() == nullptr || ref.Get()->IsClosed());
     EXPECT_NE(Find("MenuPanel"), nullptr);
 }
 

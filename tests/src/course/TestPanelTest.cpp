@@ -12,6 +12,7 @@
 #include "QuizFixture.h"
 #include "engine/bundle/AssetBundle.h"
 #include "engine/core/KeyCode.h"
+#include "engine/core/Ref.h"
 #include "engine/platform/ShareService.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/RenderPipeline.h"
@@ -54,12 +55,17 @@ protected:
         EXPECT_TRUE(WaitForQuestion(quiz, 0));
         return quiz;
     }
-    // Question `index` is asked and its card has slid in.
+    // Question `index` is asked and its card has slid in. (The card's place alone does not
+    // tell: before its picture arrives the card still sits where the template put it.)
     bool WaitForQuestion(TestPanel* quiz, int index) {
         return Until([&] {
-            return quiz->IsAsking() && quiz->CurrentIndex() == index &&
+            return quiz->IsReady() && quiz->CurrentIndex() == index &&
                    quiz->Card()->GetTransform().LocalPosition().x == 0.0f;
         });
+    }
+    // A closed quiz's window is destroyed a frame later: it is asked through a reference.
+    static bool Closed(const engine::Ref<TestPanel>& quiz) {
+        return quiz.Get() == nullptr || quiz.Get()->IsClosed();
     }
     engine::SceneObject* Option(TestPanel* quiz, const std::string& letter) {
         return quiz->Card()->Find("quation/" + letter);
@@ -146,6 +152,7 @@ TEST_F(TestPanelTest, AQuestionIsShownReadAndAnsweredByTouchAndPressesDuringTheS
 TEST_F(TestPanelTest, TheResultShowsScoreMedalStarsAndLightAndTheServerKeepsTheGrade) {
     TestPanel* quiz = OpenQuiz("1");
     ASSERT_NE(quiz, nullptr);
+    const engine::Ref<TestPanel> ref(quiz);
     ASSERT_NO_FATAL_FAILURE(AnswerAll(quiz, 9));
     EXPECT_EQ(quiz->Score(), 90);
     EXPECT_EQ(quiz->Stars(), 4);
@@ -186,7 +193,7 @@ TEST_F(TestPanelTest, TheResultShowsScoreMedalStarsAndLightAndTheServerKeepsTheG
     Press("TestPanel/settlement/back");
     harness.Step(2);
     EXPECT_FALSE(ConfirmShown());
-    EXPECT_TRUE(quiz->IsClosed());
+    EXPECT_TRUE(Closed(ref));
     ASSERT_TRUE(
         Until([&] { return Find("CourseTestPanel/Scroll View/Viewport/Content/1") != nullptr; }));
 }
@@ -205,6 +212,7 @@ TEST_F(TestPanelTest, ARefusedSaveShowsTheServersMessageAndKeepsNothing) {
 TEST_F(TestPanelTest, AnOfflineSaveKeepsNothingAndLeavingAsks) {
     TestPanel* quiz = OpenQuiz("1");
     ASSERT_NE(quiz, nullptr);
+    const engine::Ref<TestPanel> ref(quiz);
     SetOnline(false);
     ASSERT_NO_FATAL_FAILURE(AnswerAll(quiz, 10));
     harness.StepSeconds(1.0);
@@ -214,12 +222,13 @@ TEST_F(TestPanelTest, AnOfflineSaveKeepsNothingAndLeavingAsks) {
     Press("TestPanel/settlement/back");
     harness.Step(2);
     EXPECT_TRUE(ConfirmShown());
-    EXPECT_FALSE(quiz->IsClosed());
+    EXPECT_FALSE(Closed(ref));
 }
 
 TEST_F(TestPanelTest, LeavingDuringAnAttemptAsksAndStayingGoesOnWithTheQuiz) {
     TestPanel* quiz = OpenQuiz("1");
     ASSERT_NE(quiz, nullptr);
+    const engine::Ref<TestPanel> ref(quiz);
     const TestInfo q = quiz->Questions()[0];
     TapObject(Option(quiz, q.RightOpt));
     harness.Step(1);
@@ -238,7 +247,7 @@ TEST_F(TestPanelTest, LeavingDuringAnAttemptAsksAndStayingGoesOnWithTheQuiz) {
     harness.Step(2);
     ASSERT_TRUE(ConfirmShown());
     Press("ConfirmPanel/bg/normal/sure");
-    ASSERT_TRUE(Until([&] { return quiz->IsClosed(); }));
+    ASSERT_TRUE(Until([&] { return Closed(ref); }));
     EXPECT_NE(Find("CourseTestPanel"), nullptr);
     EXPECT_EQ(ServerGrade("1"), "");  // nothing was saved
 }
@@ -246,13 +255,14 @@ TEST_F(TestPanelTest, LeavingDuringAnAttemptAsksAndStayingGoesOnWithTheQuiz) {
 TEST_F(TestPanelTest, LeavingWhileTheResultSlidesInStillSavesTheGrade) {
     TestPanel* quiz = OpenQuiz("1");
     ASSERT_NE(quiz, nullptr);
+    const engine::Ref<TestPanel> ref(quiz);
     ASSERT_NO_FATAL_FAILURE(AnswerAll(quiz, 7));
     ASSERT_FALSE(quiz->CanLeaveWithoutAsking());
     Press("TestPanel/settlement/back");
     harness.Step(2);
     ASSERT_TRUE(ConfirmShown());
     Press("ConfirmPanel/bg/normal/sure");
-    ASSERT_TRUE(Until([&] { return quiz->IsClosed(); }));
+    ASSERT_TRUE(Until([&] { return Closed(ref); }));
     ASSERT_TRUE(Until([&] { return services->User().GetUserInfo().TestScoreDc.count("1") == 1; }));
     EXPECT_EQ(services->User().GetUserInfo().TestScoreDc["1"], "70");
     EXPECT_EQ(ServerGrade("1"), "70");
@@ -261,6 +271,7 @@ TEST_F(TestPanelTest, LeavingWhileTheResultSlidesInStillSavesTheGrade) {
 TEST_F(TestPanelTest, AgainStartsANewAttemptAndLeavingAfterTheSaveStillDoesNotAsk) {
     TestPanel* quiz = OpenQuiz("1");
     ASSERT_NE(quiz, nullptr);
+    const engine::Ref<TestPanel> ref(quiz);
     ASSERT_NO_FATAL_FAILURE(AnswerAll(quiz, 6));
     EXPECT_EQ(quiz->Stars(), 2);
     ASSERT_TRUE(Until([&] { return quiz->CanLeaveWithoutAsking(); }));
@@ -273,7 +284,7 @@ TEST_F(TestPanelTest, AgainStartsANewAttemptAndLeavingAfterTheSaveStillDoesNotAs
     Press("TestPanel/back");
     harness.Step(2);
     EXPECT_FALSE(ConfirmShown());
-    EXPECT_TRUE(quiz->IsClosed());
+    EXPECT_TRUE(Closed(ref));
 }
 
 TEST_F(TestPanelTest, AGradeTheServerAcceptedButTheAppNeverWroteComesBackAtTheNextStart) {
@@ -312,6 +323,7 @@ TEST_F(TestPanelTest, AShortCourseAsksEveryQuestionAndHidesTheMissingOptionSlot)
         writeCourse("insect", testing::MakeQuestions(c.questions, 3), root);
         TestPanel* quiz = OpenQuiz("4");
         ASSERT_NE(quiz, nullptr);
+        const engine::Ref<TestPanel> ref(quiz);
         ASSERT_EQ(quiz->Questions().size(), static_cast<size_t>(c.questions));
         for (int i = 0; i < c.questions; ++i) {
             const TestInfo& q = quiz->Questions()[static_cast<size_t>(i)];
@@ -327,7 +339,7 @@ TEST_F(TestPanelTest, AShortCourseAsksEveryQuestionAndHidesTheMissingOptionSlot)
         ASSERT_TRUE(Until([&] { return quiz->CanLeaveWithoutAsking(); }));
         EXPECT_EQ(ServerGrade("4"), std::to_string(c.score));
         quiz->Back();
-        ASSERT_TRUE(Until([&] { return quiz->IsClosed(); }));
+        ASSERT_TRUE(Until([&] { return Closed(ref); }));
     }
 }
 
@@ -350,6 +362,7 @@ TEST_F(TestPanelTest, TheWatchLayoutUsesTheSmallCard) {
     GameManager::Instance().WatchMode = true;
     TestPanel* quiz = OpenQuiz("1");
     ASSERT_NE(quiz, nullptr);
+    const engine::Ref<TestPanel> ref(quiz);
     EXPECT_EQ(quiz->Card()->Name(), "window2");
     EXPECT_FALSE(Find("TestPanel/window")->ActiveSelf());
     auto* rt = engine::AsRectTransform(quiz->ResultCard()->GetTransform());
@@ -364,7 +377,7 @@ TEST_F(TestPanelTest, TheWatchLayoutUsesTheSmallCard) {
     ASSERT_NO_FATAL_FAILURE(AnswerAll(quiz, 10));
     ASSERT_TRUE(Until([&] { return quiz->CanLeaveWithoutAsking(); }));
     Press("TestPanel/settlement/back");
-    ASSERT_TRUE(Until([&] { return quiz->IsClosed(); }));
+    ASSERT_TRUE(Until([&] { return Closed(ref); }));
     EXPECT_TRUE(selection->ActiveSelf());
     EXPECT_EQ(Find("CourseTestPanel"), nullptr);
 }
@@ -489,6 +502,7 @@ TEST_F(QuizShareTest, WithTheRemoteTheShareCardHoldsTheFocusAndBackClosesItFirst
     GameManager::Instance().RemoteControl = true;
     TestPanel* quiz = OpenQuiz("1");
     ASSERT_NE(quiz, nullptr);
+    const engine::Ref<TestPanel> ref(quiz);
     engine::EventSystem* events = engine::EventSystem::Current();
     ASSERT_NE(events, nullptr);
     engine::SceneObject* quizShare = Find("TestPanel/share/share");
@@ -509,7 +523,7 @@ TEST_F(QuizShareTest, WithTheRemoteTheShareCardHoldsTheFocusAndBackClosesItFirst
     harness.Step(2);
     EXPECT_FALSE(Find("TestPanel/Share")->ActiveSelf());
     EXPECT_FALSE(ConfirmShown());
-    EXPECT_FALSE(quiz->IsClosed());
+    EXPECT_FALSE(Closed(ref));
     EXPECT_EQ(events->CurrentSelectedSceneObject(), quizShare);
     events->SetSelectedSceneObject(Option(quiz, "B"));
     harness.Step(1);
