@@ -21,6 +21,8 @@ namespace {
 
 // The receive buffer of every transfer: a download streams to disk in chunks of this size.
 constexpr long RECEIVE_BUFFER = 65536;
+// Below the idle time after which servers commonly close a kept-alive connection (5 s or more).
+constexpr long MAX_IDLE_REUSE_SECONDS = 3;
 
 void globalInit() {
     static std::once_flag once;
@@ -242,6 +244,11 @@ HttpClient::TransferId HttpClient::Start(HttpTransferRequest request) {
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, 60L);
+    // Servers close a kept-alive connection after a few idle seconds (ours after 5). A request
+    // written to one just as the server closes it fails with a broken pipe, and libcurl sends
+    // again only when a reused connection gives no answer, not after a failed send: the child
+    // would see a failed download. Connections idle for longer than this are not reused.
+    curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, MAX_IDLE_REUSE_SECONDS);
     for (const std::string& header : t->request.headers) {
         t->headers = curl_slist_append(t->headers, header.c_str());
     }
