@@ -37,6 +37,8 @@ public:
     static inline std::string RES_SERVER_ADDRESS;
 
     static constexpr const char* PLAYER_KEY_VERSION = "OrvellaResVersion";
+    // The resource server's address the last menu configuration gave (resUrl).
+    static constexpr const char* PLAYER_KEY_RES_SERVER = "OrvellaResServer";
     static constexpr const char* PLAYER_KEY_APP_SHOW = "APPShow";
     static constexpr const char* PLAYER_KEY_TEST_SCORES = "TestScores";
     static constexpr const char* PLAYER_KEY_LOGIN_SECRET = "Login_secret";

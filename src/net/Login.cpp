@@ -91,6 +91,7 @@ void Login::Run() {
 
     UserInfoManager& user = *_host.user;
     if (_host.netAvailable && _host.netAvailable()) {
+        prefetchAtLastAddress();
         UserLogin({});
     } else if (_host.signal == SignalType::didaduvari) {
         if (user.UserFirstLogin()) {
@@ -108,6 +109,21 @@ void Login::Run() {
     }
     if (_host.keepScreenOn) {
         _host.keepScreenOn();
+    }
+}
+
+// The main packages' version files need no sign-in, only the resource server's address, which
+// comes with the menu configuration two round trips later. Asked now at the address the last
+// start was given, they arrive beside the sign-in; when the server names another address, the
+// checks ask there instead (ResUpdate matches answers by address).
+void Login::prefetchAtLastAddress() {
+    if (_host.debugMode || _host.signal == SignalType::didaduvari) {
+        return;  // no package is updated
+    }
+    const std::string address = _host.user->GetResServerAddress();
+    if (!address.empty()) {
+        _host.res->PrefetchVersions({MAIN_PACKAGES[0], MAIN_PACKAGES[1], MAIN_PACKAGES[2]},
+                                    address);
     }
 }
 
@@ -513,6 +529,7 @@ void Login::getMenuInfoFromServer() {
             UserInfoManager& user = *login->_host.user;
             if (auto resUrl = ReplyText(data, "resUrl")) {
                 Constant::RES_SERVER_ADDRESS = *resUrl;
+                user.SetResServerAddress(*resUrl);
             } else {
                 Log::Error("LOGIN: the menu configuration has no resUrl");
             }

@@ -143,6 +143,7 @@ private:
     void startUpRefused(const nlohmann::json& reply);
     void startWithoutServer(const nlohmann::json& reply);
     void startOffline();
+    void prefetchAtLastAddress();
     void quitDialog();
     bool tablesOnDevice() const;
     void loadTablesThenDirect();

@@ -41,6 +41,16 @@ void UserInfoManager::SetResourceVersionCode(int version) {
     _services.settings->SetInt(Constant::PLAYER_KEY_VERSION, version);
 }
 
+std::string UserInfoManager::GetResServerAddress() const {
+    return _services.settings->GetString(Constant::PLAYER_KEY_RES_SERVER);
+}
+
+void UserInfoManager::SetResServerAddress(const std::string& address) {
+    if (GetResServerAddress() != address) {
+        _services.settings->SetString(Constant::PLAYER_KEY_RES_SERVER, address);
+    }
+}
+
 void UserInfoManager::InitUserInfo(const nlohmann::json& data) {
     if (auto token = ReplyText(data, "token")) {
         _userInfo.Token = *token;

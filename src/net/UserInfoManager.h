@@ -67,6 +67,9 @@ public:
 
     int GetResourceVersionCode() const;
     void SetResourceVersionCode(int version);
+    // The resource server's address of the last menu configuration, or empty.
+    std::string GetResServerAddress() const;
+    void SetResServerAddress(const std::string& address);
 
     void InitUserInfo(const nlohmann::json& data);
     void UpdateUserInfo();

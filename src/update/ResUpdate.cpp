@@ -69,39 +69,51 @@ void ResUpdate::CheckUpdate(const std::string& dirPath, Completion callback) {
     versionCompare(dirPath, true, true, std::move(callback), {});
 }
 
-void ResUpdate::PrefetchVersions(const std::vector<std::string>& dirPaths) {
+void ResUpdate::PrefetchVersions(const std::vector<std::string>& dirPaths,
+                                 const std::string& serverAddress) {
+    const std::string& address =
+        serverAddress.empty() ? Constant::RES_SERVER_ADDRESS : serverAddress;
     for (const std::string& dirPath : dirPaths) {
+        const std::string url = address + dirPath + "/" + VERSION_FILE;
         auto existing = _prefetched.find(dirPath);
-        if (existing != _prefetched.end() && !existing->second.bArrived) {
-            continue;  // already asked for, perhaps with an update waiting for it
+        if (existing != _prefetched.end() && existing->second.url == url) {
+            continue;  // already asked for (or there), perhaps with an update waiting for it
         }
-        _prefetched[dirPath] = Prefetch{};
+        if (existing != _prefetched.end() && existing->second.waiting) {
+            continue;  // a check waits on it; the next check asks at the new address
+        }
+        Prefetch& prefetch = _prefetched[dirPath];
+        prefetch = Prefetch{};
+        prefetch.url = url;
         const unsigned epoch = _stopEpoch;
-        _services.web->DownloadText(
-            Constant::RES_SERVER_ADDRESS + dirPath + "/" + VERSION_FILE,
-            [this, dirPath, epoch](const std::string& text) {
-                auto it = _prefetched.find(dirPath);
-                if (epoch != _stopEpoch || it == _prefetched.end() || it->second.bArrived) {
-                    return;  // stopped, or asked for afresh meanwhile
-                }
-                if (it->second.waiting) {
-                    auto then = std::move(it->second.waiting);
-                    _prefetched.erase(it);
-                    then(text);
-                    return;
-                }
-                it->second.bArrived = true;
-                it->second.text = text;
-            });
+        _services.web->DownloadText(url, [this, dirPath, url, epoch](const std::string& text) {
+            auto it = _prefetched.find(dirPath);
+            if (epoch != _stopEpoch || it == _prefetched.end() || it->second.bArrived ||
+                it->second.url != url) {
+                return;  // stopped, or asked for afresh meanwhile
+            }
+            if (it->second.waiting) {
+                auto then = std::move(it->second.waiting);
+                _prefetched.erase(it);
+                then(text);
+                return;
+            }
+            it->second.bArrived = true;
+            it->second.text = text;
+        });
     }
 }
 
 void ResUpdate::versionText(const std::string& dirPath,
                             std::function<void(const std::string&)> then) {
+    const std::string url = Constant::RES_SERVER_ADDRESS + dirPath + "/" + VERSION_FILE;
     auto it = _prefetched.find(dirPath);
+    if (it != _prefetched.end() && it->second.url != url && !it->second.waiting) {
+        _prefetched.erase(it);  // asked at an address the server no longer names
+        it = _prefetched.end();
+    }
     if (it == _prefetched.end() || it->second.waiting) {
-        _services.web->DownloadText(Constant::RES_SERVER_ADDRESS + dirPath + "/" + VERSION_FILE,
-                                    std::move(then));
+        _services.web->DownloadText(url, std::move(then));
         return;
     }
     if (!it->second.bArrived) {

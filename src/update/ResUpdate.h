@@ -62,7 +62,12 @@ public:
     // Asks the server for these packages' version files at once, so that the GoUpdate or
     // CheckUpdate of each that follows (one after another, as their unpacks must be) finds its
     // answer there or waits for it instead of asking again: one round trip for all of them.
-    void PrefetchVersions(const std::vector<std::string>& dirPaths);
+    // serverAddress is the resource server's address the files are asked at (empty: the current
+    // Constant::RES_SERVER_ADDRESS); an answer is used only by a check against that same address,
+    // so a start-up may ask early at the address the last start was given and still be right
+    // when the server now names another.
+    void PrefetchVersions(const std::vector<std::string>& dirPaths,
+                          const std::string& serverAddress = {});
     void CheckUpdate(const std::string& dirPath, Completion callback);
     void UpdateStreamingAssets(std::function<void()> callback);
 
@@ -108,6 +113,7 @@ private:
     Services _services;
     unsigned _stopEpoch = 0;
     struct Prefetch {
+        std::string url;
         bool bArrived = false;
         std::string text;
         std::function<void(const std::string&)> waiting;

@@ -238,6 +238,9 @@ TEST_F(LoginTest, FirstStartSignsInConfiguresAndUpdatesThenSecondStartKeepsManif
     EXPECT_EQ(Local("StreamingAssets"), "manifest-12");
     EXPECT_EQ(Local("StreamingAssets.manifest."), "manifest-text");
     EXPECT_EQ(user.GetResourceVersionCode(), 12);
+    // Kept, so that the next start asks for the version files beside its sign-in.
+    EXPECT_EQ(user.GetResServerAddress(), Constant::RES_SERVER_ADDRESS);
+    EXPECT_FALSE(user.GetResServerAddress().empty());
     EXPECT_EQ(Local("atlas/a.assetbundle"), "atlas-1");
     EXPECT_EQ(Local("sounds/s.assetbundle"), "sounds-1");
     EXPECT_EQ(Local("config/coursedata.assetbundle"), "tables-1");

@@ -88,6 +88,32 @@ TEST_F(ResUpdateTest, PrefetchedVersionsAreAskedForOnceTogether) {
     EXPECT_EQ(Fetches("atlas/version.txt"), 2);
 }
 
+// A start-up asks early at the address the last start was given. An answer from another
+// address than the current one is never used: asked afresh at the current address it replaces
+// the earlier (which may still arrive), and a check finding only the other address's answer
+// asks the current address itself.
+TEST_F(ResUpdateTest, PrefetchedVersionsCountOnlyAtTheCurrentAddress) {
+    const std::string line = "atlas/atlas.zip|1|1";
+    WriteLocal("atlas/version.txt", line);
+    Serve("atlas/version.txt", line);
+    Serve("old/atlas/version.txt", "atlas/atlas.zip|2|1");  // there it would be an update
+    const std::string oldAddress = server.Url("/res/old/");
+
+    res.PrefetchVersions({"atlas"}, oldAddress);
+    res.PrefetchVersions({"atlas"});
+    res.PrefetchVersions({"atlas"});  // the same address again: no second request
+    Idle();
+    EXPECT_EQ(Check("atlas"), false);
+    EXPECT_EQ(Fetches("old/atlas/version.txt"), 1);
+    EXPECT_EQ(Fetches("atlas/version.txt"), 1);
+
+    res.PrefetchVersions({"atlas"}, oldAddress);
+    Idle();
+    EXPECT_EQ(Check("atlas"), false);
+    EXPECT_EQ(Fetches("old/atlas/version.txt"), 2);
+    EXPECT_EQ(Fetches("atlas/version.txt"), 2);
+}
+
 TEST_F(ResUpdateTest, FirstDownloadUnpacksAndStoresTheServerVersion) {
     Serve("course/dino/version.txt", "course/dino/dino.zip|7|2\n");
     Serve("course/dino/dino.zip", packageZip("v7"));
