@@ -18,21 +18,31 @@ stop_demo_server() {
 # The demo packages of this build, generated and packed once and shared by every script: the
 # generator writes the same bytes every time, so they are made again only when the generator or
 # the packer changed. Scripts run side by side under ctest, so the first holds a lock while it
-# makes them and the others wait for it. Each script serves its own copy (tests may alter theirs).
-cached_demo_packages() {
-  local cache="$build/integration-demo-packages"
+# makes them and the others wait for it. demo_packages_cache sets $demo_cache to the folder
+# (content-set/ and packages/ in it; readers that take long hold "$demo_cache/.lock" shared);
+# cached_demo_packages gives the calling script its own copy to serve (tests may alter theirs).
+demo_packages_cache() {
+  demo_cache="$build/integration-demo-packages"
   local gen="$build/tools/demo-content/orvella-demo-content" pack="$build/tools/pack/orvella-pack"
-  mkdir -p "$cache"
+  mkdir -p "$demo_cache"
   (
     flock 9
-    if [[ ! -f "$cache/.done" || "$gen" -nt "$cache/.done" || "$pack" -nt "$cache/.done" ]]; then
-      rm -rf "$cache/content-set" "$cache/packages" "$cache/.done"
-      "$gen" --out "$cache/content-set" >/dev/null || exit 1
-      "$pack" "$cache/content-set/content" "$cache/packages" >/dev/null || exit 1
-      touch "$cache/.done"
+    if [[ ! -f "$demo_cache/.done" || "$gen" -nt "$demo_cache/.done" ||
+      "$pack" -nt "$demo_cache/.done" ]]; then
+      rm -rf "$demo_cache/content-set" "$demo_cache/packages" "$demo_cache/.done"
+      "$gen" --out "$demo_cache/content-set" >/dev/null || exit 1
+      "$pack" "$demo_cache/content-set/content" "$demo_cache/packages" >/dev/null || exit 1
+      touch "$demo_cache/.done"
     fi
-  ) 9>"$cache/.lock" || fail "the demo content could not be generated and packed"
-  cp -a "$cache/packages" "$work/packages"
+  ) 9>"$demo_cache/.lock" || fail "the demo content could not be generated and packed"
+}
+
+cached_demo_packages() {
+  demo_packages_cache
+  (
+    flock -s 9
+    cp -a "$demo_cache/packages" "$work/packages"
+  ) 9>"$demo_cache/.lock" || fail "the demo packages could not be copied"
 }
 
 start_demo_server() {

@@ -3,7 +3,8 @@
 # scratch root, and the unpacked programs run there and nowhere else:
 #   the installed server refuses the demo configuration, then serves on loopback with a
 #     configuration made like the package's postinst makes one (own signing values, own key);
-#   the installed tools generate and pack the demo content, the server publishes it;
+#   the installed generator makes the built-in resources as installed, the installed packer
+#     packs the build's demo content set as the build's packer did, the server publishes it;
 #   the installed app, headless, in a fresh home: its first start downloads the packages, its
 #     second start reaches a usable menu, with its resources from the unpacked tree and its data
 #     in the XDG places, and nothing written beside its binary;
@@ -95,11 +96,32 @@ sed -e "s/@WAPPID@/$app_id/" -e "s/@SALT@/$salt/" -e "s|/etc/orvella|$etc|g" \
 chmod 600 "$etc/orvella-server.json"
 if grep -q "q7#Lm2\|4829175036218457" "$etc/orvella-server.json"; then fail "demo values left"; fi
 
-# Content by the installed tools, published by the installed server.
-"$usr/bin/orvella-demo-content" --out "$work/content-set" >"$work/content.log" 2>&1 ||
+# The installed tools. The generator's whole content set takes minutes of every processor, and
+# the build already made it once with the same program for the other end-to-end scripts
+# (live-demo-server.sh), so here the installed generator makes the built-in resources, which
+# must equal the installed ones file by file, and the installed packer packs the build's content
+# set again, which must give the build's packages byte for byte. The server publishes those.
+"$usr/bin/orvella-demo-content" --builtins "$work/builtins" --jobs 2 >"$work/content.log" 2>&1 ||
   fail "orvella-demo-content: $(tail -5 "$work/content.log")"
-"$usr/bin/orvella-pack" "$work/content-set/content" "$work/packages" >"$work/pack.log" 2>&1 ||
-  fail "orvella-pack: $(tail -5 "$work/pack.log")"
+made=0
+while IFS= read -r -d '' file; do
+  made=$((made + 1))
+  cmp -s "$work/builtins/$file" "$usr/share/orvella/resources/$file" ||
+    fail "orvella-demo-content made $file unlike the installed resource"
+done < <(cd "$work/builtins" && find . -type f -printf '%P\0')
+[[ $made -gt 0 ]] || fail "orvella-demo-content made no built-in resource"
+# shellcheck source=../integration/live-demo-server.sh
+source "$src/tests/integration/live-demo-server.sh"
+demo_packages_cache
+(
+  flock -s 9
+  "$usr/bin/orvella-pack" "$demo_cache/content-set/content" "$work/packages" >"$work/pack.log" \
+    2>&1 || exit 1
+  diff -r "$demo_cache/packages" "$work/packages" >"$work/pack-diff.log" 2>&1 || exit 2
+) 9>"$demo_cache/.lock" || case $? in
+  2) fail "the installed orvella-pack packed unlike the build's: $(head -5 "$work/pack-diff.log")" ;;
+  *) fail "orvella-pack: $(tail -5 "$work/pack.log")" ;;
+esac
 "$usr/bin/orvella-server" publish "$work/packages" --config "$etc/orvella-server.json" \
   >"$work/publish.log" 2>&1 || fail "publish: $(cat "$work/publish.log")"
 "$usr/bin/orvella-server" --config "$etc/orvella-server.json" >"$work/server.log" 2>&1 &
