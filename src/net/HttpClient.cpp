@@ -239,6 +239,13 @@ HttpClient::TransferId HttpClient::Start(HttpTransferRequest request) {
     if (!_tls.caFile.empty()) {
         curl_easy_setopt(e, CURLOPT_CAINFO, _tls.caFile.c_str());
     }
+    // The trust anchors from the CA bundle file alone, not also the folder of hashed links to
+    // the same certificates that Debian's libcurl adds by default: only then does libcurl keep
+    // the loaded store for the client's next connections. Loading it takes tens of milliseconds
+    // (hundreds on a loaded machine) on the network thread, and every new connection would
+    // load it again before its handshake, one after another: the first requests of a start,
+    // made together, waited for each other's.
+    curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
     // Give up on a connection that makes no progress for a long time, so that a dead network
     // ends in the retry dialog instead of a request that never finishes.
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 30L);

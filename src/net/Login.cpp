@@ -91,8 +91,9 @@ void Login::Run() {
 
     UserInfoManager& user = *_host.user;
     if (_host.netAvailable && _host.netAvailable()) {
-        prefetchAtLastAddress();
+        // The sign-in first: the network thread sets up new connections in the order asked.
         UserLogin({});
+        prefetchAtLastAddress();
     } else if (_host.signal == SignalType::didaduvari) {
         if (user.UserFirstLogin()) {
             quitDialog();
