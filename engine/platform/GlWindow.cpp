@@ -95,6 +95,10 @@ std::unique_ptr<GlWindow> GlWindow::Create(const WindowDesc& desc) {
         return nullptr;
     }
     window->SetVsync(desc.vsync);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::strcmp(driver, "offscreen") == 0) {
+        window->_finishOnSwap = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+    }
     Log::Info("PLATFORM: {}x{} window on the '{}' video driver, {}", window->DrawableWidth(),
               window->DrawableHeight(), SDL_GetCurrentVideoDriver(),
               window->_gles ? "GL ES" : "desktop GL");
@@ -168,7 +172,12 @@ bool GlWindow::SetVsync(bool on) {
 
 void GlWindow::MakeCurrent() { SDL_GL_MakeCurrent(_window, static_cast<SDL_GLContext>(_context)); }
 
-void GlWindow::Swap() { SDL_GL_SwapWindow(_window); }
+void GlWindow::Swap() {
+    SDL_GL_SwapWindow(_window);
+    if (_finishOnSwap != nullptr) {
+        _finishOnSwap();
+    }
+}
 
 void* GlWindow::GetProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 

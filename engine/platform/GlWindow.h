@@ -66,6 +66,11 @@ private:
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
     bool _gles = false;
+    // The offscreen driver's surface is not shown, so its swap waits for nothing: without a
+    // glFinish the loop runs ahead of a software driver (llvmpipe draws when something needs the
+    // pixels), queueing frame after frame of drawing, then stalls seconds at the next read-back
+    // with their memory held. A window's swap waits for the frame as it shows it.
+    void (*_finishOnSwap)() = nullptr;
 };
 
 // Chooses SDL's offscreen video driver when `force` is set or no display is reachable
