@@ -287,11 +287,27 @@ void UiRenderer::Draw(DrawList& list) {
     PlanBatches(list);
     const bool uploaded = _renderer.Stats().textureUploads != uploadsBefore;
 
-    if (!_layerCache || !EnsureLayer(list.screenWidth, list.screenHeight)) {
+    if (!_layerCache) {
         DrawBatches(list, true);
         return;
     }
-    if (!uploaded && SameAsLayer(list)) {
+    // The stored list is the previous frame's, drawn into the layer or (before there is one)
+    // straight to the target.
+    const bool same = !uploaded && SameAsLayer(list);
+    if (!_layer && !same) {
+        DrawBatches(list, true);
+        _layerVertices = _vertices;
+        _layerIndices = list.indices;
+        _layerBatches = _batches;
+        return;
+    }
+    const bool layerHoldsList =
+        _layer && list.screenWidth == _layerWidth && list.screenHeight == _layerHeight;
+    if (!EnsureLayer(list.screenWidth, list.screenHeight)) {
+        DrawBatches(list, true);
+        return;
+    }
+    if (same && layerHoldsList) {
         _reusedLayer = true;
     } else {
         const RenderTargetId target = _renderer.CurrentRenderTarget();

@@ -14,7 +14,9 @@
 // the current target with one quad. A frame whose list equals the previous one — same vertices,
 // indices, batches and no texture that needed an upload — only composites, so a UI that stands
 // still over a moving 3D scene costs one quad. Opaque pixels come out exactly as drawn directly;
-// partly transparent ones may differ by one step of 255 (the layer stores 8 bits).
+// partly transparent ones may differ by one step of 255 (the layer stores 8 bits). The layer is
+// made on the first frame whose list equals the one before: until the UI first stands still (the
+// animations of a start) it would only cost a screen of memory and a full-screen pass more.
 //
 // Draws into the current render target (and keeps it and its viewport); positions are the list's
 // screen pixels, so the target should be screenWidth × screenHeight (the screen, or a screenshot
@@ -99,7 +101,8 @@ private:
     RenderTargetId _layer;
     int _layerWidth = 0;
     int _layerHeight = 0;
-    // What the layer holds; empty when it holds nothing valid.
+    // The last list drawn: what the layer holds, or before there is a layer the list drawn
+    // straight; empty when nothing valid.
     std::vector<BatchVertex> _layerVertices;
     std::vector<uint32_t> _layerIndices;
     std::vector<Batch> _layerBatches;

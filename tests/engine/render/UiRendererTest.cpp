@@ -153,18 +153,22 @@ TEST_F(UiRendererTest, TheLayerIsRedrawnOnlyWhenTheListOrATextureChanged) {
         ui.Draw(list);
         return renderer.Draws();
     };
+    // Straight to the screen until the list first repeats; from then on into the layer, which
+    // is only composited while the list stays the same.
+    enum class Drawn { Straight, IntoLayer, Reused };
     struct Step {
         const char* what;
         glm::u8vec4 colour;
         bool touchAtlas;
-        bool reused;
+        Drawn drawn;
     } steps[] = {
-        {"first frame", {255, 255, 255, 255}, false, false},
-        {"same list", {255, 255, 255, 255}, false, true},
-        {"same list again", {255, 255, 255, 255}, false, true},
-        {"a vertex colour changed", {255, 0, 0, 255}, false, false},
-        {"unchanged again", {255, 0, 0, 255}, false, true},
-        {"an atlas glyph was added", {255, 0, 0, 255}, true, false},
+        {"first frame", {255, 255, 255, 255}, false, Drawn::Straight},
+        {"a vertex colour changed before any layer", {0, 0, 255, 255}, false, Drawn::Straight},
+        {"same list: the layer is made", {0, 0, 255, 255}, false, Drawn::IntoLayer},
+        {"same list again", {0, 0, 255, 255}, false, Drawn::Reused},
+        {"a vertex colour changed", {255, 0, 0, 255}, false, Drawn::IntoLayer},
+        {"unchanged again", {255, 0, 0, 255}, false, Drawn::Reused},
+        {"an atlas glyph was added", {255, 0, 0, 255}, true, Drawn::IntoLayer},
     };
     const RenderTargetId screen = renderer.CurrentRenderTarget();
     for (const Step& step : steps) {
@@ -173,14 +177,16 @@ TEST_F(UiRendererTest, TheLayerIsRedrawnOnlyWhenTheListOrATextureChanged) {
             atlas->WritePixels(0, 0, 2, 2, glyph);
         }
         const auto draws = frame(step.colour);
-        EXPECT_EQ(ui.ReusedLayer(), step.reused) << step.what;
+        EXPECT_EQ(ui.ReusedLayer(), step.drawn == Drawn::Reused) << step.what;
         ASSERT_FALSE(draws.empty()) << step.what;
-        // Redrawn: the quad into the layer, then the layer onto the screen; else the latter only.
-        EXPECT_EQ(draws.size(), step.reused ? 1u : 2u) << step.what;
-        const auto& composite = draws.back();
-        EXPECT_EQ(composite.target, screen) << step.what;
-        EXPECT_EQ(composite.state.blend, BlendMode::PremultipliedAlpha) << step.what;
-        if (!step.reused) {
+        // Into the layer: the quad there, then the layer onto the screen; else one draw.
+        EXPECT_EQ(draws.size(), step.drawn == Drawn::IntoLayer ? 2u : 1u) << step.what;
+        const auto& last = draws.back();
+        EXPECT_EQ(last.target, screen) << step.what;
+        EXPECT_EQ(last.state.blend,
+                  step.drawn == Drawn::Straight ? BlendMode::Alpha : BlendMode::PremultipliedAlpha)
+            << step.what;
+        if (step.drawn == Drawn::IntoLayer) {
             EXPECT_NE(draws.front().target, screen) << step.what;
             EXPECT_EQ(draws.front().state.blend, BlendMode::Alpha) << step.what;
         }

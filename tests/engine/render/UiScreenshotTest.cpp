@@ -184,8 +184,8 @@ TEST_P(UiScreenshotTest, TheScrollViewMaskCutsItsContent) {
     EXPECT_GT(Count(left, 210, right, 510, content), 0);
 }
 
-// The cached UI layer over a background that changes under it (a 3D scene): the second frame
-// only composites, and what shows through follows the new background.
+// The cached UI layer over a background that changes under it (a 3D scene): once the layer is
+// there, a frame only composites, and what shows through follows the new background.
 TEST(UiLayer, AReusedLayerBlendsOverTheNewBackgroundLikeADirectDraw) {
     testing::GlTestContext context = testing::SharedGlContext();
     ASSERT_NE(context.renderer, nullptr);
@@ -207,7 +207,10 @@ TEST(UiLayer, AReusedLayerBlendsOverTheNewBackgroundLikeADirectDraw) {
     struct Frame {
         glm::vec4 background;
         bool reused;
-    } frames[] = {{{0, 0, 0, 1}, false}, {{0, 0, 1, 1}, true}, {{1, 0, 0, 1}, true}};
+    } frames[] = {{{0, 0, 0, 1}, false},  // straight: no layer before the list repeats
+                  {{0, 1, 0, 1}, false},  // into the layer, made now
+                  {{0, 0, 1, 1}, true},
+                  {{1, 0, 0, 1}, true}};
     for (const Frame& frame : frames) {
         r.Clear({frame.background, 1.0f, uint8_t{0}});
         ui.Draw(list);
