@@ -22,7 +22,8 @@ run() {
     --config "$work/app/orvella.json" --offscreen --no-audio --no-control-socket \
     --simulated 1800 "$@"
 }
-run --screenshot "$work/first.png" --after 20 >"$shots/first-start.log" 2>&1 ||
+run --tour "$src/scripts/first-start-tour.txt" --tour-shots "$work" \
+  >"$shots/first-start.log" 2>&1 ||
   fail "first start: $(tail -5 "$shots/first-start.log")"
 
 status=0

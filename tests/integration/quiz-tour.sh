@@ -38,7 +38,8 @@ run() {
   ORVELLA_DATA_DIR="$data" "$build/src/main/orvella" --config "$work/app/orvella.json" \
     --offscreen --no-audio --no-control-socket --simulated 900 "$@"
 }
-run --screenshot "$work/first.png" --after 20 >"$work/first.log" 2>&1 ||
+run --tour "$src/scripts/first-start-tour.txt" --tour-shots "$work" \
+  >"$work/first.log" 2>&1 ||
   fail "first start: $(tail -5 "$work/first.log")"
 set +e
 run --tour "$tour" --tour-shots "$shots" >"$shots/app.log" 2>&1

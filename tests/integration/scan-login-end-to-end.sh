@@ -26,7 +26,11 @@ run_app() {
   SDL_VIDEODRIVER=offscreen ORVELLA_DATA_DIR="$data" "$build/src/main/orvella" \
     --config "$work/app/orvella.json" --offscreen --no-audio --no-control-socket "$@"
 }
-run_app --simulated 600 --screenshot "$work/first.png" --after 20 >"$work/first.log" 2>&1 ||
+# The first start waits for its events. A remote-control build shows no intro carousel, so the
+# steps of scripts/first-start-tour.txt after its pictures: the sign-in and the main packages.
+sed -n '/^expect-log/,$p' "$src/scripts/first-start-tour.txt" >"$work/first-start-tour.txt"
+run_app --simulated 600 --tour "$work/first-start-tour.txt" --tour-shots "$work" \
+  >"$work/first.log" 2>&1 ||
   fail "first start: $(tail -5 "$work/first.log")"
 
 shots=$work/shots

@@ -17,7 +17,8 @@ run_app() {
   SDL_VIDEODRIVER=offscreen ORVELLA_DATA_DIR="$data" "$build/src/main/orvella" \
     --config "$work/app/orvella.json" --offscreen --no-audio --no-control-socket "$@"
 }
-run_app --simulated 600 --screenshot "$work/first.png" --after 20 >"$work/first.log" 2>&1 ||
+run_app --simulated 600 --tour "$src/scripts/first-start-tour.txt" --tour-shots "$work" \
+  >"$work/first.log" 2>&1 ||
   fail "first start: $(tail -5 "$work/first.log")"
 
 tour=$src/scripts/settings-tour.txt

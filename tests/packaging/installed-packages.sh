@@ -149,7 +149,9 @@ run_app() {
   env -i PATH="$usr/bin:/usr/bin:/bin" HOME="$home" SDL_VIDEODRIVER=offscreen \
     orvella --offscreen --no-audio --no-control-socket "$@"
 }
-run_app --simulated 600 --screenshot "$work/first.png" --after 20 >"$work/first.log" 2>&1 ||
+# The first start waits for its events (the tour ends once the main packages are unpacked).
+run_app --simulated 600 --tour "$src/scripts/first-start-tour.txt" --tour-shots "$work" \
+  >"$work/first.log" 2>&1 ||
   fail "first start: $(tail -5 "$work/first.log")"
 grep -q "LOGIN: signed in as a tourist" "$work/first.log" ||
   fail "first start: no tourist login: $(grep -m 5 'error' "$work/first.log")"
