@@ -1,6 +1,6 @@
 // The image tracker's cost per frame, on one core (OpenCV's own threads off), on frames of the
 // virtual camera filming a demo card:
-//   Detection   every frame searched afresh (as while nothing is found), with 1 or 20 targets
+//   Detection   every frame searched afresh (as while nothing is found), with 1, 5 or 20 targets
 //   Tracking    a found card followed by optical flow as the camera glides (the periodic
 //               re-detection against drift included), with 1 or 20 targets loaded
 // at 640×480 and 1280×720. The frames are drawn before timing starts.
@@ -74,6 +74,9 @@ void Detection(benchmark::State& state) {
     const auto& frames = Frames(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     ImageTracker tracker;
     for (int i = 0; i < state.range(2); ++i) tracker.AddTarget(Targets()[i]);
+    // The descriptor index over the targets is built with the first frame after loading, once
+    // per target list: not part of a frame's cost.
+    tracker.Process(frames.back());
     std::size_t next = 0;
     int found = 0;
     for (auto _ : state) {
@@ -105,14 +108,14 @@ void Tracking(benchmark::State& state) {
     state.counters["followed"] = benchmark::Counter(followed, benchmark::Counter::kAvgIterations);
 }
 
-void Sizes(benchmark::internal::Benchmark* b) {
+void Sizes(benchmark::internal::Benchmark* b, std::initializer_list<int> targetCounts) {
     for (auto [w, h] : {std::pair{640, 480}, std::pair{1280, 720}})
-        for (int targets : {1, 20}) b->Args({w, h, targets});
+        for (int targets : targetCounts) b->Args({w, h, targets});
     b->ArgNames({"w", "h", "targets"})->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(Detection)->Apply(Sizes);
-BENCHMARK(Tracking)->Apply(Sizes);
+BENCHMARK(Detection)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, {1, 5, 20}); });
+BENCHMARK(Tracking)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, {1, 20}); });
 
 }  // namespace
 

@@ -47,15 +47,6 @@ HomographyVerdict CheckHomography(const cv::Mat& homography,
         verdict.reason = "inlier ratio too low";
         return verdict;
     }
-    // Conditioning: the affine part's singular values; a near-singular map squeezes the card to a
-    // line, a wildly anisotropic one is no view of a rectangle.
-    const cv::Matx22d a(h(0, 0), h(0, 1), h(1, 0), h(1, 1));
-    cv::Vec2d sigma;
-    cv::SVD::compute(a, sigma, cv::SVD::NO_UV);
-    if (sigma[1] <= 1e-9 * std::max(1.0, std::abs(h(2, 2))) || sigma[0] / sigma[1] > 50.0) {
-        verdict.reason = "ill-conditioned";
-        return verdict;
-    }
     for (int i = 0; i < 4; ++i) {
         const cv::Point2f& p = targetCorners[i];
         const double w = h(2, 0) * p.x + h(2, 1) * p.y + h(2, 2);
@@ -66,6 +57,23 @@ HomographyVerdict CheckHomography(const cv::Mat& homography,
         }
         verdict.corners[i] = cv::Point2f(static_cast<float>((h(0, 0) * p.x + h(0, 1) * p.y + h(0, 2)) / w),
                                          static_cast<float>((h(1, 0) * p.x + h(1, 1) * p.y + h(1, 2)) / w));
+    }
+    // Conditioning: the singular values of the map's derivative at the card's centre (all its
+    // corners are in front, so its centre is too); a near-singular map squeezes the card to a
+    // line, a wildly anisotropic one is no view of a rectangle. (The matrix's upper-left block
+    // alone is no measure: under a strong perspective it is skewed by the translation.)
+    cv::Point2d centre(0.0, 0.0);
+    for (const cv::Point2f& p : targetCorners) centre += cv::Point2d(p.x, p.y) * 0.25;
+    const double w = h(2, 0) * centre.x + h(2, 1) * centre.y + h(2, 2);
+    const double u = (h(0, 0) * centre.x + h(0, 1) * centre.y + h(0, 2)) / w;
+    const double v = (h(1, 0) * centre.x + h(1, 1) * centre.y + h(1, 2)) / w;
+    const cv::Matx22d derivative((h(0, 0) - u * h(2, 0)) / w, (h(0, 1) - u * h(2, 1)) / w,
+                                 (h(1, 0) - v * h(2, 0)) / w, (h(1, 1) - v * h(2, 1)) / w);
+    cv::Vec2d sigma;
+    cv::SVD::compute(derivative, sigma, cv::SVD::NO_UV);
+    if (!(sigma[1] > 1e-6) || sigma[0] / sigma[1] > 50.0) {
+        verdict.reason = "ill-conditioned";
+        return verdict;
     }
     const auto& c = verdict.corners;
     // Target pixels have y down, as frames do: an unmirrored view keeps the corners clockwise
@@ -111,6 +119,7 @@ HomographyVerdict CheckHomography(const cv::Mat& homography,
                               Length(targetCorners[0], targetCorners[3]);
     if (cv::contourArea(hull) < limits.minInlierSpread * targetArea) {
         verdict.reason = "inliers bunched in one spot";
+        verdict.bOnlyBunched = true;
         return verdict;
     }
     verdict.bAccepted = true;

@@ -30,6 +30,8 @@ struct HomographyVerdict {
     bool bAccepted = false;
     std::array<cv::Point2f, 4> corners{};  // the target's corners in the frame
     const char* reason = "";               // why it was refused
+    // Refused only because the inliers are bunched: every other test passed, corners are set.
+    bool bOnlyBunched = false;
 };
 
 // `homography` maps target pixels to frame pixels. `inliersOnTarget` are the inlier points in

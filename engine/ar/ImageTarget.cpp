@@ -1,6 +1,7 @@
 #include "engine/ar/ImageTarget.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
@@ -9,7 +10,16 @@ namespace engine::ar {
 
 namespace {
 
+// Features of the working copy and of its smaller and squashed copies (see the constructor):
+// about 2,500 descriptors a target.
 constexpr int TARGET_FEATURES = 600;
+constexpr int HALF_FEATURES = 300;
+constexpr int QUARTER_FEATURES = 200;
+// The slant the squashed copies stand for.
+constexpr double SLANT_DEGREES = 55.0;
+constexpr int SLANT_FEATURES = 200;
+constexpr int SLANT_HALF_FEATURES = 150;
+constexpr int TRACK_POINTS = 400;
 constexpr int GRID = 8;
 // Below these a picture is refused; below the "good" ones it is weak. Measured on the demo's
 // cards (about 600 features, 95% spread) and on plain or one-spot pictures (under 60, under 20%).
@@ -77,6 +87,43 @@ Trackability Rate(const cv::Mat& grey) {
     return rating;
 }
 
+// The working copy scaled by `k` (≤ 1), by area.
+ImageTarget::View Scaled(const cv::Mat& grey, double k) {
+    ImageTarget::View view;
+    cv::resize(grey, view.pixels, cv::Size(), k, k, cv::INTER_AREA);
+    // Pixel centres: x' = (x + 1/2) k − 1/2.
+    const double shift = 0.5 * k - 0.5;
+    view.fromTarget = cv::Matx23d(k, 0.0, shift, 0.0, k, shift);
+    return view;
+}
+
+// `base` under the linear map `m`, shifted so that it starts at (0, 0).
+ImageTarget::View Squashed(const ImageTarget::View& base, const cv::Matx22d& m) {
+    const float w = static_cast<float>(base.pixels.cols) - 0.5f;
+    const float h = static_cast<float>(base.pixels.rows) - 0.5f;
+    const std::vector<cv::Point2f> corners = {{-0.5f, -0.5f}, {w, -0.5f}, {w, h}, {-0.5f, h}};
+    cv::Matx23d map(m(0, 0), m(0, 1), 0.0, m(1, 0), m(1, 1), 0.0);
+    std::vector<cv::Point2f> moved;
+    cv::transform(corners, moved, map);
+    const cv::Rect2f box = cv::boundingRect(moved);
+    // The outer edge of the view's first pixel lies at −0.5.
+    map(0, 2) = -(box.x + 0.5);
+    map(1, 2) = -(box.y + 0.5);
+    // Smoothed before it is shrunk, as resizing by area would.
+    cv::Mat smooth;
+    cv::GaussianBlur(base.pixels, smooth, cv::Size(0, 0), 0.7);
+    ImageTarget::View view;
+    cv::warpAffine(smooth, view.pixels, map, cv::Size(cvCeil(box.width), cvCeil(box.height)),
+                   cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    // view = map ∘ base.
+    const cv::Matx33d outer(map(0, 0), map(0, 1), map(0, 2), map(1, 0), map(1, 1), map(1, 2), 0, 0, 1);
+    const cv::Matx33d inner(base.fromTarget(0, 0), base.fromTarget(0, 1), base.fromTarget(0, 2),
+                            base.fromTarget(1, 0), base.fromTarget(1, 1), base.fromTarget(1, 2), 0, 0, 1);
+    const cv::Matx33d both = outer * inner;
+    view.fromTarget = cv::Matx23d(both(0, 0), both(0, 1), both(0, 2), both(1, 0), both(1, 1), both(1, 2));
+    return view;
+}
+
 }  // namespace
 
 const char* VerdictName(Trackability::Verdict verdict) {
@@ -128,28 +175,48 @@ ImageTarget::ImageTarget(std::string name, const cv::Mat& picture, float width, 
     MakeFeatureDetector(TARGET_FEATURES)->detectAndCompute(_grey, cv::noArray(), _keypoints,
                                                            _descriptors);
     // ORB shares its features among its pyramid levels by area, so the coarse levels — the
-    // scale at which a card far away or small in the frame is seen — get few. A half-size copy
-    // adds features of their own at that scale, in working-copy pixels.
-    cv::Mat half;
-    cv::resize(_grey, half, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
-    std::vector<cv::KeyPoint> small;
-    cv::Mat smallDescriptors;
-    MakeFeatureDetector(TARGET_FEATURES / 2)->detectAndCompute(half, cv::noArray(), small,
-                                                               smallDescriptors);
-    for (cv::KeyPoint& k : small) {
-        // Pixel centres: x_full = 2 x_half + 0.5.
-        k.pt = k.pt * 2.0f + cv::Point2f(0.5f, 0.5f);
-        k.size *= 2.0f;
-        k.octave += 8;
+    // scale at which a card far away or small in the frame is seen — get few. Half- and
+    // quarter-size copies add features of their own at those scales.
+    const View half = Scaled(_grey, 0.5), quarter = Scaled(_grey, 0.25);
+    AddView(half, HALF_FEATURES);
+    AddView(quarter, QUARTER_FEATURES);
+    // ORB copes with rotation and scale but not with the squash of a card seen at a slant: past
+    // about 45° its corners look different. Copies squashed as a slant of SLANT_DEGREES would
+    // squash them, along four directions, at full and half size, add the features such views
+    // show (the other directions are these turned, which ORB's orientation covers).
+    const double squash = std::cos(SLANT_DEGREES * CV_PI / 180.0);
+    const View full{_grey, cv::Matx23d(1, 0, 0, 0, 1, 0)};
+    for (double direction : {0.0, 45.0, 90.0, 135.0}) {
+        const double a = direction * CV_PI / 180.0, c = std::cos(a), s = std::sin(a);
+        // R(a) · diag(squash, 1) · R(−a): shortens what runs along the direction a.
+        const cv::Matx22d r(c, -s, s, c), d(squash, 0.0, 0.0, 1.0);
+        const cv::Matx22d m = r * d * r.t();
+        AddView(Squashed(full, m), SLANT_FEATURES);
+        AddView(Squashed(half, m), SLANT_HALF_FEATURES);
     }
-    if (!smallDescriptors.empty()) {
-        _keypoints.insert(_keypoints.end(), small.begin(), small.end());
-        if (_descriptors.empty())
-            _descriptors = smallDescriptors;
-        else
-            cv::vconcat(_descriptors, smallDescriptors, _descriptors);
-    }
+    // Points for registering the picture onto a frame (the tracker's refinement), strongest first.
+    cv::goodFeaturesToTrack(_grey, _trackPoints, TRACK_POINTS, 0.01, 10, cv::noArray(), 5);
     _rating = Rate(_grey);
+}
+
+void ImageTarget::AddView(const View& view, int features) {
+    if (std::min(view.pixels.cols, view.pixels.rows) < MIN_WORKING_SIDE) return;
+    std::vector<cv::KeyPoint> keypoints;
+    cv::Mat descriptors;
+    MakeFeatureDetector(features)->detectAndCompute(view.pixels, cv::noArray(), keypoints,
+                                                    descriptors);
+    if (descriptors.empty()) return;
+    cv::Matx23d back;
+    cv::invertAffineTransform(view.fromTarget, back);
+    std::vector<cv::Point2f> points;
+    for (const cv::KeyPoint& k : keypoints) points.push_back(k.pt);
+    cv::transform(points, points, back);
+    for (std::size_t i = 0; i < keypoints.size(); ++i) keypoints[i].pt = points[i];
+    _keypoints.insert(_keypoints.end(), keypoints.begin(), keypoints.end());
+    if (_descriptors.empty())
+        _descriptors = descriptors;
+    else
+        cv::vconcat(_descriptors, descriptors, _descriptors);
 }
 
 std::array<cv::Point2f, 4> ImageTarget::Corners() const {

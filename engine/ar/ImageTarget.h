@@ -49,17 +49,29 @@ public:
     const std::vector<cv::KeyPoint>& Keypoints() const { return _keypoints; }
     const cv::Mat& Descriptors() const { return _descriptors; }
     const Trackability& Rating() const { return _rating; }
+    // Corners of the working copy good for optical flow, in target pixels, strongest first.
+    const std::vector<cv::Point2f>& TrackPoints() const { return _trackPoints; }
 
     // The picture's outer corners in target pixels: top-left, top-right, bottom-right, bottom-left.
     std::array<cv::Point2f, 4> Corners() const;
 
+    // A copy of the working copy under an affine map (view pixels = fromTarget · target pixels).
+    struct View {
+        cv::Mat pixels;
+        cv::Matx23d fromTarget;
+    };
+
 private:
+    // Adds the features of a view, their positions mapped back into target pixels.
+    void AddView(const View& view, int features);
+
     std::string _name;
     float _width;
     float _height;
     cv::Mat _grey;
     std::vector<cv::KeyPoint> _keypoints;
     cv::Mat _descriptors;
+    std::vector<cv::Point2f> _trackPoints;
     Trackability _rating;
 };
 

@@ -5,7 +5,6 @@
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/features2d.hpp>
-#include <opencv2/flann.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
@@ -24,10 +23,15 @@ constexpr double TRACKING_RANSAC_PIXELS = 3.0;
 // blur, dim light and with a third of it covered stays above 0.5; a different card of the same
 // design (the demo's share their frame and panel) stays below 0.35.
 constexpr double MIN_LIKENESS = 0.45;
+// Rows of the descriptor index compared per feature of the frame: 32 finds the nearest row often
+// enough for the ratio test, at about 2.5 ms for 1,500 features against twenty targets.
+constexpr int SEARCH_BUDGET = 32;
 // Targets tried per detection, those with the most matches first.
 constexpr std::size_t MAX_CANDIDATES = 4;
 // Margin around a card's outline for the registration's window (pixels), past the flow's reach.
 constexpr int REGISTRATION_MARGIN = 24;
+// Least spacing of the registration's points in the frame (pixels).
+constexpr int REGISTRATION_SPACING = 6;
 
 std::vector<cv::Point2f> Pick(const std::vector<cv::Point2f>& points,
                               const std::vector<unsigned char>& keep) {
@@ -219,9 +223,9 @@ void ImageTracker::Detect(const cv::Mat& grey, bool bIncludeFollowed) {
     // a feature that looks the same on two cards (a shared frame, logo or layout) is ambiguous
     // and left out, and only what tells the cards apart counts.
     if (_bTrainDirty) BuildTrainingSet();
-    if (_train.rows < 2 || !_matcher) return;
+    if (_index.Size() < 2) return;
     std::vector<std::vector<cv::DMatch>> knn;
-    _matcher->knnMatch(descriptors, knn, 4);
+    _index.Search(descriptors, 4, SEARCH_BUDGET, knn);
     std::vector<std::vector<cv::Point2f>> onTargets(_tracks.size()), inFrames(_tracks.size());
     for (const auto& neighbours : knn) {
         if (neighbours.empty()) continue;
@@ -283,14 +287,20 @@ void ImageTracker::Detect(const cv::Mat& grey, bool bIncludeFollowed) {
         if (!verdict.bAccepted)
             Log::Debug("AR: {} refused: {} ({} of {} matches)", target.Name(), verdict.reason,
                        inliersOnTarget.size(), onTarget.size());
-        if (!verdict.bAccepted) continue;
+        // Matches that agree by the dozen but sit in one part of the card (the rest plain, covered
+        // or too slanted to match) are a card whose outline is only roughly known: registration
+        // over the whole picture must then confirm it before the likeness does.
+        const bool bRough = !verdict.bAccepted && verdict.bOnlyBunched &&
+                            static_cast<int>(inliersOnTarget.size()) >= 2 * _options.detection.minInliers &&
+                            2 * inliersOnTarget.size() >= onTarget.size();
+        if (!verdict.bAccepted && !bRough) continue;
         if (!(track.bFollowing && bIncludeFollowed) && overlapsPlaced(verdict.corners)) {
             Log::Debug("AR: {} refused: lies on another card", target.Name());
             continue;
         }
         // The picture itself must be there: features can agree on a card of the same design
         // while what is printed on it differs.
-        const double likeness = Likeness(target, h, grey);
+        const double likeness = bRough ? 1.0 : Likeness(target, h, grey);
         if (likeness < MIN_LIKENESS) {
             Log::Debug("AR: {} refused: looks different (likeness {:.2f})", target.Name(), likeness);
             continue;
@@ -300,7 +310,14 @@ void ImageTracker::Detect(const cv::Mat& grey, bool bIncludeFollowed) {
         const auto previousCorners = track.corners;
         track.homography = h;
         track.corners = verdict.corners;
-        if (!Refine(track, grey)) {
+        const bool bRegistered = Refine(track, grey);
+        if (!bRegistered && bRough) {
+            // Not confirmed: the track stays as it was.
+            track.homography = previous;
+            track.corners = previousCorners;
+            continue;
+        }
+        if (!bRegistered) {
             Seed(track, grey);
         } else if (Likeness(target, track.homography, grey) < MIN_LIKENESS) {
             // Registration slid onto something else: its points are no good to follow. What flow
@@ -332,17 +349,9 @@ void ImageTracker::BuildTrainingSet() {
         parts.push_back(target.Descriptors());
         for (const cv::KeyPoint& k : target.Keypoints()) _trainRows.push_back({t, k.pt});
     }
-    _train = cv::Mat();
-    _matcher.reset();
-    if (parts.empty()) return;
-    cv::vconcat(parts, _train);
-    // Locality-sensitive hashing over all targets' binary descriptors: brute force over twenty
-    // targets' twelve thousand rows costs 80 ms a frame on one core, 8 tables of 16-bit keys
-    // about 5 ms (more tables find a little more and cost more).
-    _matcher = cv::makePtr<cv::FlannBasedMatcher>(cv::makePtr<cv::flann::LshIndexParams>(8, 16, 1),
-                                                  cv::makePtr<cv::flann::SearchParams>(64));
-    _matcher->add(std::vector<cv::Mat>{_train});
-    _matcher->train();
+    cv::Mat train;
+    if (!parts.empty()) cv::vconcat(parts, train);
+    _index.Build(train);
 }
 
 double ImageTracker::Likeness(const ImageTarget& target, const cv::Mat& homography,
@@ -403,28 +412,43 @@ bool ImageTracker::Refine(Track& track, const cv::Mat& grey) {
     cv::Mat warped;
     cv::warpPerspective(target.Grey(), warped, shift * h64, window.size(), cv::INTER_LINEAR,
                         cv::BORDER_CONSTANT, cv::Scalar(0));
+    // The target's own corners (chosen once, strongest first) where the card shows in the
+    // window, kept off the card's border as in Seed.
     cv::Point2f centre(0, 0);
     for (const auto& c : track.corners) centre += c * 0.25f;
-    std::vector<cv::Point> polygon;
-    for (const auto& c : track.corners) {
-        const cv::Point2f inner = centre + (c - centre) * 0.92f;
-        polygon.emplace_back(cvRound(inner.x) - window.x, cvRound(inner.y) - window.y);
+    std::vector<cv::Point2f> inner;
+    for (const auto& c : track.corners) inner.push_back(centre + (c - centre) * 0.92f);
+    const std::vector<cv::Point2f>& candidates = target.TrackPoints();
+    if (candidates.empty()) return false;
+    std::vector<cv::Point2f> projected;
+    cv::perspectiveTransform(candidates, projected, h64);
+    const cv::Rect2f inside(static_cast<float>(window.x) + 2.0f, static_cast<float>(window.y) + 2.0f,
+                            static_cast<float>(window.width) - 4.0f, static_cast<float>(window.height) - 4.0f);
+    // At most one point per cell of REGISTRATION_SPACING pixels of the frame: a card seen small
+    // would otherwise crowd its strongest corners into its busiest spot.
+    const int columns = window.width / REGISTRATION_SPACING + 1;
+    std::vector<unsigned char> taken(static_cast<std::size_t>(columns * (window.height / REGISTRATION_SPACING + 1)), 0);
+    std::vector<cv::Point2f> points, onTarget;
+    for (std::size_t i = 0; i < projected.size() && static_cast<int>(points.size()) < _options.trackPoints; ++i) {
+        const cv::Point2f& p = projected[i];
+        if (!inside.contains(p) || cv::pointPolygonTest(inner, p, false) <= 0) continue;
+        const int cell = (static_cast<int>(p.y) - window.y) / REGISTRATION_SPACING * columns +
+                         (static_cast<int>(p.x) - window.x) / REGISTRATION_SPACING;
+        if (taken[static_cast<std::size_t>(cell)]) continue;
+        taken[static_cast<std::size_t>(cell)] = 1;
+        points.push_back(p);
+        onTarget.push_back(candidates[i]);
     }
-    cv::Mat mask = cv::Mat::zeros(window.size(), CV_8U);
-    cv::fillConvexPoly(mask, polygon, cv::Scalar(255));
-    std::vector<cv::Point2f> points;
-    cv::goodFeaturesToTrack(warped, points, _options.trackPoints, 0.01, 7, mask, 5);
     if (static_cast<int>(points.size()) < _options.tracking.minInliers) return false;
+    const cv::Point2f offset(static_cast<float>(window.x), static_cast<float>(window.y));
+    for (auto& p : points) p -= offset;
     std::vector<cv::Point2f> moved;
     std::vector<unsigned char> status;
     std::vector<float> error;
     cv::calcOpticalFlowPyrLK(warped, grey(window), points, moved, status, error, cv::Size(21, 21), 2,
                              cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 30, 0.01));
-    const cv::Point2f offset(static_cast<float>(window.x), static_cast<float>(window.y));
     for (auto& p : points) p += offset;
     for (auto& p : moved) p += offset;
-    std::vector<cv::Point2f> onTarget;
-    cv::perspectiveTransform(points, onTarget, track.homography.inv());
     std::vector<cv::Point2f> keptTarget, keptFrame;
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (!status[i] || cv::norm(moved[i] - points[i]) > 12.0f) continue;

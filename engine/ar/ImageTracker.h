@@ -32,12 +32,12 @@
 #include <opencv2/core.hpp>
 
 #include "engine/ar/CameraFrame.h"
+#include "engine/ar/DescriptorIndex.h"
 #include "engine/ar/HomographyCheck.h"
 #include "engine/ar/ImageTarget.h"
 #include "engine/ar/OneEuroFilter.h"
 
 namespace cv {
-class DescriptorMatcher;
 class Feature2D;
 }  // namespace cv
 
@@ -117,8 +117,7 @@ private:
         std::size_t track;  // index into _tracks
         cv::Point2f point;  // on the target
     };
-    cv::Mat _train;  // every target's descriptors, one matcher for all
-    cv::Ptr<cv::DescriptorMatcher> _matcher;
+    DescriptorIndex _index;
     std::vector<TrainRow> _trainRows;
     bool _bTrainDirty = true;
     int _nextIndex = 0;

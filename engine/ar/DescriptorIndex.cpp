@@ -1,0 +1,190 @@
+#include "engine/ar/DescriptorIndex.h"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <cstring>
+#include <functional>
+#include <queue>
+#include <random>
+#include <utility>
+
+namespace engine::ar {
+
+namespace {
+
+constexpr int DESCRIPTOR_BYTES = 32;
+// Sixteen children per node and leaves of up to 24 rows: twenty targets' forty thousand rows
+// make a tree three or four levels deep, a query compares some 50 centres and two or three
+// leaves. Wider nodes cost more per level, larger leaves more per leaf.
+constexpr int BRANCHING = 16;
+constexpr std::size_t LEAF_SIZE = 24;
+constexpr int ITERATIONS = 4;
+// Rows that stay together however they are split (identical descriptors) end as a leaf here.
+constexpr int MAX_DEPTH = 12;
+constexpr std::uint64_t SEED = 20270103;
+
+}  // namespace
+
+// Counting bits is most of the work: on x86-64 the hot functions come in two builds, one with the
+// POPCNT instruction (every x86-64 processor of the last fifteen years) chosen at load time, and
+// one for the baseline. Elsewhere the compiler's own bit count is used.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__)
+#define POPCNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#else
+#define POPCNT_CLONES
+#endif
+
+DescriptorIndex::Bits DescriptorIndex::RowBits(const cv::Mat& descriptors, int row) {
+    Bits bits;
+    std::memcpy(bits.data(), descriptors.ptr(row), DESCRIPTOR_BYTES);
+    return bits;
+}
+
+inline int DescriptorIndex::Distance(const Bits& a, const Bits& b) {
+    return std::popcount(a[0] ^ b[0]) + std::popcount(a[1] ^ b[1]) + std::popcount(a[2] ^ b[2]) +
+           std::popcount(a[3] ^ b[3]);
+}
+
+void DescriptorIndex::Build(const cv::Mat& descriptors) {
+    _rows.clear();
+    _nodes.clear();
+    if (descriptors.empty() || descriptors.type() != CV_8U || descriptors.cols != DESCRIPTOR_BYTES)
+        return;
+    _rows.reserve(static_cast<std::size_t>(descriptors.rows));
+    for (int r = 0; r < descriptors.rows; ++r) _rows.push_back(RowBits(descriptors, r));
+    std::vector<int> all(_rows.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+    std::uint64_t seed = SEED;
+    BuildNode(std::move(all), Bits{}, 0, seed);
+}
+
+POPCNT_CLONES int DescriptorIndex::BuildNode(std::vector<int> rows, const Bits& centre, int depth,
+                               std::uint64_t& seed) {
+    const int index = static_cast<int>(_nodes.size());
+    _nodes.push_back({centre, {}, {}});
+    if (rows.size() <= LEAF_SIZE || depth >= MAX_DEPTH) {
+        _nodes[index].rows = std::move(rows);
+        return index;
+    }
+    // k-majority: centres start at distinct random members, then each becomes the bitwise
+    // majority of the rows nearest to it.
+    std::mt19937_64 random(seed++);
+    std::vector<int> picks = rows;
+    std::shuffle(picks.begin(), picks.end(), random);
+    std::vector<Bits> centres;
+    for (std::size_t i = 0; i < picks.size() && centres.size() < BRANCHING; ++i) {
+        const Bits& candidate = _rows[static_cast<std::size_t>(picks[i])];
+        if (std::find(centres.begin(), centres.end(), candidate) == centres.end())
+            centres.push_back(candidate);
+    }
+    std::vector<int> nearest(rows.size(), 0);
+    auto assign = [&] {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Bits& row = _rows[static_cast<std::size_t>(rows[i])];
+            int best = 0, bestDistance = Distance(row, centres[0]);
+            for (int c = 1; c < static_cast<int>(centres.size()); ++c) {
+                const int d = Distance(row, centres[static_cast<std::size_t>(c)]);
+                if (d < bestDistance) {
+                    bestDistance = d;
+                    best = c;
+                }
+            }
+            nearest[i] = best;
+        }
+    };
+    for (int iteration = 0; iteration < ITERATIONS; ++iteration) {
+        assign();
+        std::vector<std::array<int, DESCRIPTOR_BYTES * 8>> counts(centres.size());
+        std::vector<int> members(centres.size(), 0);
+        for (auto& c : counts) c.fill(0);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Bits& row = _rows[static_cast<std::size_t>(rows[i])];
+            auto& count = counts[static_cast<std::size_t>(nearest[i])];
+            ++members[static_cast<std::size_t>(nearest[i])];
+            for (int word = 0; word < 4; ++word)
+                for (std::uint64_t bits = row[static_cast<std::size_t>(word)]; bits; bits &= bits - 1)
+                    ++count[static_cast<std::size_t>(word * 64 + std::countr_zero(bits))];
+        }
+        for (std::size_t c = 0; c < centres.size(); ++c) {
+            if (members[c] == 0) continue;  // keeps its old centre; may win rows next time
+            Bits majority{};
+            for (int bit = 0; bit < DESCRIPTOR_BYTES * 8; ++bit)
+                if (2 * counts[c][static_cast<std::size_t>(bit)] > members[c])
+                    majority[static_cast<std::size_t>(bit / 64)] |= std::uint64_t{1} << (bit % 64);
+            centres[c] = majority;
+        }
+    }
+    assign();
+    std::vector<std::vector<int>> groups(centres.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        groups[static_cast<std::size_t>(nearest[i])].push_back(rows[i]);
+    const auto filled = std::count_if(groups.begin(), groups.end(),
+                                      [](const std::vector<int>& g) { return !g.empty(); });
+    if (filled < 2) {  // the rows cannot be told apart: one leaf
+        _nodes[index].rows = std::move(rows);
+        return index;
+    }
+    for (std::size_t c = 0; c < groups.size(); ++c) {
+        if (groups[c].empty()) continue;
+        // BuildNode grows _nodes: no reference into it is held across the call.
+        const int child = BuildNode(std::move(groups[c]), centres[c], depth + 1, seed);
+        _nodes[static_cast<std::size_t>(index)].children.push_back(child);
+    }
+    return index;
+}
+
+POPCNT_CLONES void DescriptorIndex::Search(const cv::Mat& queries, int k, int budget,
+                             std::vector<std::vector<cv::DMatch>>& matches) const {
+    matches.clear();
+    if (queries.empty() || queries.type() != CV_8U || queries.cols != DESCRIPTOR_BYTES) return;
+    matches.resize(static_cast<std::size_t>(queries.rows));
+    if (_nodes.empty() || k < 1) return;
+    using Entry = std::pair<int, int>;  // distance to a node's centre, the node
+    std::vector<Entry> heap;
+    for (int q = 0; q < queries.rows; ++q) {
+        const Bits query = RowBits(queries, q);
+        std::vector<cv::DMatch>& best = matches[static_cast<std::size_t>(q)];
+        heap.clear();
+        heap.emplace_back(0, 0);
+        int compared = 0;
+        while (!heap.empty() && (compared < budget || best.empty())) {
+            std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+            int node = heap.back().second;
+            heap.pop_back();
+            // Down to the nearest leaf, leaving the other branches for later.
+            while (!_nodes[static_cast<std::size_t>(node)].children.empty()) {
+                const Node& n = _nodes[static_cast<std::size_t>(node)];
+                int nearest = -1, nearestDistance = 0;
+                for (int child : n.children) {
+                    const int d = Distance(query, _nodes[static_cast<std::size_t>(child)].centre);
+                    if (nearest < 0 || d < nearestDistance) {
+                        if (nearest >= 0) {
+                            heap.emplace_back(nearestDistance, nearest);
+                            std::push_heap(heap.begin(), heap.end(), std::greater<>());
+                        }
+                        nearest = child;
+                        nearestDistance = d;
+                    } else {
+                        heap.emplace_back(d, child);
+                        std::push_heap(heap.begin(), heap.end(), std::greater<>());
+                    }
+                }
+                node = nearest;
+            }
+            for (int row : _nodes[static_cast<std::size_t>(node)].rows) {
+                const float d = static_cast<float>(Distance(query, _rows[static_cast<std::size_t>(row)]));
+                if (static_cast<int>(best.size()) == k && d >= best.back().distance) continue;
+                if (static_cast<int>(best.size()) == k) best.pop_back();
+                const auto at = std::upper_bound(
+                    best.begin(), best.end(), d,
+                    [](float value, const cv::DMatch& m) { return value < m.distance; });
+                best.insert(at, cv::DMatch(q, row, d));
+            }
+            compared += static_cast<int>(_nodes[static_cast<std::size_t>(node)].rows.size());
+        }
+        assert(static_cast<int>(best.size()) <= k);
+    }
+}
+
+}  // namespace engine::ar
