@@ -1,6 +1,7 @@
 #include "engine/ar/ImageTracker.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include <opencv2/calib3d.hpp>
@@ -39,6 +40,39 @@ std::vector<cv::Point2f> Pick(const std::vector<cv::Point2f>& points,
     for (std::size_t i = 0; i < points.size(); ++i)
         if (keep[i]) out.push_back(points[i]);
     return out;
+}
+
+// Which matches agree with the most common turn, within ±TURN_TOLERANCE degrees. `turns` in
+// degrees, any range. Perspective bends a card's features by up to about 20° at the steepest
+// views the tracker follows, and ORB's orientation of a small blurred corner strays by 10–15°.
+constexpr float TURN_TOLERANCE = 45.0f;
+std::vector<unsigned char> AgreeingTurns(const std::vector<float>& turns) {
+    constexpr int BINS = 36;  // of 10°
+    constexpr int HALF_WINDOW = static_cast<int>(TURN_TOLERANCE / 10.0f);
+    std::array<int, BINS> histogram{};
+    std::vector<int> bins(turns.size());
+    for (std::size_t i = 0; i < turns.size(); ++i) {
+        float degrees = std::fmod(turns[i], 360.0f);
+        if (degrees < 0.0f) degrees += 360.0f;
+        bins[i] = std::min(BINS - 1, static_cast<int>(degrees / 10.0f));
+        ++histogram[static_cast<std::size_t>(bins[i])];
+    }
+    int bestCentre = 0, bestCount = -1;
+    for (int centre = 0; centre < BINS; ++centre) {
+        int count = 0;
+        for (int d = -HALF_WINDOW; d <= HALF_WINDOW; ++d)
+            count += histogram[static_cast<std::size_t>((centre + d + BINS) % BINS)];
+        if (count > bestCount) {
+            bestCount = count;
+            bestCentre = centre;
+        }
+    }
+    std::vector<unsigned char> keep(turns.size(), 0);
+    for (std::size_t i = 0; i < turns.size(); ++i) {
+        const int offset = (bins[i] - bestCentre + BINS + BINS / 2) % BINS - BINS / 2;
+        keep[i] = std::abs(offset) <= HALF_WINDOW;
+    }
+    return keep;
 }
 
 }  // namespace
@@ -227,6 +261,7 @@ void ImageTracker::Detect(const cv::Mat& grey, bool bIncludeFollowed) {
     std::vector<std::vector<cv::DMatch>> knn;
     _index.Search(descriptors, 4, SEARCH_BUDGET, knn);
     std::vector<std::vector<cv::Point2f>> onTargets(_tracks.size()), inFrames(_tracks.size());
+    std::vector<std::vector<float>> turns(_tracks.size());
     for (const auto& neighbours : knn) {
         if (neighbours.empty()) continue;
         const TrainRow& best = _trainRows[neighbours[0].trainIdx];
@@ -240,20 +275,33 @@ void ImageTracker::Detect(const cv::Mat& grey, bool bIncludeFollowed) {
             break;
         }
         if (neighbours[0].distance >= _options.ratio * second) continue;
-        const cv::Point2f p = keypoints[neighbours[0].queryIdx].pt;
+        const cv::KeyPoint& k = keypoints[static_cast<std::size_t>(neighbours[0].queryIdx)];
+        const cv::Point2f p = k.pt;
+        turns[best.track].push_back(k.angle - best.angle);
         onTargets[best.track].push_back(best.point);
         inFrames[best.track].push_back(
             cv::Point2f(static_cast<float>(p.x / scale), static_cast<float>(p.y / scale)));
     }
-    // The targets with the most matches first, and only a few of them: a frame holds two or
-    // three cards at most, and every RANSAC on the chance matches of absent ones costs time.
+    // A card lies turned as a whole: its right matches agree on how far the frame's features are
+    // turned from the target's, chance matches spread over the circle. Only the matches of the
+    // most common turn vote for a target and go on to RANSAC.
+    std::vector<std::vector<cv::Point2f>> votedOnTarget(_tracks.size()), votedInFrame(_tracks.size());
+    for (std::size_t t = 0; t < _tracks.size(); ++t) {
+        if (static_cast<int>(onTargets[t].size()) < _options.detection.minInliers) continue;
+        const std::vector<unsigned char> keep = AgreeingTurns(turns[t]);
+        votedOnTarget[t] = Pick(onTargets[t], keep);
+        votedInFrame[t] = Pick(inFrames[t], keep);
+    }
+    // The targets with the most votes first, and only a few of them: a frame holds two or three
+    // cards at most, and every RANSAC on the chance matches of absent ones costs time.
     std::vector<std::size_t> order;
     for (std::size_t t = 0; t < _tracks.size(); ++t) {
         if (_tracks[t]->bFollowing && !bIncludeFollowed) continue;
-        if (static_cast<int>(onTargets[t].size()) >= _options.detection.minInliers) order.push_back(t);
+        if (static_cast<int>(votedOnTarget[t].size()) >= _options.detection.minInliers) order.push_back(t);
     }
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return onTargets[a].size() > onTargets[b].size(); });
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return votedOnTarget[a].size() > votedOnTarget[b].size();
+    });
     if (order.size() > MAX_CANDIDATES) order.resize(MAX_CANDIDATES);
     // Two cards cannot lie in the same place: a candidate over a card already placed in this frame
     // (followed, or detected with more matches) is a look-alike of it.
@@ -273,26 +321,27 @@ void ImageTracker::Detect(const cv::Mat& grey, bool bIncludeFollowed) {
     for (std::size_t t : order) {
         Track& track = *_tracks[t];
         const ImageTarget& target = *track.target;
-        const std::vector<cv::Point2f>& onTarget = onTargets[t];
-        const std::vector<cv::Point2f>& inFrame = inFrames[t];
-        if (static_cast<int>(onTarget.size()) < _options.detection.minInliers) continue;
+        const std::vector<cv::Point2f>& onTarget = votedOnTarget[t];
+        const std::vector<cv::Point2f>& inFrame = votedInFrame[t];
+        // The inlier ratio is taken over all the target's matches, as without the vote.
+        const int matches = static_cast<int>(onTargets[t].size());
         std::vector<unsigned char> mask;
         const cv::Mat h = cv::findHomography(onTarget, inFrame, cv::RANSAC,
                                              DETECTION_RANSAC_PIXELS, mask, 500, 0.995);
         if (h.empty()) continue;
         const std::vector<cv::Point2f> inliersOnTarget = Pick(onTarget, mask);
         const HomographyVerdict verdict =
-            CheckHomography(h, target.Corners(), grey.size(), inliersOnTarget,
-                            static_cast<int>(onTarget.size()), _options.detection);
+            CheckHomography(h, target.Corners(), grey.size(), inliersOnTarget, matches,
+                            _options.detection);
         if (!verdict.bAccepted)
             Log::Debug("AR: {} refused: {} ({} of {} matches)", target.Name(), verdict.reason,
-                       inliersOnTarget.size(), onTarget.size());
+                       inliersOnTarget.size(), matches);
         // Matches that agree by the dozen but sit in one part of the card (the rest plain, covered
         // or too slanted to match) are a card whose outline is only roughly known: registration
         // over the whole picture must then confirm it before the likeness does.
         const bool bRough = !verdict.bAccepted && verdict.bOnlyBunched &&
                             static_cast<int>(inliersOnTarget.size()) >= 2 * _options.detection.minInliers &&
-                            2 * inliersOnTarget.size() >= onTarget.size();
+                            2 * static_cast<int>(inliersOnTarget.size()) >= matches;
         if (!verdict.bAccepted && !bRough) continue;
         if (!(track.bFollowing && bIncludeFollowed) && overlapsPlaced(verdict.corners)) {
             Log::Debug("AR: {} refused: lies on another card", target.Name());
@@ -347,7 +396,7 @@ void ImageTracker::BuildTrainingSet() {
         const ImageTarget& target = *_tracks[t]->target;
         if (target.Descriptors().empty()) continue;
         parts.push_back(target.Descriptors());
-        for (const cv::KeyPoint& k : target.Keypoints()) _trainRows.push_back({t, k.pt});
+        for (const cv::KeyPoint& k : target.Keypoints()) _trainRows.push_back({t, k.pt, k.angle});
     }
     cv::Mat train;
     if (!parts.empty()) cv::vconcat(parts, train);

@@ -116,6 +116,7 @@ private:
     struct TrainRow {
         std::size_t track;  // index into _tracks
         cv::Point2f point;  // on the target
+        float angle;        // the feature's orientation on the target (degrees)
     };
     DescriptorIndex _index;
     std::vector<TrainRow> _trainRows;
