@@ -1,15 +1,22 @@
 // The tracker's accuracy on generated frames (not a Google Benchmark program; prints a table):
-// the demo's six cards warped onto varied backgrounds with perspective up to 60°, covering 10 %
-// to 90 % of the frame, with blur, noise, light changes and, in half the frames, 30 % of the card
-// covered; each frame searched on its own (stills). Then 1,000 frames without a card (clutter,
-// other confetti pictures, the table) for false detections, and the virtual camera's sequences
-// for frames to first detection and to loss.
+// the loaded cards warped onto varied backgrounds with perspective up to 60°, covering 10 % to
+// 90 % of the frame, with blur, noise, light changes and, in half the frames, 30 % of the card
+// covered; each frame searched on its own (stills). Then 1,000 frames without a loaded card
+// (clutter, confetti, prints of cards that are not loaded, plain tables) for false detections,
+// and, for the demo cards, the virtual camera's sequences for frames to first detection and to
+// loss.
 //
-//   orvella-ar-accuracy [FRAMES_PER_SIZE]   (default 200)
+//   orvella-ar-accuracy [FRAMES_PER_SIZE] [--targets N] [--cards demo|confetti] [--log]
+//
+// FRAMES_PER_SIZE defaults to 200. The demo set loads the demo's six cards, then confetti cards
+// up to N (default 6); the confetti set loads N (default 20) confetti cards the tracker was never
+// tuned on. --log prints the tracker's debug log (why each candidate was refused).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include <opencv2/core/utility.hpp>
@@ -19,6 +26,7 @@
 #include "ArTestKit.h"
 #include "engine/ar/ImageTracker.h"
 #include "engine/ar/VirtualCamera.h"
+#include "engine/core/Log.h"
 
 namespace {
 
@@ -113,6 +121,26 @@ Warp RandomView(cv::RNG& rng, double aspect, double area, double tiltDeg) {
     return {};
 }
 
+struct Card {
+    std::string name;
+    cv::Mat rgb;
+    float width = 2.5f, height = 1.66f;
+};
+
+// Seeds of confetti cards that are never loaded: prints lying about in the frames without a card.
+constexpr int UNLOADED_SEEDS = 1000;
+
+// `picture` warped into `frame` as seen in `view`.
+void Paste(cv::Mat& frame, const cv::Mat& picture, const std::vector<cv::Point2f>& view) {
+    const std::vector<cv::Point2f> src = {{-0.5f, -0.5f}, {picture.cols - 0.5f, -0.5f},
+                                          {picture.cols - 0.5f, picture.rows - 0.5f}, {-0.5f, picture.rows - 0.5f}};
+    const cv::Mat hm = cv::getPerspectiveTransform(src, view);
+    cv::Mat warped, mask;
+    cv::warpPerspective(picture, warped, hm, frame.size(), cv::INTER_AREA);
+    cv::warpPerspective(cv::Mat(picture.size(), CV_8U, cv::Scalar(255)), mask, hm, frame.size(), cv::INTER_AREA);
+    warped.copyTo(frame, mask);
+}
+
 struct Stats {
     int frames = 0, found = 0, wrong = 0;
     std::vector<float> errors;
@@ -133,8 +161,32 @@ struct Stats {
 
 int main(int argc, char** argv) {
     cv::setNumThreads(1);
-    const int perSize = argc > 1 ? std::max(10, std::atoi(argv[1])) : 200;
-    const auto& cards = testing::DemoCards();
+    int perSize = 200, targetCount = -1;
+    bool bDemo = true;
+    for (int a = 1; a < argc; ++a) {
+        if (std::strcmp(argv[a], "--targets") == 0 && a + 1 < argc) {
+            targetCount = std::clamp(std::atoi(argv[++a]), 1, 200);
+        } else if (std::strcmp(argv[a], "--cards") == 0 && a + 1 < argc) {
+            bDemo = std::strcmp(argv[++a], "confetti") != 0;
+        } else if (std::strcmp(argv[a], "--log") == 0) {
+            engine::Log::SetDebugEnabled(true);  // the tracker's reasons for every refusal
+        } else if (std::atoi(argv[a]) > 0) {
+            perSize = std::max(10, std::atoi(argv[a]));
+        } else {
+            std::fprintf(stderr, "usage: orvella-ar-accuracy [FRAMES_PER_SIZE] [--targets N] [--cards demo|confetti] [--log]\n");
+            return 2;
+        }
+    }
+    std::vector<Card> cards;
+    if (bDemo)
+        for (const auto& demo : testing::DemoCards()) cards.push_back({demo.name, demo.rgb, demo.width, demo.height});
+    if (targetCount < 0) targetCount = bDemo ? static_cast<int>(cards.size()) : 20;
+    cards.resize(std::min(cards.size(), static_cast<std::size_t>(targetCount)));
+    for (int seed = 0; static_cast<int>(cards.size()) < targetCount; ++seed)
+        cards.push_back({"confetti" + std::to_string(seed), testing::ConfettiCard(seed)});
+    const std::size_t demoCards = bDemo ? std::min(cards.size(), testing::DemoCards().size()) : 0;
+    std::printf("%zu targets loaded (%zu demo cards, %zu confetti cards)\n\n", cards.size(), demoCards,
+                cards.size() - demoCards);
     TrackerOptions options;
     options.foundAfter = 1;
     options.lostAfter = 1;
@@ -157,13 +209,7 @@ int main(int argc, char** argv) {
             const Warp view = RandomView(rng, static_cast<double>(picture.cols) / picture.rows, area, tilt);
             if (!view.ok) continue;
             cv::Mat frame = Background(rng);
-            const std::vector<cv::Point2f> src = {{-0.5f, -0.5f}, {picture.cols - 0.5f, -0.5f},
-                                                  {picture.cols - 0.5f, picture.rows - 0.5f}, {-0.5f, picture.rows - 0.5f}};
-            const cv::Mat hm = cv::getPerspectiveTransform(src, view.corners);
-            cv::Mat warped, mask;
-            cv::warpPerspective(picture, warped, hm, frame.size(), cv::INTER_AREA);
-            cv::warpPerspective(cv::Mat(picture.size(), CV_8U, cv::Scalar(255)), mask, hm, frame.size(), cv::INTER_AREA);
-            warped.copyTo(frame, mask);
+            Paste(frame, picture, view.corners);
             const bool bOcclude = i % 2 == 1;
             if (bOcclude) {  // a hand over 30 % of the card, from one side
                 const cv::Rect box = cv::boundingRect(view.corners);
@@ -211,10 +257,17 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Frames without a card: backgrounds, some with a picture of the same style that is no card.
+    // Frames without a loaded card: backgrounds, a third with confetti like the cards' but no
+    // card, a third with a print of a card that is not loaded, of the same style.
     int falseFrames = 0;
     for (int i = 0; i < 1000; ++i) {
         cv::Mat frame = Background(rng);
+        if (i % 3 == 1) {
+            const cv::Mat print = testing::ConfettiCard(UNLOADED_SEEDS + i);
+            const Warp view = RandomView(rng, static_cast<double>(print.cols) / print.rows,
+                                         rng.uniform(0.1, 0.6), rng.uniform(0.0, 60.0));
+            if (view.ok) Paste(frame, print, view.corners);
+        }
         if (i % 3 == 0) {
             // Confetti like the cards' but no card of the set.
             for (int j = 0; j < 500; ++j) {
@@ -233,14 +286,15 @@ int main(int argc, char** argv) {
         for (const auto& t : r.targets) bAny = bAny || t.bFound;
         falseFrames += bAny;
     }
-    std::printf("\nFrames without a card: 1000, with a false detection: %d\n", falseFrames);
+    std::printf("\nFrames without a loaded card: 1000, with a false detection: %d\n", falseFrames);
+    if (demoCards == 0) return 0;
 
     // The virtual camera: the camera glides onto each card from the side, holds, glides off.
     std::printf("\n| virtual camera, card | frames to first detection (after wholly in view) | frames to loss (after out of view) |\n|---|---|---|\n");
     ImageTracker sequence;  // the usual hysteresis and smoothing
     for (const auto& card : cards)
         sequence.AddTarget(std::make_shared<ImageTarget>(card.name, card.rgb, card.width, card.height));
-    for (std::size_t c = 0; c < cards.size(); ++c) {
+    for (std::size_t c = 0; c < demoCards; ++c) {
         sequence.Reset();
         const VirtualCard vc = testing::TableCard(c);
         VirtualShot away = ShotOfCard(vc, 3.0f, 25.0f, 0.0);

@@ -20,25 +20,7 @@ namespace {
 using namespace engine::ar;
 
 // 20 different pictures: the demo's six cards and fourteen cards of random confetti in the
-// same style (drawn here, seeded), as a large AR entry would load.
-cv::Mat ConfettiCard(int seed) {
-    cv::RNG rng(static_cast<std::uint64_t>(seed) * 7919u + 1u);
-    cv::Mat card(680, 1024, CV_8UC3,
-                 cv::Scalar(rng.uniform(150, 255), rng.uniform(150, 255), rng.uniform(150, 255)));
-    for (int i = 0; i < 700; ++i) {
-        const cv::Point p(rng.uniform(0, 1024), rng.uniform(0, 680));
-        const cv::Scalar colour(rng.uniform(0, 255), rng.uniform(0, 255), rng.uniform(0, 255));
-        const int size = rng.uniform(4, 22);
-        if (i % 3 == 0)
-            cv::circle(card, p, size / 2, colour, cv::FILLED, cv::LINE_AA);
-        else if (i % 3 == 1)
-            cv::rectangle(card, p, p + cv::Point(size, size * 2 / 3), colour, cv::FILLED);
-        else
-            cv::line(card, p, p + cv::Point(size, size / 2), colour, 3, cv::LINE_AA);
-    }
-    return card;
-}
-
+// same style, as a large AR entry would load.
 const std::vector<ImageTargetPtr>& Targets() {
     static const std::vector<ImageTargetPtr> targets = [] {
         std::vector<ImageTargetPtr> out;
@@ -46,7 +28,7 @@ const std::vector<ImageTargetPtr>& Targets() {
             out.push_back(std::make_shared<ImageTarget>(card.name, card.rgb, card.width, card.height));
         for (int i = 0; out.size() < 20; ++i)
             out.push_back(std::make_shared<ImageTarget>("confetti" + std::to_string(i),
-                                                        ConfettiCard(i), 2.5f, 1.66f));
+                                                        testing::ConfettiCard(i), 2.5f, 1.66f));
         return out;
     }();
     return targets;

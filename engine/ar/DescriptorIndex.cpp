@@ -14,12 +14,16 @@ namespace engine::ar {
 namespace {
 
 constexpr int DESCRIPTOR_BYTES = 32;
-// Sixteen children per node and leaves of up to 24 rows: twenty targets' forty thousand rows
-// make a tree three or four levels deep, a query compares some 50 centres and two or three
-// leaves. Wider nodes cost more per level, larger leaves more per leaf.
-constexpr int BRANCHING = 16;
+// Sixteen children per node and leaves of up to 24 rows: twenty targets' fifty thousand rows
+// make a tree four levels deep. Wider nodes cost more per level, larger leaves more per leaf,
+// and neither found more within the same time.
+constexpr std::size_t BRANCHING = 16;
 constexpr std::size_t LEAF_SIZE = 24;
 constexpr int ITERATIONS = 4;
+// Two trees, each split from its own random centres: a row that one tree puts behind the
+// wrong centre the other often does not. Searched together, they find the nearest row about
+// half as often again as one tree with the same budget.
+constexpr int TREES = 2;
 // Rows that stay together however they are split (identical descriptors) end as a leaf here.
 constexpr int MAX_DEPTH = 12;
 constexpr std::uint64_t SEED = 20270103;
@@ -49,6 +53,7 @@ inline int DescriptorIndex::Distance(const Bits& a, const Bits& b) {
 void DescriptorIndex::Build(const cv::Mat& descriptors) {
     _rows.clear();
     _nodes.clear();
+    _roots.clear();
     if (descriptors.empty() || descriptors.type() != CV_8U || descriptors.cols != DESCRIPTOR_BYTES)
         return;
     _rows.reserve(static_cast<std::size_t>(descriptors.rows));
@@ -56,15 +61,20 @@ void DescriptorIndex::Build(const cv::Mat& descriptors) {
     std::vector<int> all(_rows.size());
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
     std::uint64_t seed = SEED;
-    BuildNode(std::move(all), Bits{}, 0, seed);
+    for (int tree = 0; tree < TREES; ++tree) _roots.push_back(BuildNode(all, 0, seed));
 }
 
-POPCNT_CLONES int DescriptorIndex::BuildNode(std::vector<int> rows, const Bits& centre, int depth,
-                               std::uint64_t& seed) {
+void DescriptorIndex::MakeLeaf(Node& leaf, std::vector<int> rows) const {
+    leaf.rowBits.clear();
+    for (int row : rows) leaf.rowBits.push_back(_rows[static_cast<std::size_t>(row)]);
+    leaf.rows = std::move(rows);
+}
+
+POPCNT_CLONES int DescriptorIndex::BuildNode(std::vector<int> rows, int depth, std::uint64_t& seed) {
     const int index = static_cast<int>(_nodes.size());
-    _nodes.push_back({centre, {}, {}});
+    _nodes.emplace_back();
     if (rows.size() <= LEAF_SIZE || depth >= MAX_DEPTH) {
-        _nodes[index].rows = std::move(rows);
+        MakeLeaf(_nodes.back(), std::move(rows));
         return index;
     }
     // k-majority: centres start at distinct random members, then each becomes the bitwise
@@ -122,31 +132,38 @@ POPCNT_CLONES int DescriptorIndex::BuildNode(std::vector<int> rows, const Bits& 
     const auto filled = std::count_if(groups.begin(), groups.end(),
                                       [](const std::vector<int>& g) { return !g.empty(); });
     if (filled < 2) {  // the rows cannot be told apart: one leaf
-        _nodes[index].rows = std::move(rows);
+        MakeLeaf(_nodes[static_cast<std::size_t>(index)], std::move(rows));
         return index;
     }
     for (std::size_t c = 0; c < groups.size(); ++c) {
         if (groups[c].empty()) continue;
         // BuildNode grows _nodes: no reference into it is held across the call.
-        const int child = BuildNode(std::move(groups[c]), centres[c], depth + 1, seed);
-        _nodes[static_cast<std::size_t>(index)].children.push_back(child);
+        const int child = BuildNode(std::move(groups[c]), depth + 1, seed);
+        Node& node = _nodes[static_cast<std::size_t>(index)];
+        node.children.push_back(child);
+        node.centres.push_back(centres[c]);
     }
     return index;
 }
 
 POPCNT_CLONES void DescriptorIndex::Search(const cv::Mat& queries, int k, int budget,
-                             std::vector<std::vector<cv::DMatch>>& matches) const {
+                                           std::vector<std::vector<cv::DMatch>>& matches) const {
     matches.clear();
     if (queries.empty() || queries.type() != CV_8U || queries.cols != DESCRIPTOR_BYTES) return;
     matches.resize(static_cast<std::size_t>(queries.rows));
     if (_nodes.empty() || k < 1) return;
+    // The branches left for later: a heap, nearest on top.
     using Entry = std::pair<int, int>;  // distance to a node's centre, the node
     std::vector<Entry> heap;
+    auto push = [&heap](int distance, int node) {
+        heap.emplace_back(distance, node);
+        std::push_heap(heap.begin(), heap.end(), std::greater<>());
+    };
     for (int q = 0; q < queries.rows; ++q) {
         const Bits query = RowBits(queries, q);
         std::vector<cv::DMatch>& best = matches[static_cast<std::size_t>(q)];
         heap.clear();
-        heap.emplace_back(0, 0);
+        for (int root : _roots) push(0, root);
         int compared = 0;
         while (!heap.empty() && (compared < budget || best.empty())) {
             std::pop_heap(heap.begin(), heap.end(), std::greater<>());
@@ -155,33 +172,34 @@ POPCNT_CLONES void DescriptorIndex::Search(const cv::Mat& queries, int k, int bu
             // Down to the nearest leaf, leaving the other branches for later.
             while (!_nodes[static_cast<std::size_t>(node)].children.empty()) {
                 const Node& n = _nodes[static_cast<std::size_t>(node)];
-                int nearest = -1, nearestDistance = 0;
-                for (int child : n.children) {
-                    const int d = Distance(query, _nodes[static_cast<std::size_t>(child)].centre);
-                    if (nearest < 0 || d < nearestDistance) {
-                        if (nearest >= 0) {
-                            heap.emplace_back(nearestDistance, nearest);
-                            std::push_heap(heap.begin(), heap.end(), std::greater<>());
-                        }
-                        nearest = child;
+                int nearest = 0, nearestDistance = Distance(query, n.centres[0]);
+                for (std::size_t c = 1; c < n.centres.size(); ++c) {
+                    const int d = Distance(query, n.centres[c]);
+                    if (d < nearestDistance) {
+                        push(nearestDistance, n.children[static_cast<std::size_t>(nearest)]);
+                        nearest = static_cast<int>(c);
                         nearestDistance = d;
                     } else {
-                        heap.emplace_back(d, child);
-                        std::push_heap(heap.begin(), heap.end(), std::greater<>());
+                        push(d, n.children[c]);
                     }
                 }
-                node = nearest;
+                node = n.children[static_cast<std::size_t>(nearest)];
             }
-            for (int row : _nodes[static_cast<std::size_t>(node)].rows) {
-                const float d = static_cast<float>(Distance(query, _rows[static_cast<std::size_t>(row)]));
+            const Node& leaf = _nodes[static_cast<std::size_t>(node)];
+            for (std::size_t i = 0; i < leaf.rows.size(); ++i) {
+                const int row = leaf.rows[i];
+                const float d = static_cast<float>(Distance(query, leaf.rowBits[i]));
                 if (static_cast<int>(best.size()) == k && d >= best.back().distance) continue;
+                // Every tree holds every row: one found before is not a new neighbour.
+                if (std::any_of(best.begin(), best.end(), [row](const cv::DMatch& m) { return m.trainIdx == row; }))
+                    continue;
                 if (static_cast<int>(best.size()) == k) best.pop_back();
                 const auto at = std::upper_bound(
                     best.begin(), best.end(), d,
                     [](float value, const cv::DMatch& m) { return value < m.distance; });
                 best.insert(at, cv::DMatch(q, row, d));
             }
-            compared += static_cast<int>(_nodes[static_cast<std::size_t>(node)].rows.size());
+            compared += static_cast<int>(leaf.rows.size());
         }
         assert(static_cast<int>(best.size()) <= k);
     }

@@ -138,11 +138,11 @@ const char* VerdictName(Trackability::Verdict verdict) {
     return "untrackable";
 }
 
-cv::Ptr<cv::Feature2D> MakeFeatureDetector(int maxFeatures) {
+cv::Ptr<cv::Feature2D> MakeFeatureDetector(int maxFeatures, int levels) {
     // ORB: binary descriptors match fast enough for twenty targets per frame on one phone core,
     // and its pyramid covers cards from a tenth of the frame to all of it. FAST's threshold is
     // lower than the default so that blurred and dim frames still give corners.
-    return cv::ORB::create(maxFeatures, 1.2f, 8, 19, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12);
+    return cv::ORB::create(maxFeatures, 1.2f, levels, 19, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12);
 }
 
 cv::Mat WorkingGrey(const cv::Mat& picture, int side) {

@@ -80,8 +80,9 @@ using ImageTargetPtr = std::shared_ptr<const ImageTarget>;
 // Rates a picture (RGB or grey, any size) the way the tracker will see it.
 Trackability RateTrackability(const cv::Mat& picture);
 
-// The feature detector the tracker uses on targets and frames alike.
-cv::Ptr<cv::Feature2D> MakeFeatureDetector(int maxFeatures);
+// The feature detector the tracker uses on targets and frames alike; `levels` of its pyramid,
+// each 1.2 times smaller than the last.
+cv::Ptr<cv::Feature2D> MakeFeatureDetector(int maxFeatures, int levels = 8);
 
 // A grey copy scaled so that its long side is `side` (never enlarged past 2×).
 cv::Mat WorkingGrey(const cv::Mat& picture, int side);

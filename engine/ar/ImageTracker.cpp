@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include <opencv2/calib3d.hpp>
@@ -24,6 +25,12 @@ constexpr double TRACKING_RANSAC_PIXELS = 3.0;
 // blur, dim light and with a third of it covered stays above 0.5; a different card of the same
 // design (the demo's share their frame and panel) stays below 0.35.
 constexpr double MIN_LIKENESS = 0.45;
+// The likeness is measured per cell of this grid over the card; the worst share of the cells
+// (a hand over a third of the card) is left out; cells of the picture with less contrast than
+// this (grey levels' deviation) are plain and not measured.
+constexpr int LIKENESS_GRID = 4;
+constexpr double LIKENESS_TRIM = 0.35;
+constexpr double MIN_CELL_CONTRAST = 6.0;
 // Rows of the descriptor index compared per feature of the frame: 32 finds the nearest row often
 // enough for the ratio test, at about 2.5 ms for 1,500 features against twenty targets.
 constexpr int SEARCH_BUDGET = 32;
@@ -432,11 +439,40 @@ double ImageTracker::Likeness(const ImageTarget& target, const cv::Mat& homograp
     seen.convertTo(a, CV_32F);
     expected.convertTo(b, CV_32F);
     cv::Scalar ma, sa, mb, sb;
-    cv::meanStdDev(a, ma, sa, inside);
-    cv::meanStdDev(b, mb, sb, inside);
-    if (sa[0] < 1e-3 || sb[0] < 1e-3) return 0.0;
-    const cv::Mat product = (a - ma[0]).mul(b - mb[0]);
-    return cv::mean(product, inside)[0] / (sa[0] * sb[0]);
+    // Per cell of a LIKENESS_GRID × LIKENESS_GRID grid, so that a hand over part of the card
+    // spoils only the cells it covers: the worst LIKENESS_TRIM of the cells are left out, and the
+    // rest must look like the picture. Plain cells of the picture say nothing and do not count.
+    std::vector<double> cells;
+    for (int gy = 0; gy < LIKENESS_GRID; ++gy) {
+        for (int gx = 0; gx < LIKENESS_GRID; ++gx) {
+            const cv::Rect cell(gx * small.width / LIKENESS_GRID, gy * small.height / LIKENESS_GRID,
+                                small.width / LIKENESS_GRID, small.height / LIKENESS_GRID);
+            const cv::Mat cellInside = inside(cell);
+            if (cv::countNonZero(cellInside) < cell.area() / 2) continue;
+            cv::meanStdDev(b(cell), mb, sb, cellInside);
+            if (sb[0] < MIN_CELL_CONTRAST) continue;
+            cv::meanStdDev(a(cell), ma, sa, cellInside);
+            if (sa[0] < 1e-3) {  // flat in the frame where the picture is not: covered
+                cells.push_back(0.0);
+                continue;
+            }
+            const cv::Mat product = (a(cell) - ma[0]).mul(b(cell) - mb[0]);
+            cells.push_back(cv::mean(product, cellInside)[0] / (sa[0] * sb[0]));
+        }
+    }
+    if (cells.size() < 4) {  // too little of the picture in view or textured: the whole at once
+        cv::meanStdDev(a, ma, sa, inside);
+        cv::meanStdDev(b, mb, sb, inside);
+        if (sa[0] < 1e-3 || sb[0] < 1e-3) return 0.0;
+        const cv::Mat product = (a - ma[0]).mul(b - mb[0]);
+        return cv::mean(product, inside)[0] / (sa[0] * sb[0]);
+    }
+    std::sort(cells.begin(), cells.end(), std::greater<>());
+    const std::size_t kept = std::max<std::size_t>(
+        1, cells.size() - static_cast<std::size_t>(LIKENESS_TRIM * static_cast<double>(cells.size())));
+    double sum = 0.0;
+    for (std::size_t i = 0; i < kept; ++i) sum += cells[i];
+    return sum / static_cast<double>(kept);
 }
 
 bool ImageTracker::Refine(Track& track, const cv::Mat& grey) {

@@ -48,6 +48,24 @@ cv::Mat DemoColouringPage() {
     return {};
 }
 
+cv::Mat ConfettiCard(int seed) {
+    cv::RNG rng(static_cast<std::uint64_t>(seed) * 7919u + 1u);
+    cv::Mat card(680, 1024, CV_8UC3,
+                 cv::Scalar(rng.uniform(150, 255), rng.uniform(150, 255), rng.uniform(150, 255)));
+    for (int i = 0; i < 700; ++i) {
+        const cv::Point p(rng.uniform(0, 1024), rng.uniform(0, 680));
+        const cv::Scalar colour(rng.uniform(0, 255), rng.uniform(0, 255), rng.uniform(0, 255));
+        const int size = rng.uniform(4, 22);
+        if (i % 3 == 0)
+            cv::circle(card, p, size / 2, colour, cv::FILLED, cv::LINE_AA);
+        else if (i % 3 == 1)
+            cv::rectangle(card, p, p + cv::Point(size, size * 2 / 3), colour, cv::FILLED);
+        else
+            cv::line(card, p, p + cv::Point(size, size / 2), colour, 3, cv::LINE_AA);
+    }
+    return card;
+}
+
 VirtualCard TableCard(std::size_t index, glm::vec2 position, float yaw) {
     const DemoCard& demo = DemoCards().at(index);
     VirtualCard card;

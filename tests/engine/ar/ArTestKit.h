@@ -22,6 +22,10 @@ const std::vector<DemoCard>& DemoCards();
 // The first colouring page of the demo entry "Painting" (RGB).
 cv::Mat DemoColouringPage();
 
+// A card of random confetti in the demo cards' style (1024 × 680, RGB), one per seed: stand-ins
+// for the cards of a large entry, or for prints that are not loaded.
+cv::Mat ConfettiCard(int seed);
+
 // A card of the virtual table showing demo card `index` at `position`.
 VirtualCard TableCard(std::size_t index, glm::vec2 position = {0.0f, 0.0f}, float yaw = 0.0f);
 

@@ -18,18 +18,18 @@ using testing::DemoCards;
 constexpr int W = 640, H = 480;
 const std::vector<cv::Point2f> CORNERS = {{150, 90}, {520, 120}, {560, 400}, {110, 380}};
 
-CameraFrame WarpedFrame(std::size_t card, std::uint64_t index) {
+CameraFrame WarpedFrame(const cv::Mat& picture, const std::vector<cv::Point2f>& corners,
+                        std::uint64_t index) {
     cv::Mat frame(H, W, CV_8UC3);
     cv::RNG rng(11);
     cv::Mat coarse(H / 16, W / 16, CV_8UC3);
     rng.fill(coarse, cv::RNG::UNIFORM, 60, 200);
     cv::resize(coarse, frame, frame.size(), 0, 0, cv::INTER_CUBIC);
-    if (card < DemoCards().size()) {
-        const cv::Mat& picture = DemoCards()[card].rgb;
+    if (!picture.empty()) {
         const std::vector<cv::Point2f> src = {{-0.5f, -0.5f}, {picture.cols - 0.5f, -0.5f},
                                               {picture.cols - 0.5f, picture.rows - 0.5f},
                                               {-0.5f, picture.rows - 0.5f}};
-        const cv::Mat h = cv::getPerspectiveTransform(src, CORNERS);
+        const cv::Mat h = cv::getPerspectiveTransform(src, corners);
         cv::Mat warped, mask;
         cv::warpPerspective(picture, warped, h, frame.size(), cv::INTER_AREA);
         cv::warpPerspective(cv::Mat(picture.size(), CV_8U, cv::Scalar(255)), mask, h, frame.size());
@@ -41,6 +41,10 @@ CameraFrame WarpedFrame(std::size_t card, std::uint64_t index) {
     f.timestamp = static_cast<double>(index) / 30.0;
     f.intrinsics = CameraIntrinsics::FromHorizontalFov(W, H, 60.0);
     return f;
+}
+
+CameraFrame WarpedFrame(std::size_t card, std::uint64_t index) {
+    return WarpedFrame(card < DemoCards().size() ? DemoCards()[card].rgb : cv::Mat(), CORNERS, index);
 }
 
 TEST(TrackerOnWarpedFramesTest, TheWarpedCardIsFoundWithItsCornersAndNoOther) {
@@ -78,6 +82,39 @@ TEST(TrackerOnWarpedFramesTest, TheWarpedCardIsFoundWithItsCornersAndNoOther) {
     EXPECT_TRUE(tracker.RemoveTarget(2));
     EXPECT_FALSE(tracker.RemoveTarget(2));
     EXPECT_EQ(tracker.Process(WarpedFrame(2, 20)).targets.size(), DemoCards().size() - 1);
+}
+
+// A card covering a tenth of the frame seen at a slant of 40–55°, with twenty targets loaded
+// (the demo's cards and cards of confetti in their style): found at once, in the right place.
+TEST(TrackerOnWarpedFramesTest, ASmallSlantedCardIsFoundAmongTwentyTargets) {
+    TrackerOptions options;
+    options.foundAfter = 1;
+    options.bSmooth = false;
+    ImageTracker tracker(options);
+    std::vector<cv::Mat> pictures;
+    for (const auto& card : DemoCards()) pictures.push_back(card.rgb);
+    for (int seed = 0; pictures.size() < 20; ++seed) pictures.push_back(testing::ConfettiCard(seed));
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        tracker.AddTarget(std::make_shared<ImageTarget>("card" + std::to_string(i), pictures[i], 2.5f, 1.66f));
+    struct View {
+        std::size_t card;
+        std::vector<cv::Point2f> corners;  // 10 % of the frame; slant, roll
+    };
+    const View views[] = {
+        {0, {{49, 77}, {351, 117}, {287, 223}, {55, 200}}},     // 50°, 10°
+        {3, {{316, 300}, {433, 164}, {544, 373}, {381, 436}}},  // 55°, −30°
+        {5, {{456, 252}, {216, 353}, {204, 224}, {398, 127}}},  // 40°, 160°
+    };
+    std::uint64_t index = 0;
+    for (const View& view : views) {
+        tracker.Reset();
+        const TrackerFrameResult r = tracker.Process(WarpedFrame(pictures[view.card], view.corners, index++));
+        for (std::size_t t = 0; t < r.targets.size(); ++t) {
+            ASSERT_EQ(r.targets[t].bFound, t == view.card) << "view of card " << view.card << ", target " << t;
+        }
+        for (int c = 0; c < 4; ++c)
+            EXPECT_LT(cv::norm(r.targets[view.card].corners[c] - view.corners[c]), 3.0) << view.card << " " << c;
+    }
 }
 
 TEST(TrackerOnWarpedFramesTest, TheWorkerAnswersAtTheInputPhase) {
