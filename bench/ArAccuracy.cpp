@@ -8,8 +8,8 @@
 //
 //   orvella-ar-accuracy [FRAMES_PER_SIZE] [--targets N] [--cards demo|confetti] [--log]
 //
-// FRAMES_PER_SIZE defaults to 200. The demo set loads the demo's six cards, then confetti cards
-// up to N (default 6); the confetti set loads N (default 20) confetti cards the tracker was never
+// FRAMES_PER_SIZE defaults to 200. The demo set loads the first N of the demo's six cards, then
+// confetti cards up to N (default 6); the confetti set loads N (default 20) confetti cards the tracker was never
 // tuned on. --log prints the tracker's debug log (why each candidate was refused).
 #include <algorithm>
 #include <cmath>
@@ -185,6 +185,9 @@ int main(int argc, char** argv) {
     for (int seed = 0; static_cast<int>(cards.size()) < targetCount; ++seed)
         cards.push_back({"confetti" + std::to_string(seed), testing::ConfettiCard(seed)});
     const std::size_t demoCards = bDemo ? std::min(cards.size(), testing::DemoCards().size()) : 0;
+    std::vector<cv::Mat> unloadedDemo;
+    for (std::size_t d = demoCards; d < testing::DemoCards().size(); ++d)
+        unloadedDemo.push_back(testing::DemoCards()[d].rgb);
     std::printf("%zu targets loaded (%zu demo cards, %zu confetti cards)\n\n", cards.size(), demoCards,
                 cards.size() - demoCards);
     TrackerOptions options;
@@ -258,12 +261,17 @@ int main(int argc, char** argv) {
     }
 
     // Frames without a loaded card: backgrounds, a third with confetti like the cards' but no
-    // card, a third with a print of a card that is not loaded, of the same style.
+    // card, a third with a print of a card that is not loaded, of the same style (with fewer
+    // than all demo cards loaded, half of those are the other demo cards).
     int falseFrames = 0;
     for (int i = 0; i < 1000; ++i) {
         cv::Mat frame = Background(rng);
         if (i % 3 == 1) {
-            const cv::Mat print = testing::ConfettiCard(UNLOADED_SEEDS + i);
+            // Every other one a demo card left out of the loaded set, when there are such: a card
+            // of the same design as the loaded ones.
+            const cv::Mat print = i % 2 == 1 && !unloadedDemo.empty()
+                                      ? unloadedDemo[static_cast<std::size_t>(i / 2) % unloadedDemo.size()]
+                                      : testing::ConfettiCard(UNLOADED_SEEDS + i);
             const Warp view = RandomView(rng, static_cast<double>(print.cols) / print.rows,
                                          rng.uniform(0.1, 0.6), rng.uniform(0.0, 60.0));
             if (view.ok) Paste(frame, print, view.corners);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 
 #include <opencv2/calib3d.hpp>
@@ -10,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
+#include "engine/ar/PictureLikeness.h"
 #include "engine/ar/PlanarPose.h"
 #include "engine/core/Log.h"
 
@@ -25,12 +25,12 @@ constexpr double TRACKING_RANSAC_PIXELS = 3.0;
 // blur, dim light and with a third of it covered stays above 0.5; a different card of the same
 // design (the demo's share their frame and panel) stays below 0.35.
 constexpr double MIN_LIKENESS = 0.45;
-// The likeness is measured per cell of this grid over the card; the worst share of the cells
-// (a hand over a third of the card) is left out; cells of the picture with less contrast than
-// this (grey levels' deviation) are plain and not measured.
-constexpr int LIKENESS_GRID = 4;
-constexpr double LIKENESS_TRIM = 0.35;
-constexpr double MIN_CELL_CONTRAST = 6.0;
+// Another loaded picture counts as a look-alike of a target when it looks this much like it
+// (PictureLikeness's trimmed score); a detection must then look more like the target than like
+// each look-alike by LOOK_ALIKE_MARGIN over all cells. The demo's cards (one frame and panel,
+// different animals) score about 0.1 higher for the card that is there than for another.
+constexpr double LOOK_ALIKE = 0.45;
+constexpr double LOOK_ALIKE_MARGIN = 0.03;
 // Rows of the descriptor index compared per feature of the frame: 32 finds the nearest row often
 // enough for the ratio test, at about 2.5 ms for 1,500 features against twenty targets.
 constexpr int SEARCH_BUDGET = 32;
@@ -105,6 +105,9 @@ struct ImageTracker::Track {
     std::array<OneEuroFilter, 8> filters;
     std::array<cv::Point2f, 4> smoothed{};
     glm::mat4 pose{1.0f};
+    cv::Mat likenessPicture;  // the picture as PictureLikeness compares it
+    // Loaded pictures of the same design, at this picture's likeness size.
+    std::vector<LookAlike> lookAlikes;
 };
 
 ImageTracker::ImageTracker(TrackerOptions options)
@@ -356,7 +359,7 @@ void ImageTracker::Detect(const cv::Mat& grey, bool bIncludeFollowed) {
         }
         // The picture itself must be there: features can agree on a card of the same design
         // while what is printed on it differs.
-        const double likeness = bRough ? 1.0 : Likeness(target, h, grey);
+        const double likeness = bRough ? 1.0 : Likeness(track, h, grey);
         if (likeness < MIN_LIKENESS) {
             Log::Debug("AR: {} refused: looks different (likeness {:.2f})", target.Name(), likeness);
             continue;
@@ -375,7 +378,7 @@ void ImageTracker::Detect(const cv::Mat& grey, bool bIncludeFollowed) {
         }
         if (!bRegistered) {
             Seed(track, grey);
-        } else if (Likeness(target, track.homography, grey) < MIN_LIKENESS) {
+        } else if (Likeness(track, track.homography, grey) < MIN_LIKENESS) {
             // Registration slid onto something else: its points are no good to follow. What flow
             // measured in this frame, if anything, stands.
             track.homography = previous;
@@ -408,71 +411,40 @@ void ImageTracker::BuildTrainingSet() {
     cv::Mat train;
     if (!parts.empty()) cv::vconcat(parts, train);
     _index.Build(train);
-}
-
-double ImageTracker::Likeness(const ImageTarget& target, const cv::Mat& homography,
-                              const cv::Mat& grey) const {
-    // The frame seen through the homography, at a small size, against the target's picture:
-    // normalised cross-correlation, so light and contrast do not matter, over the part of the
-    // card inside the frame.
-    constexpr int SIDE = 160;
-    const cv::Size size = target.PixelSize();
-    const double s = static_cast<double>(SIDE) / std::max(size.width, size.height);
-    const cv::Size small(std::max(8, cvRound(size.width * s)), std::max(8, cvRound(size.height * s)));
-    cv::Mat fromSmall = cv::Mat::eye(3, 3, CV_64F);
-    fromSmall.at<double>(0, 0) = 1.0 / s;
-    fromSmall.at<double>(1, 1) = 1.0 / s;
-    cv::Mat h64;
-    homography.convertTo(h64, CV_64F);
-    const cv::Mat map = h64 * fromSmall;
-    cv::Mat seen, inside;
-    cv::warpPerspective(grey, seen, map, small, cv::INTER_AREA | cv::WARP_INVERSE_MAP,
-                        cv::BORDER_CONSTANT, cv::Scalar(0));
-    cv::warpPerspective(cv::Mat(grey.size(), CV_8U, cv::Scalar(255)), inside, map, small,
-                        cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, cv::Scalar(0));
-    if (cv::countNonZero(inside) < small.area() / 4) return 0.0;
-    cv::Mat expected;
-    cv::resize(target.Grey(), expected, small, 0, 0, cv::INTER_AREA);
-    cv::GaussianBlur(seen, seen, cv::Size(0, 0), 1.0);
-    cv::GaussianBlur(expected, expected, cv::Size(0, 0), 1.0);
-    cv::Mat a, b;
-    seen.convertTo(a, CV_32F);
-    expected.convertTo(b, CV_32F);
-    cv::Scalar ma, sa, mb, sb;
-    // Per cell of a LIKENESS_GRID × LIKENESS_GRID grid, so that a hand over part of the card
-    // spoils only the cells it covers: the worst LIKENESS_TRIM of the cells are left out, and the
-    // rest must look like the picture. Plain cells of the picture say nothing and do not count.
-    std::vector<double> cells;
-    for (int gy = 0; gy < LIKENESS_GRID; ++gy) {
-        for (int gx = 0; gx < LIKENESS_GRID; ++gx) {
-            const cv::Rect cell(gx * small.width / LIKENESS_GRID, gy * small.height / LIKENESS_GRID,
-                                small.width / LIKENESS_GRID, small.height / LIKENESS_GRID);
-            const cv::Mat cellInside = inside(cell);
-            if (cv::countNonZero(cellInside) < cell.area() / 2) continue;
-            cv::meanStdDev(b(cell), mb, sb, cellInside);
-            if (sb[0] < MIN_CELL_CONTRAST) continue;
-            cv::meanStdDev(a(cell), ma, sa, cellInside);
-            if (sa[0] < 1e-3) {  // flat in the frame where the picture is not: covered
-                cells.push_back(0.0);
-                continue;
-            }
-            const cv::Mat product = (a(cell) - ma[0]).mul(b(cell) - mb[0]);
-            cells.push_back(cv::mean(product, cellInside)[0] / (sa[0] * sb[0]));
+    // The pictures to compare frames with, and which loaded pictures look like which.
+    for (auto& track : _tracks)
+        track->likenessPicture = LikenessPicture(track->target->Grey(), LikenessSize(track->target->PixelSize()));
+    for (std::size_t t = 0; t < _tracks.size(); ++t) {
+        Track& track = *_tracks[t];
+        track.lookAlikes.clear();
+        const cv::Mat& picture = track.likenessPicture;
+        SeenCard asThis;
+        asThis.inside = cv::Mat(picture.size(), CV_8U, cv::Scalar(255));
+        for (std::size_t o = 0; o < _tracks.size(); ++o) {
+            if (o == t) continue;
+            asThis.pixels = LikenessPicture(_tracks[o]->target->Grey(), picture.size());
+            if (CompareLikeness(asThis, picture, picture).trimmed >= LOOK_ALIKE)
+                track.lookAlikes.push_back({o, asThis.pixels});
         }
     }
-    if (cells.size() < 4) {  // too little of the picture in view or textured: the whole at once
-        cv::meanStdDev(a, ma, sa, inside);
-        cv::meanStdDev(b, mb, sb, inside);
-        if (sa[0] < 1e-3 || sb[0] < 1e-3) return 0.0;
-        const cv::Mat product = (a - ma[0]).mul(b - mb[0]);
-        return cv::mean(product, inside)[0] / (sa[0] * sb[0]);
+}
+
+double ImageTracker::Likeness(const Track& track, const cv::Mat& homography,
+                              const cv::Mat& grey) const {
+    const cv::Mat& picture = track.likenessPicture;
+    const SeenCard seen = SeeCard(grey, homography, track.target->PixelSize(), picture.size());
+    const LikenessScore score = CompareLikeness(seen, picture, picture);
+    // A card of the same design in this place would look nearly as much like the frame: then
+    // what tells them apart (the cells where they differ) must favour this one clearly.
+    for (const LookAlike& other : track.lookAlikes) {
+        const LikenessScore alike = CompareLikeness(seen, other.picture, picture);
+        if (score.mean - alike.mean < LOOK_ALIKE_MARGIN) {
+            Log::Debug("AR: {} looks as much like {} ({:.2f} / {:.2f})", track.target->Name(),
+                       _tracks[other.track]->target->Name(), score.mean, alike.mean);
+            return 0.0;
+        }
     }
-    std::sort(cells.begin(), cells.end(), std::greater<>());
-    const std::size_t kept = std::max<std::size_t>(
-        1, cells.size() - static_cast<std::size_t>(LIKENESS_TRIM * static_cast<double>(cells.size())));
-    double sum = 0.0;
-    for (std::size_t i = 0; i < kept; ++i) sum += cells[i];
-    return sum / static_cast<double>(kept);
+    return score.trimmed;
 }
 
 bool ImageTracker::Refine(Track& track, const cv::Mat& grey) {

@@ -97,6 +97,10 @@ public:
     const TrackerOptions& Options() const { return _options; }
 
 private:
+    struct LookAlike {
+        std::size_t track;  // index into _tracks
+        cv::Mat picture;    // its picture at the other's likeness size
+    };
     struct Track;
 
     void TrackByFlow(Track& track, const cv::Mat& grey);
@@ -105,7 +109,7 @@ private:
                 const std::vector<cv::Point2f>& inliersOnTarget);
     bool Refine(Track& track, const cv::Mat& grey);
     void BuildTrainingSet();
-    double Likeness(const ImageTarget& target, const cv::Mat& homography, const cv::Mat& grey) const;
+    double Likeness(const Track& track, const cv::Mat& homography, const cv::Mat& grey) const;
     void Seed(Track& track, const cv::Mat& grey);
     void NoteSeeding(Track& track, cv::Size frame);
     void Report(Track& track, const CameraFrame& frame, bool bMirrored, TargetResult& out);
