@@ -152,23 +152,35 @@ POPCNT_CLONES void DescriptorIndex::Search(const cv::Mat& queries, int k, int bu
     if (queries.empty() || queries.type() != CV_8U || queries.cols != DESCRIPTOR_BYTES) return;
     matches.resize(static_cast<std::size_t>(queries.rows));
     if (_nodes.empty() || k < 1) return;
-    // The branches left for later: a heap, nearest on top.
-    using Entry = std::pair<int, int>;  // distance to a node's centre, the node
-    std::vector<Entry> heap;
-    auto push = [&heap](int distance, int node) {
-        heap.emplace_back(distance, node);
-        std::push_heap(heap.begin(), heap.end(), std::greater<>());
+    // The branches left for later, sorted, nearest last. A search within a budget of a few
+    // leaves comes back to the nearest few branches only: it keeps PENDING of them, which costs
+    // far less than a heap of all. A budget past every row keeps them all (an exact search).
+    constexpr std::size_t PENDING = 16;
+    const std::size_t keep = static_cast<std::size_t>(budget) >= _rows.size() ? _nodes.size() : PENDING;
+    struct Entry {
+        int distance;
+        int node;
+    };
+    std::vector<Entry> pending;
+    pending.reserve(std::min(keep, _nodes.size()) + 1);
+    auto push = [&pending, keep](int distance, int node) {
+        if (pending.size() == keep) {
+            if (distance >= pending.front().distance) return;
+            pending.erase(pending.begin());  // the farthest goes
+        }
+        auto at = pending.end();
+        while (at != pending.begin() && (at - 1)->distance < distance) --at;
+        pending.insert(at, Entry{distance, node});
     };
     for (int q = 0; q < queries.rows; ++q) {
         const Bits query = RowBits(queries, q);
         std::vector<cv::DMatch>& best = matches[static_cast<std::size_t>(q)];
-        heap.clear();
+        pending.clear();
         for (int root : _roots) push(0, root);
         int compared = 0;
-        while (!heap.empty() && (compared < budget || best.empty())) {
-            std::pop_heap(heap.begin(), heap.end(), std::greater<>());
-            int node = heap.back().second;
-            heap.pop_back();
+        while (!pending.empty() && (compared < budget || best.empty())) {
+            int node = pending.back().node;
+            pending.pop_back();
             // Down to the nearest leaf, leaving the other branches for later.
             while (!_nodes[static_cast<std::size_t>(node)].children.empty()) {
                 const Node& n = _nodes[static_cast<std::size_t>(node)];

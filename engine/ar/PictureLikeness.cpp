@@ -1,6 +1,8 @@
 #include "engine/ar/PictureLikeness.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -16,15 +18,6 @@ constexpr int GRID = 4;
 constexpr double TRIM = 0.35;
 // Cells of the picture whose grey levels deviate less than this are plain.
 constexpr double MIN_CELL_CONTRAST = 6.0;
-
-double Correlation(const cv::Mat& a, const cv::Mat& b, const cv::Mat& mask) {
-    cv::Scalar ma, sa, mb, sb;
-    cv::meanStdDev(a, ma, sa, mask);
-    cv::meanStdDev(b, mb, sb, mask);
-    if (sa[0] < 1e-3 || sb[0] < 1e-3) return 0.0;  // flat where the other is not
-    const cv::Mat product = (a - ma[0]).mul(b - mb[0]);
-    return cv::mean(product, mask)[0] / (sa[0] * sb[0]);
-}
 
 }  // namespace
 
@@ -64,22 +57,60 @@ LikenessScore CompareLikeness(const SeenCard& seen, const cv::Mat& expected, con
     LikenessScore score;
     if (seen.pixels.empty() || seen.pixels.size() != expected.size() || reference.size() != expected.size())
         return score;
+    CV_Assert(seen.pixels.type() == CV_32F && expected.type() == CV_32F && reference.type() == CV_32F &&
+              seen.inside.type() == CV_8U);
+    // One sweep gathers every cell's sums (a tracker compares a frame with a target and its
+    // look-alikes several times per detection: no temporaries).
+    struct Sums {
+        double n = 0, a = 0, b = 0, aa = 0, bb = 0, ab = 0, r = 0, rr = 0;
+    };
+    std::array<Sums, GRID * GRID> sums{};
     const cv::Size size = expected.size();
-    std::vector<double> cells;
-    cv::Scalar mean, deviation;
-    for (int gy = 0; gy < GRID; ++gy) {
-        for (int gx = 0; gx < GRID; ++gx) {
-            const cv::Rect cell(gx * size.width / GRID, gy * size.height / GRID, size.width / GRID,
-                                size.height / GRID);
-            const cv::Mat inside = seen.inside(cell);
-            if (cv::countNonZero(inside) < cell.area() / 2) continue;
-            cv::meanStdDev(reference(cell), mean, deviation, inside);
-            if (deviation[0] < MIN_CELL_CONTRAST) continue;
-            cells.push_back(Correlation(seen.pixels(cell), expected(cell), inside));
+    const int cellWidth = size.width / GRID, cellHeight = size.height / GRID;
+    Sums whole;
+    for (int y = 0; y < size.height; ++y) {
+        const float* a = seen.pixels.ptr<float>(y);
+        const float* b = expected.ptr<float>(y);
+        const float* r = reference.ptr<float>(y);
+        const unsigned char* in = seen.inside.ptr<unsigned char>(y);
+        const int gy = y / cellHeight;
+        for (int x = 0; x < size.width; ++x) {
+            if (!in[x]) continue;
+            const double va = a[x], vb = b[x], vr = r[x];
+            whole.n += 1;
+            whole.a += va;
+            whole.b += vb;
+            whole.aa += va * va;
+            whole.bb += vb * vb;
+            whole.ab += va * vb;
+            const int gx = x / cellWidth;
+            if (gx >= GRID || gy >= GRID) continue;  // the odd pixels past the last whole cell
+            Sums& s = sums[static_cast<std::size_t>(gy * GRID + gx)];
+            s.n += 1;
+            s.a += va;
+            s.b += vb;
+            s.aa += va * va;
+            s.bb += vb * vb;
+            s.ab += va * vb;
+            s.r += vr;
+            s.rr += vr * vr;
         }
     }
+    auto correlation = [](const Sums& s) {
+        const double va = s.aa / s.n - (s.a / s.n) * (s.a / s.n);
+        const double vb = s.bb / s.n - (s.b / s.n) * (s.b / s.n);
+        if (va < 1e-6 || vb < 1e-6) return 0.0;  // flat where the other is not
+        return (s.ab / s.n - (s.a / s.n) * (s.b / s.n)) / std::sqrt(va * vb);
+    };
+    std::vector<double> cells;
+    for (const Sums& s : sums) {
+        if (s.n < 0.5 * cellWidth * cellHeight) continue;
+        const double contrast = s.rr / s.n - (s.r / s.n) * (s.r / s.n);
+        if (contrast < MIN_CELL_CONTRAST * MIN_CELL_CONTRAST) continue;
+        cells.push_back(correlation(s));
+    }
     if (cells.size() < 4) {  // too little of the picture in view or textured: the whole at once
-        score.trimmed = score.mean = Correlation(seen.pixels, expected, seen.inside);
+        score.trimmed = score.mean = whole.n > 0 ? correlation(whole) : 0.0;
         return score;
     }
     double sum = 0.0;
