@@ -45,7 +45,11 @@ SeenCard SeeCard(const cv::Mat& grey, const cv::Mat& homography, cv::Size target
     cv::Mat pixels;
     cv::warpPerspective(grey, pixels, map, size, cv::INTER_AREA | cv::WARP_INVERSE_MAP,
                         cv::BORDER_CONSTANT, cv::Scalar(0));
-    cv::warpPerspective(cv::Mat(grey.size(), CV_8U, cv::Scalar(255)), seen.inside, map, size,
+    // What of the card lies in the frame: the frame's area warped likewise (kept per thread,
+    // not drawn afresh for every comparison).
+    thread_local cv::Mat wholeFrame;
+    if (wholeFrame.size() != grey.size()) wholeFrame = cv::Mat(grey.size(), CV_8U, cv::Scalar(255));
+    cv::warpPerspective(wholeFrame, seen.inside, map, size,
                         cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, cv::Scalar(0));
     if (cv::countNonZero(seen.inside) < size.area() / 4) return {};
     cv::GaussianBlur(pixels, pixels, cv::Size(0, 0), 1.0);
