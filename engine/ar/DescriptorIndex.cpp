@@ -70,7 +70,8 @@ void DescriptorIndex::MakeLeaf(Node& leaf, std::vector<int> rows) const {
     leaf.rows = std::move(rows);
 }
 
-POPCNT_CLONES int DescriptorIndex::BuildNode(std::vector<int> rows, int depth, std::uint64_t& seed) {
+POPCNT_CLONES int DescriptorIndex::BuildNode(std::vector<int> rows, int depth,
+                                             std::uint64_t& seed) {
     const int index = static_cast<int>(_nodes.size());
     _nodes.emplace_back();
     if (rows.size() <= LEAF_SIZE || depth >= MAX_DEPTH) {
@@ -113,7 +114,8 @@ POPCNT_CLONES int DescriptorIndex::BuildNode(std::vector<int> rows, int depth, s
             auto& count = counts[static_cast<std::size_t>(nearest[i])];
             ++members[static_cast<std::size_t>(nearest[i])];
             for (int word = 0; word < 4; ++word)
-                for (std::uint64_t bits = row[static_cast<std::size_t>(word)]; bits; bits &= bits - 1)
+                for (std::uint64_t bits = row[static_cast<std::size_t>(word)]; bits;
+                     bits &= bits - 1)
                     ++count[static_cast<std::size_t>(word * 64 + std::countr_zero(bits))];
         }
         for (std::size_t c = 0; c < centres.size(); ++c) {
@@ -156,7 +158,8 @@ POPCNT_CLONES void DescriptorIndex::Search(const cv::Mat& queries, int k, int bu
     // leaves comes back to the nearest few branches only: it keeps PENDING of them, which costs
     // far less than a heap of all. A budget past every row keeps them all (an exact search).
     constexpr std::size_t PENDING = 16;
-    const std::size_t keep = static_cast<std::size_t>(budget) >= _rows.size() ? _nodes.size() : PENDING;
+    const std::size_t keep =
+        static_cast<std::size_t>(budget) >= _rows.size() ? _nodes.size() : PENDING;
     struct Entry {
         int distance;
         int node;
@@ -203,7 +206,8 @@ POPCNT_CLONES void DescriptorIndex::Search(const cv::Mat& queries, int k, int bu
                 const float d = static_cast<float>(Distance(query, leaf.rowBits[i]));
                 if (static_cast<int>(best.size()) == k && d >= best.back().distance) continue;
                 // Every tree holds every row: one found before is not a new neighbour.
-                if (std::any_of(best.begin(), best.end(), [row](const cv::DMatch& m) { return m.trainIdx == row; }))
+                if (std::any_of(best.begin(), best.end(),
+                                [row](const cv::DMatch& m) { return m.trainIdx == row; }))
                     continue;
                 if (static_cast<int>(best.size()) == k) best.pop_back();
                 const auto at = std::upper_bound(

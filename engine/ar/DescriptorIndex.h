@@ -4,9 +4,10 @@
 //
 // Trees of cluster centres (k-majority: a cluster's centre holds the majority of its members'
 // bits), searched together best bin first: down to the nearest leaf, then on to the leaves whose
-// centres came next closest in any tree, until a budget of rows has been compared. An approximate search — the
-// nearest row is sometimes missed, as with any such index — which the tracker's ratio test and
-// RANSAC tolerate. Built deterministically (a fixed seed), so results repeat run after run.
+// centres came next closest in any tree, until a budget of rows has been compared. An approximate
+// search — the nearest row is sometimes missed, as with any such index — which the tracker's ratio
+// test and RANSAC tolerate. Built deterministically (a fixed seed), so results repeat run after
+// run.
 //
 // Not thread-safe for Build; Search is const and may run on any thread once built.
 #pragma once
@@ -49,7 +50,7 @@ private:
 
     std::vector<Bits> _rows;
     std::vector<Node> _nodes;
-    std::vector<int> _roots;   // one per tree
+    std::vector<int> _roots;  // one per tree
 };
 
 }  // namespace engine::ar

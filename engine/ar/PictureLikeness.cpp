@@ -22,7 +22,8 @@ constexpr double MIN_CELL_CONTRAST = 6.0;
 }  // namespace
 
 cv::Size LikenessSize(cv::Size pixels) {
-    const double s = static_cast<double>(LIKENESS_SIDE) / std::max(1, std::max(pixels.width, pixels.height));
+    const double s =
+        static_cast<double>(LIKENESS_SIDE) / std::max(1, std::max(pixels.width, pixels.height));
     return {std::max(8, cvRound(pixels.width * s)), std::max(8, cvRound(pixels.height * s))};
 }
 
@@ -34,7 +35,8 @@ cv::Mat LikenessPicture(const cv::Mat& grey, cv::Size size) {
     return out;
 }
 
-SeenCard SeeCard(const cv::Mat& grey, const cv::Mat& homography, cv::Size targetPixels, cv::Size size) {
+SeenCard SeeCard(const cv::Mat& grey, const cv::Mat& homography, cv::Size targetPixels,
+                 cv::Size size) {
     cv::Mat fromSmall = cv::Mat::eye(3, 3, CV_64F);
     fromSmall.at<double>(0, 0) = static_cast<double>(targetPixels.width) / size.width;
     fromSmall.at<double>(1, 1) = static_cast<double>(targetPixels.height) / size.height;
@@ -50,19 +52,22 @@ SeenCard SeeCard(const cv::Mat& grey, const cv::Mat& homography, cv::Size target
     thread_local cv::Mat wholeFrame;
     if (wholeFrame.size() != grey.size()) wholeFrame = cv::Mat(grey.size(), CV_8U, cv::Scalar(255));
     cv::warpPerspective(wholeFrame, seen.inside, map, size,
-                        cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, cv::Scalar(0));
+                        cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
+                        cv::Scalar(0));
     if (cv::countNonZero(seen.inside) < size.area() / 4) return {};
     cv::GaussianBlur(pixels, pixels, cv::Size(0, 0), 1.0);
     pixels.convertTo(seen.pixels, CV_32F);
     return seen;
 }
 
-LikenessScore CompareLikeness(const SeenCard& seen, const cv::Mat& expected, const cv::Mat& reference) {
+LikenessScore CompareLikeness(const SeenCard& seen, const cv::Mat& expected,
+                              const cv::Mat& reference) {
     LikenessScore score;
-    if (seen.pixels.empty() || seen.pixels.size() != expected.size() || reference.size() != expected.size())
+    if (seen.pixels.empty() || seen.pixels.size() != expected.size() ||
+        reference.size() != expected.size())
         return score;
-    CV_Assert(seen.pixels.type() == CV_32F && expected.type() == CV_32F && reference.type() == CV_32F &&
-              seen.inside.type() == CV_8U);
+    CV_Assert(seen.pixels.type() == CV_32F && expected.type() == CV_32F &&
+              reference.type() == CV_32F && seen.inside.type() == CV_8U);
     // One sweep gathers every cell's sums (a tracker compares a frame with a target and its
     // look-alikes several times per detection: no temporaries).
     struct Sums {

@@ -32,10 +32,12 @@ struct SeenCard {
     cv::Mat pixels;  // float, blurred as LikenessPicture
     cv::Mat inside;  // CV_8U
 };
-SeenCard SeeCard(const cv::Mat& grey, const cv::Mat& homography, cv::Size targetPixels, cv::Size size);
+SeenCard SeeCard(const cv::Mat& grey, const cv::Mat& homography, cv::Size targetPixels,
+                 cv::Size size);
 
 // `seen` against `expected` (a LikenessPicture of the same size), over the cells where
 // `reference` (the claimed target's LikenessPicture) has contrast.
-LikenessScore CompareLikeness(const SeenCard& seen, const cv::Mat& expected, const cv::Mat& reference);
+LikenessScore CompareLikeness(const SeenCard& seen, const cv::Mat& expected,
+                              const cv::Mat& reference);
 
 }  // namespace engine::ar

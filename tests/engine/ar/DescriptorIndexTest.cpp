@@ -32,7 +32,8 @@ TEST(DescriptorIndexTest, AFullBudgetFindsTheTrueNearestRowsInOrder) {
     ASSERT_EQ(found.size(), 50u);
     for (int q = 0; q < queries.rows; ++q) {
         std::vector<double> distances;
-        for (int r = 0; r < rows.rows; ++r) distances.push_back(cv::norm(queries.row(q), rows.row(r), cv::NORM_HAMMING));
+        for (int r = 0; r < rows.rows; ++r)
+            distances.push_back(cv::norm(queries.row(q), rows.row(r), cv::NORM_HAMMING));
         std::sort(distances.begin(), distances.end());
         ASSERT_EQ(found[q].size(), 3u);
         for (std::size_t j = 0; j < 3; ++j) {
