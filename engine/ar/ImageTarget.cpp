@@ -156,8 +156,11 @@ cv::Mat WorkingGrey(const cv::Mat& picture, int side) {
         grey = picture.clone();
     const double scale =
         std::min(2.0, static_cast<double>(side) / std::max(grey.cols, grey.rows));
-    if (std::abs(scale - 1.0) > 1e-6)
-        cv::resize(grey, grey, cv::Size(), scale, scale, scale < 1.0 ? cv::INTER_AREA : cv::INTER_LINEAR);
+    // The size given whole, at least a pixel each way: a picture one pixel thin would scale to
+    // none, which OpenCV refuses by throwing (found by the picture fuzzer).
+    const cv::Size size(std::max(1, cvRound(grey.cols * scale)), std::max(1, cvRound(grey.rows * scale)));
+    if (size != grey.size())
+        cv::resize(grey, grey, size, 0, 0, scale < 1.0 ? cv::INTER_AREA : cv::INTER_LINEAR);
     return grey;
 }
 
