@@ -13,6 +13,7 @@
 #include "src/content/ContentDecoders.h"
 #include "src/content/ResourceManager.h"
 #include "src/model/ModelComponents.h"
+#include "src/planet/PlanetComponents.h"
 #include "src/platform/AnalysisManager.h"
 #include "src/platform/AndroidManager.h"
 #include "src/settings/SettingPanel.h"
@@ -84,6 +85,7 @@ bool AppAssembly::Start() {
     engine::RegisterPhysicsComponentsOnce();
     RegisterUpdateComponents(engine::ComponentRegistry::Default());
     RegisterModelComponents(engine::ComponentRegistry::Default());
+    RegisterPlanetComponents(engine::ComponentRegistry::Default());
     RegisterArComponents(engine::ComponentRegistry::Default());
     if (!LoadRootScene(_engine.GetScene())) {
         return false;

@@ -157,6 +157,7 @@ private:
     void openKnowledgeFunction(const Function& f);
     void toggleRelationFunction(const Function& f);
     void openPlanetFunction(const Function& f);
+    bool isPlanetShowRunning() const;
     // Attaches a function panel by its registered type name; none, and an error naming the type,
     // when no module registered it (the button then opens and closes only the function's state).
     engine::Component* attachPanel(const char* typeName, engine::SceneObject* host);

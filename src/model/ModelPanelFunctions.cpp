@@ -18,6 +18,7 @@
 #include "src/app/RemoteController.h"
 #include "src/content/ConfigManager.h"
 #include "src/model/ModelPanelSupport.h"
+#include "src/model/PlanetShowState.h"
 
 namespace orvella {
 
@@ -241,8 +242,14 @@ void ModelPanel::openKnowledgeFunction(const Function& f) {
     if (f.event) record(*f.event);
 }
 
+bool ModelPanel::isPlanetShowRunning() const {
+    const auto* show = dynamic_cast<const PlanetShowState*>(_planetPanel.Get());
+    return show != nullptr && show->IsShowRunning();
+}
+
 void ModelPanel::toggleRelationFunction(const Function&) {
-    if (!_curModelInfo) return;
+    // The show's bodies and camera are in flight: both planet buttons wait for its end.
+    if (!_curModelInfo || isPlanetShowRunning()) return;
     if (_bIsPlanetInter) {
         callPanel(_relativePanel.Get(), "StopGame");
         _bIsPlanetInter = false;
@@ -256,7 +263,7 @@ void ModelPanel::toggleRelationFunction(const Function&) {
 }
 
 void ModelPanel::openPlanetFunction(const Function&) {
-    if (!_curModelInfo) return;
+    if (!_curModelInfo || isPlanetShowRunning()) return;
     _bIsPlanetInter = false;
     callPanel(_relativePanel.Get(), "StopGame");
     _bIsPlanetSize = true;
