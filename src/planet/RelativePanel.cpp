@@ -1,6 +1,7 @@
 #include "src/planet/RelativePanel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/bundle/AssetBundle.h"
 #include "engine/core/Log.h"
@@ -218,13 +219,19 @@ void RelativePanel::setModelShader(engine::SceneObject* goMdel) {
     if (goMdel != nullptr) SetStandardMetallic(*goMdel);
 }
 
+float RelativePanel::NextGoalPitch(float goalPitch, float dragY) {
+    float pitch = std::fmod(goalPitch, 360.0f);
+    if (pitch > 180.0f) pitch -= 360.0f;
+    if (pitch <= -180.0f) pitch += 360.0f;
+    return std::clamp(pitch - dragY * DRAG_DEGREES_PER_PIXEL, -MAX_ORBIT_PITCH, MAX_ORBIT_PITCH);
+}
+
 void RelativePanel::onDrag(glm::vec2 delta) {
     if (!bStartRound) return;
-    engine::Camera* cam = engine::Camera::Main();
-    if (cam == nullptr) return;
-    const glm::vec3 euler = cam->GetTransform().EulerAngles();
-    angleX = euler.y + delta.x * DRAG_DEGREES_PER_PIXEL;
-    angleY = euler.x - delta.y * DRAG_DEGREES_PER_PIXEL;
+    // Each step of a drag turns the goal further: taken from the camera, which is still on its
+    // way, a drag across the screen would turn the view by a few degrees only.
+    angleX += delta.x * DRAG_DEGREES_PER_PIXEL;
+    angleY = NextGoalPitch(angleY, delta.y);
 }
 
 void RelativePanel::SetPosition(float deltaTime) {

@@ -45,6 +45,8 @@ public:
     static constexpr float ORBIT_EASE = 5.0f;
     static constexpr float ARROW_HEIGHT = 5.0f;
     static constexpr float VIEW_FIELD_OF_VIEW = 45.0f;
+    // The orbit stops short of the poles, where the view would turn over.
+    static constexpr float MAX_ORBIT_PITCH = 85.0f;
 
     RelativePanel();
     RelativePanel(const RelativePanel& other);
@@ -53,7 +55,8 @@ public:
     void StopGame();
     // Builds the view once the clips are under way.
     void PlayAnim();
-    // The touch area's drag action while the view is open: turns the orbit's goal.
+    // The touch area's drag action while the view is open: turns the orbit's goal by 0.2 degree
+    // per pixel of each drag step.
     void onDrag(glm::vec2 delta);
     // The orbit step: the camera eases towards the goal angles at a fixed distance from the body.
     void SetPosition(float deltaTime);
@@ -70,6 +73,8 @@ public:
     // the group's child its IsSatellites names.
     static engine::SceneObject* FindBody(engine::SceneObject& group, const std::string& bodyId,
                                          const std::string& isSatellites);
+    // The goal pitch after a drag step of `dragY` pixels (up turns the view down), in −85..85.
+    static float NextGoalPitch(float goalPitch, float dragY);
     // The orbit camera's next rotation: from `current` towards the goal Euler (pitch, yaw, 0) by
     // the ease factor times the frame time (at most all the way).
     static glm::quat OrbitStep(const glm::quat& current, float goalPitch, float goalYaw,

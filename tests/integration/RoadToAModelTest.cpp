@@ -9,6 +9,10 @@
 //   back to the selection, centred on the chosen model → back to the carousel → the animals'
 //   panda fed a food it likes and one it refuses → the insects' butterfly's growth stages →
 //   back to the menu.
+// And the Solar System course on the same road: the Sun in its orthographic idle view under the
+// starry sky, its size show (the relation button waits for it), the next bodies to the Moon,
+// whose idle view zooms within its limits and whose relation view orbits it and turns with a
+// drag, and back with the camera perspective again without the sky.
 //
 // road-to-a-model.sh starts the server, runs a first start of the orvella program (sign-in and
 // main packages) and gives each mode a copy of that data folder:
@@ -31,6 +35,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/platform/DesktopHostBridge.h"
 #include "engine/scene3d/Camera.h"
+#include "engine/scene3d/RenderSettings.h"
 #include "engine/testing/HeadlessHarness.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
@@ -57,6 +62,9 @@
 #include "src/model/ModelSizePanel.h"
 #include "src/model/StoryPanel.h"
 #include "src/net/UserInfoManager.h"
+#include "src/planet/PlanetCamManager.h"
+#include "src/planet/PlanetPanel.h"
+#include "src/planet/RelativePanel.h"
 #include "src/update/ResUpdate.h"
 
 namespace orvella {
@@ -589,6 +597,42 @@ protected:
         }));
     }
 
+    // --- The Solar System course ----------------------------------------------------------------
+    static constexpr const char* SOLAR_COURSE = "4";
+    PlanetPanel* Show() {
+        ModelPanel* p = Model();
+        return p != nullptr ? p->GetSceneObject().GetComponent<PlanetPanel>() : nullptr;
+    }
+    PlanetCamManager* PlanetCamera() {
+        ModelPanel* p = Model();
+        return p != nullptr ? p->GetSceneObject().GetComponent<PlanetCamManager>() : nullptr;
+    }
+    RelativePanel* Relation() {
+        engine::SceneObject* o = Find("ModelPanel/CenterPanel/PlanetRelativePanel");
+        return o != nullptr ? o->GetComponent<RelativePanel>() : nullptr;
+    }
+    float OrthoSize() { return engine::Camera::Main()->orthographicSize; }
+    // The idle view of the body on screen: orthographic at its idle size under the starry sky.
+    ::testing::AssertionResult IdleView(float idleSize) {
+        engine::Camera* cam = engine::Camera::Main();
+        if (!cam->bOrthographic) return ::testing::AssertionFailure() << "perspective";
+        if (std::abs(cam->orthographicSize - idleSize) > 1e-3f) {
+            return ::testing::AssertionFailure() << "size " << cam->orthographicSize;
+        }
+        if (!engine::RenderSettings::Skybox()) return ::testing::AssertionFailure() << "no sky";
+        return ::testing::AssertionSuccess();
+    }
+    // After the screen closed: perspective again, field of view 45, no sky box.
+    void ExpectCameraGivenBack() {
+        engine::Camera* cam = engine::Camera::Main();
+        EXPECT_FALSE(cam->bOrthographic);
+        EXPECT_FLOAT_EQ(cam->fieldOfView, 45.0f);
+        EXPECT_EQ(engine::RenderSettings::Skybox(), nullptr);
+    }
+    bool LogSays(const std::string& text, double wallSeconds = 30.0) {
+        return Await([&] { return h.Log().Contains(text); }, wallSeconds);
+    }
+
     bool remote = false;
     engine::HeadlessHarness h;
     std::unique_ptr<AppAssembly> app;
@@ -931,6 +975,165 @@ TEST_F(RemoteRoad, FromTheMenuToAModelAndBack) {
     ASSERT_TRUE(Await([&] { return CentredCard(*Top<CoursePanel>()) != nullptr; }, 10.0));
     EXPECT_EQ(Top<CoursePanel>()->SelectedCourse(), course);
     ASSERT_NO_FATAL_FAILURE(FeedingAndGrowthThenMenu());
+    EXPECT_EQ(h.Log().CountAtLevel("error"), 0u) << h.Log().Text();
+}
+
+TEST_F(TouchRoad, TheSolarSystemFromItsIdleViewsToTheRelationViewAndBack) {
+    ASSERT_NO_FATAL_FAILURE(MenuReady());
+    TapOn("MenuPanel/UI/buttons2/class");
+    ASSERT_TRUE(Await([&] { return Top<CoursePanel>() != nullptr; }, 20.0));
+    CoursePanel* courses = Top<CoursePanel>();
+    ASSERT_TRUE(Await([&] { return CentredCard(*courses) != nullptr; }, 10.0));
+    // A tap on the card beside the centre brings it to the middle; a tap there chooses it.
+    const std::string card =
+        std::string("CoursePanel/selectPanel/ScrollView/Content/") + SOLAR_COURSE + "/Button";
+    ASSERT_TRUE(Await(
+        [&] {
+            if (Top<ModelSelectPanel>() != nullptr) return true;
+            if (courses->IsDownloading()) return false;
+            if (Find(card) != nullptr && !courses->IsNameReading()) {
+                TapOn(card);
+                Wait(1.0);
+            }
+            return false;
+        },
+        90.0))
+        << h.Log().Text();
+    ModelSelectPanel* select = Top<ModelSelectPanel>();
+    ASSERT_TRUE(Await([&] { return select->Card("1") != nullptr; }, 10.0)) << h.Log().Text();
+    Wait(1.0);
+
+    // The Sun: its idle view, a pinch zooms no further than a tenth of its idle size.
+    TapOn("ModelSelectPanel/Scroll View/Viewport/grid/1/bg");
+    ASSERT_TRUE(Await([&] { return ModelShown("1"); })) << h.Log().Text();
+    ModelPanel* model = Model();
+    ASSERT_TRUE(Await([&] { return engine::RenderSettings::Skybox() != nullptr; }, 10.0));
+    EXPECT_TRUE(IdleView(160.0f));
+    Pinch({640, 360}, 100, 900);
+    EXPECT_NEAR(OrthoSize(), 144.0f, 1e-3f);
+    Pinch({640, 360}, 900, 60);
+    EXPECT_NEAR(OrthoSize(), 176.0f, 1e-3f);
+
+    // Its size show: the relation button waits for it; it ends with the body back at its size.
+    TapOn("ModelPanel/RightPanel/functionBts/buttons/planet_bt");
+    ASSERT_TRUE(Show() != nullptr && Show()->IsShowRunning());
+    ASSERT_TRUE(LogSays("PLANET: the show of 1 compares")) << h.Log().Text();
+    TapOn("ModelPanel/RightPanel/functionBts/buttons/relative_bt");
+    EXPECT_FALSE(model->IsFunctionOpen("6"));
+    ASSERT_TRUE(LogSays("PLANET: the show of 1 is over"));
+    EXPECT_EQ(Show()->ComparisonBodies().size(), 2u);
+
+    // On to the Moon (Mercury, Venus, the Earth between): the next body closes the show.
+    for (const char* body : {"2", "5", "3", "4"}) {
+        Wait(0.6);  // the button's cool-down
+        TapOn("ModelPanel/CenterPanel/nextAnim");
+        ASSERT_TRUE(Await([&] { return ModelShown(body); })) << body;
+    }
+    EXPECT_FALSE(Show()->IsShowRunning());
+    EXPECT_TRUE(Show()->ComparisonBodies().empty());
+    EXPECT_TRUE(IdleView(0.45f));
+
+    // The Moon's relation view: found under the Earth, orbited, turned by a drag.
+    TapOn("ModelPanel/RightPanel/functionBts/buttons/relative_bt");
+    ASSERT_TRUE(LogSays("PLANET: the relation view of 4 is open")) << h.Log().Text();
+    RelativePanel* view = Relation();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->Body(), nullptr);
+    EXPECT_EQ(view->Body()->Parent()->Name(), "3");
+    EXPECT_TRUE(view->IsOrbiting());
+    EXPECT_FALSE(engine::Camera::Main()->bOrthographic);
+    Wait(2.0);
+    const float yaw = Yaw();
+    Swipe({300, 200}, {600, 200});
+    Wait(2.0);
+    EXPECT_GT(std::abs(std::remainder(Yaw() - yaw, 360.0f)), 20.0f);
+    TapOn("ModelPanel/RightPanel/functionBts/buttons/relative_bt");
+    EXPECT_FALSE(view->IsOrbiting());
+    EXPECT_TRUE(IdleView(0.45f));
+    EXPECT_TRUE(PlanetCamera()->b_CanTargetView);
+
+    TapOn("ModelPanel/back");
+    ASSERT_TRUE(Await([&] { return Top<ModelSelectPanel>() != nullptr; }));
+    ExpectCameraGivenBack();
+    TapOn("ModelSelectPanel/back");
+    ASSERT_TRUE(Await([&] { return Top<CoursePanel>() != nullptr; }));
+    TapOn("CoursePanel/back");
+    ASSERT_TRUE(Await(
+        [&] { return WindowManager::Instance().GetCurWindowCount() == 0 && Shown("MenuPanel"); }));
+    EXPECT_EQ(h.Log().CountAtLevel("error"), 0u) << h.Log().Text();
+}
+
+// The Solar System with the remote: OK opens a show and the relation view, a key closes them.
+TEST_F(RemoteRoad, TheSolarSystemFromItsIdleViewsToTheRelationViewAndBack) {
+    using engine::KeyCode;
+    ASSERT_TRUE(GameManager::Instance().RemoteControl);
+    ASSERT_NO_FATAL_FAILURE(MenuReady());
+    ASSERT_TRUE(Await([&] { return FocusedName() == "class"; }, 5.0)) << FocusedName();
+    Key(KeyCode::Return);
+    ASSERT_TRUE(Await([&] { return Top<CoursePanel>() != nullptr; }, 10.0));
+    CoursePanel* courses = Top<CoursePanel>();
+    ASSERT_TRUE(Await([&] { return CentredCard(*courses) != nullptr; }, 10.0));
+    for (int i = 0; i < 8 && courses->SelectedCourse() != SOLAR_COURSE; ++i) {
+        Key(courses->SelectedCourse() < std::string(SOLAR_COURSE) ? KeyCode::Right
+                                                                  : KeyCode::Left);
+        ASSERT_TRUE(Await([&] { return CentredCard(*courses) != nullptr; }, 10.0));
+    }
+    ASSERT_EQ(courses->SelectedCourse(), SOLAR_COURSE);
+    Key(KeyCode::Return);
+    ASSERT_TRUE(Await([&] { return Top<ModelSelectPanel>() != nullptr; }, 90.0)) << h.Log().Text();
+    ModelSelectPanel* select = Top<ModelSelectPanel>();
+    ASSERT_TRUE(Await(
+        [&] { return Focused() != nullptr && Focused()->IsChildOf(*select->Card("1")); }, 5.0))
+        << FocusedName();
+    Wait(1.0);
+    Key(KeyCode::Return);
+    ASSERT_TRUE(Await([&] { return ModelShown("1"); })) << h.Log().Text();
+    ModelPanel* model = Model();
+    ASSERT_TRUE(Await([&] { return engine::RenderSettings::Skybox() != nullptr; }, 10.0));
+    EXPECT_TRUE(IdleView(160.0f));
+    EXPECT_LT(model->NoOperaTimer, 0.0f);  // no idle turn in the solar system
+
+    // OK on the planet button starts the show; the down key stops it and the body is back.
+    ASSERT_TRUE(Await(
+        [&] {
+            return Focused() != nullptr &&
+                   Focused()->IsChildOf(*Find("ModelPanel/RightPanel/functionBts/buttons"));
+        },
+        5.0));
+    ASSERT_TRUE(FocusWith(KeyCode::Down, "planet_bt"));
+    Key(KeyCode::Return);
+    ASSERT_TRUE(Show() != nullptr && Show()->IsShowRunning());
+    ASSERT_TRUE(LogSays("PLANET: the show of 1 compares")) << h.Log().Text();
+    Wait(1.0);
+    Key(KeyCode::Down);
+    EXPECT_FALSE(Show()->IsShowRunning());
+    EXPECT_FALSE(model->IsInFunctions());
+    EXPECT_TRUE(IdleView(160.0f));
+    const ModelInfo& info = *model->GetCurModelInfo();
+    EXPECT_LT(glm::distance(model->GetCurModel()->GetTransform().LocalScale(),
+                            glm::vec3(info.Scale)),
+              1e-3f);
+
+    // OK on the relation button opens the view; back closes it, and back again leaves.
+    ASSERT_TRUE(FocusWith(KeyCode::Down, "relative_bt"));
+    Key(KeyCode::Return);
+    ASSERT_TRUE(LogSays("PLANET: the relation view of 1 is open")) << h.Log().Text();
+    EXPECT_TRUE(Relation()->IsOrbiting());
+    Wait(1.0);
+    Key(KeyCode::Escape);
+    EXPECT_FALSE(model->IsInFunctions());
+    EXPECT_FALSE(Relation()->IsOrbiting());
+    EXPECT_TRUE(IdleView(160.0f));
+    EXPECT_NE(Find("ModelPanel"), nullptr);
+    Key(KeyCode::Escape);
+    ASSERT_TRUE(
+        Await([&] { return Top<ModelSelectPanel>() != nullptr && Find("ModelPanel") == nullptr; }));
+    ExpectCameraGivenBack();
+    Key(KeyCode::Escape);
+    ASSERT_TRUE(Await([&] { return Top<CoursePanel>() != nullptr; }));
+    Key(KeyCode::Escape);
+    ASSERT_TRUE(Await(
+        [&] { return WindowManager::Instance().GetCurWindowCount() == 0 && Shown("MenuPanel"); }));
     EXPECT_EQ(h.Log().CountAtLevel("error"), 0u) << h.Log().Text();
 }
 

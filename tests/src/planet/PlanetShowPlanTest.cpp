@@ -5,6 +5,7 @@
 #include "src/planet/PlanetCamManager.h"
 #include "src/planet/PlanetScreen.h"
 #include "src/planet/PlanetShowPlan.h"
+#include "src/planet/RelativePanel.h"
 
 namespace orvella::planet {
 namespace {
@@ -64,6 +65,21 @@ TEST(PlanetShowPlanTest, TheIdleZoomStaysWithinATenthOfTheIdleSize) {
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(PlanetCamManager::ZoomedSize(c.current, c.offset, c.idle), c.expected)
             << c.current << " " << c.offset;
+    }
+}
+
+TEST(PlanetShowPlanTest, DragsTurnTheOrbitsPitchShortOfThePoles) {
+    struct Case {
+        float pitch, dragY, expected;
+    };
+    const Case cases[] = {
+        {19.6f, 0, 19.6f},   {19.6f, 100, -0.4f},  // up by 100 px: 20 degrees down
+        {340, 0, -20},       {340, -100, 0},       // the camera's Euler angles read 0..360
+        {80, -100, 85},      {-80, 100, -85},      // not over the poles
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(RelativePanel::NextGoalPitch(c.pitch, c.dragY), c.expected, 1e-4f)
+            << c.pitch << " " << c.dragY;
     }
 }
 
