@@ -267,7 +267,15 @@ void RelativePanel::StopGame() {
     if (CameraController* cc = camController.Get()) cc->resetCam();
     GetSceneObject().SetActive(false);
     if (s != nullptr) {
-        if (engine::SceneObject* m = s->GetCurModel()) m->SetActive(true);
+        if (engine::SceneObject* m = s->GetCurModel()) {
+            m->SetActive(true);
+            // The view took the camera controller off the body: drags orbit it again, however
+            // the view was closed (its button, a key, the knowledge button).
+            CameraController* cc = camController.Get();
+            if (cc != nullptr && s->GetCurModelInfo() != nullptr) {
+                cc->InitCamera(*s->GetCurModelInfo(), &m->GetTransform());
+            }
+        }
     }
     if (engine::SceneObject* group = tfPlanetParnet.Get()) group->SetActive(false);
     if (engine::SceneObject* arrow = tfArrow.Get()) arrow->SetActive(false);

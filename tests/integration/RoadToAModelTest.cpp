@@ -1003,16 +1003,12 @@ TEST_F(TouchRoad, TheSolarSystemFromItsIdleViewsToTheRelationViewAndBack) {
     ASSERT_TRUE(Await([&] { return select->Card("1") != nullptr; }, 10.0)) << h.Log().Text();
     Wait(1.0);
 
-    // The Sun: its idle view, a pinch zooms no further than a tenth of its idle size.
+    // The Sun in its idle view.
     TapOn("ModelSelectPanel/Scroll View/Viewport/grid/1/bg");
     ASSERT_TRUE(Await([&] { return ModelShown("1"); })) << h.Log().Text();
     ModelPanel* model = Model();
     ASSERT_TRUE(Await([&] { return engine::RenderSettings::Skybox() != nullptr; }, 10.0));
     EXPECT_TRUE(IdleView(160.0f));
-    Pinch({640, 360}, 100, 900);
-    EXPECT_NEAR(OrthoSize(), 144.0f, 1e-3f);
-    Pinch({640, 360}, 900, 60);
-    EXPECT_NEAR(OrthoSize(), 176.0f, 1e-3f);
 
     // Its size show: the relation button waits for it; it ends with the body back at its size.
     TapOn("ModelPanel/RightPanel/functionBts/buttons/planet_bt");
@@ -1032,6 +1028,11 @@ TEST_F(TouchRoad, TheSolarSystemFromItsIdleViewsToTheRelationViewAndBack) {
     EXPECT_FALSE(Show()->IsShowRunning());
     EXPECT_TRUE(Show()->ComparisonBodies().empty());
     EXPECT_TRUE(IdleView(0.45f));
+    // A pinch zooms no further than a tenth of the idle size either way.
+    Pinch({640, 360}, 100, 900);
+    EXPECT_NEAR(OrthoSize(), 0.405f, 1e-4f);
+    Pinch({640, 360}, 900, 60);
+    EXPECT_NEAR(OrthoSize(), 0.495f, 1e-4f);
 
     // The Moon's relation view: found under the Earth, orbited, turned by a drag.
     TapOn("ModelPanel/RightPanel/functionBts/buttons/relative_bt");
@@ -1114,8 +1115,9 @@ TEST_F(RemoteRoad, TheSolarSystemFromItsIdleViewsToTheRelationViewAndBack) {
                             glm::vec3(info.Scale)),
               1e-3f);
 
-    // OK on the relation button opens the view; back closes it, and back again leaves.
-    ASSERT_TRUE(FocusWith(KeyCode::Down, "relative_bt"));
+    // OK on the relation button (above the planet button) opens the view; back closes it, and
+    // back again leaves.
+    ASSERT_TRUE(FocusWith(KeyCode::Up, "relative_bt"));
     Key(KeyCode::Return);
     ASSERT_TRUE(LogSays("PLANET: the relation view of 1 is open")) << h.Log().Text();
     EXPECT_TRUE(Relation()->IsOrbiting());

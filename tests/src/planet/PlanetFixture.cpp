@@ -89,7 +89,14 @@ void PlanetFixture::SetUp() {
     ASSERT_TRUE(harness.RunUntilDone([&] { return tables; }));
 }
 
-ModelPanel* PlanetFixture::OpenBody(const std::string& bodyId) { return Open(bodyId, "9"); }
+ModelPanel* PlanetFixture::OpenBody(const std::string& bodyId) {
+    ModelPanel* p = Open(bodyId, "9");
+    // As a child hears it: the name and the introduction begun (their clips come from workers).
+    if (p != nullptr && !harness.RunUntilDone([&] { return p->IsPlayingIntro(); })) {
+        ADD_FAILURE() << "no introduction\n" << harness.Log().Text();
+    }
+    return p;
+}
 
 engine::Camera* PlanetFixture::MainCamera() { return engine::Camera::Main(); }
 

@@ -22,7 +22,8 @@ namespace orvella::testing {
 class PlanetFixture : public ModelShellFixture {
 protected:
     void SetUp() override;
-    // The screen on a body of course "9", once the body is in; none (and a failure) otherwise.
+    // The screen on a body of course "9", once the body is in and its introduction began; none
+    // (and a failure) otherwise.
     ModelPanel* OpenBody(const std::string& bodyId);
     engine::Camera* MainCamera();
     // Presses a function button of the screen ("planet_bt", "relative_bt") and steps a frame.

@@ -11,6 +11,7 @@
 #include "engine/core/Input.h"
 #include "engine/scene3d/RenderSettings.h"
 #include "src/app/AudioManager.h"
+#include "src/model/CameraController.h"
 #include "src/model/ModelPanel.h"
 #include "src/planet/PlanetCamManager.h"
 #include "src/planet/PlanetPanel.h"
@@ -246,6 +247,12 @@ TEST_F(PlanetViewsTest, TheMoonsRelationViewOrbitsItUnderItsPlanetAndADragTurnsT
     EXPECT_LT(degreesToGoal(), 0.1f);
     EXPECT_NEAR(glm::distance(cam->GetTransform().Position(), moonAt), 4.0f, 1e-3f);
 
+    // Closed by a key (the remote's down): the controller orbits the body again.
+    p->CloseAllFunctions();
+    harness.Step();
+    EXPECT_EQ(p->GetCurCamController()->Target(), &p->GetCurModel()->GetTransform());
+    PressFunction("relative_bt");
+    harness.Step(2);
     PressFunction("relative_bt");
     EXPECT_FALSE(p->IsFunctionOpen("6"));
     EXPECT_FALSE(view->IsOrbiting());
