@@ -104,7 +104,14 @@ void PlanetPanel::closePlanetNoUseObj(engine::SceneObject* go, bool bClose) {
 void PlanetPanel::PlayGame(const std::string& modelId) {
     if (bPlayAnim) return;
     ModelPanel* s = screen();
-    if (s == nullptr || model() == nullptr) return;
+    if (s == nullptr) return;
+    if (model() == nullptr) {
+        // Pressed before the body arrived: no show, and the idle view keeps its zoom.
+        if (auto* pcm = s->GetSceneObject().GetComponent<PlanetCamManager>()) {
+            pcm->b_CanTargetView = true;
+        }
+        return;
+    }
     if (!_goSunLight) _goSunLight = SunLight(*s);
     if (engine::SceneObject* sun = _goSunLight.Get()) {
         if (auto* orbit = sun->GetComponentByTypeName(SUN_ORBIT_BEHAVIOUR)) orbit->SetEnabled(false);
