@@ -47,9 +47,7 @@ void PlanetCamManager::registerMethods() {
                    [this](std::string_view on) { b_CanTargetView = on == "true"; });
 }
 
-ModelPanel* PlanetCamManager::screen() const {
-    return planet::OwningModelScreen(GetSceneObject());
-}
+ModelPanel* PlanetCamManager::screen() const { return planet::OwningModelScreen(GetSceneObject()); }
 
 void PlanetCamManager::Awake() {
     _bAwake = true;

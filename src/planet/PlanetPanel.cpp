@@ -114,7 +114,8 @@ void PlanetPanel::PlayGame(const std::string& modelId) {
     }
     if (!_goSunLight) _goSunLight = SunLight(*s);
     if (engine::SceneObject* sun = _goSunLight.Get()) {
-        if (auto* orbit = sun->GetComponentByTypeName(SUN_ORBIT_BEHAVIOUR)) orbit->SetEnabled(false);
+        if (auto* orbit = sun->GetComponentByTypeName(SUN_ORBIT_BEHAVIOUR))
+            orbit->SetEnabled(false);
     }
     // What an earlier show left moving (the last flight of the marker show goes on after it
     // ended) gives way to this one.
@@ -166,15 +167,14 @@ void PlanetPanel::loadClipsAndPlay(const std::string& modelId) {
     auto playSize = step([this, modelId, path] {
         _strSizeClipAb = path + "sounds/size/size_" + modelId;
         ResourceManager::Instance().Load(
-            _strSizeClipAb,
-            [self = engine::Ref<PlanetPanel>(this), show = _show,
-             modelId](std::shared_ptr<engine::AssetBundle> b) {
+            _strSizeClipAb, [self = engine::Ref<PlanetPanel>(this), show = _show,
+                             modelId](std::shared_ptr<engine::AssetBundle> b) {
                 PlanetPanel* p = self.Get();
                 if (p == nullptr || p->_show != show) return;
                 p->_ac = clipOf(b, "size_" + modelId);
                 if (!p->_ac) {
-                    engine::Log::Error("PLANET: the narration size_{} is missing from {}",
-                                       modelId, p->_strSizeClipAb);
+                    engine::Log::Error("PLANET: the narration size_{} is missing from {}", modelId,
+                                       p->_strSizeClipAb);
                     return;
                 }
                 AudioManager::Instance().PlaySound(p->_ac);
@@ -295,9 +295,15 @@ void PlanetPanel::startSequence() {
         return;
     }
     switch (_type) {
-        case ShowType::BiggerBodies: biggerBodies(); break;
-        case ShowType::SmallerBodies: smallerBodies(); break;
-        case ShowType::Markers: markerSequence(); break;
+        case ShowType::BiggerBodies:
+            biggerBodies();
+            break;
+        case ShowType::SmallerBodies:
+            smallerBodies();
+            break;
+        case ShowType::Markers:
+            markerSequence();
+            break;
         case ShowType::Unknown:
             // A show that cannot run must not hold the planet buttons until the screen closes.
             engine::Log::Error("PLANET: body {} has an unknown show type", _curModelId);
@@ -333,33 +339,35 @@ void PlanetPanel::biggerBodies() {
             const auto path = FirstFlight(glm::vec3(big ? ps : 0.0f, 0.0f, 0.0f));
             linear(engine::DoPath(a->GetTransform(), path, FLIGHT_SECONDS, FLIGHT_RESOLUTION))
                 .OnComplete(step([this, big] {
-                    onDelay([this] {
-                        engine::SceneObject* a = comparison(0);
-                        engine::SceneObject* b = comparison(1);
-                        engine::SceneObject* p = _goPlanet.Get();
-                        engine::Camera* cam = engine::Camera::Main();
-                        if (a == nullptr || b == nullptr || p == nullptr || cam == nullptr) {
-                            return finishShow();
-                        }
-                        const float as = scaleOf(a), bs = scaleOf(b);
-                        // The body rides along with the first comparison body as it makes room.
-                        p->GetTransform().SetParent(&a->GetTransform(), true);
-                        linear(engine::DoMove(a->GetTransform(),
-                                              glm::vec3(-(bs - as), -(bs - as), -1.0f), 0.5f))
-                            .OnComplete(step([this] { putBodyBackUnderScene(); }));
-                        linear(engine::DoOrthoSize(
-                                   *cam, StepSize(camPosList, 1, cam->orthographicSize), 0.5f))
-                            .OnComplete(step([this] {
-                                engine::SceneObject* b = comparison(1);
-                                if (b == nullptr) return finishShow();
-                                b->SetActive(true);
-                                b->GetTransform().SetPosition(SecondEntryPoint());
-                                const auto path = SecondFlight(glm::vec3(0.0f));
-                                linear(engine::DoPath(b->GetTransform(), path, FLIGHT_SECONDS,
-                                                      FLIGHT_RESOLUTION))
-                                    .OnComplete(step(&PlanetPanel::finishShow));
-                            }));
-                    }, BiggerBodiesWait(fAnimPlayTimers, big));
+                    onDelay(
+                        [this] {
+                            engine::SceneObject* a = comparison(0);
+                            engine::SceneObject* b = comparison(1);
+                            engine::SceneObject* p = _goPlanet.Get();
+                            engine::Camera* cam = engine::Camera::Main();
+                            if (a == nullptr || b == nullptr || p == nullptr || cam == nullptr) {
+                                return finishShow();
+                            }
+                            const float as = scaleOf(a), bs = scaleOf(b);
+                            // The body rides along with the first comparison body as it makes room.
+                            p->GetTransform().SetParent(&a->GetTransform(), true);
+                            linear(engine::DoMove(a->GetTransform(),
+                                                  glm::vec3(-(bs - as), -(bs - as), -1.0f), 0.5f))
+                                .OnComplete(step([this] { putBodyBackUnderScene(); }));
+                            linear(engine::DoOrthoSize(
+                                       *cam, StepSize(camPosList, 1, cam->orthographicSize), 0.5f))
+                                .OnComplete(step([this] {
+                                    engine::SceneObject* b = comparison(1);
+                                    if (b == nullptr) return finishShow();
+                                    b->SetActive(true);
+                                    b->GetTransform().SetPosition(SecondEntryPoint());
+                                    const auto path = SecondFlight(glm::vec3(0.0f));
+                                    linear(engine::DoPath(b->GetTransform(), path, FLIGHT_SECONDS,
+                                                          FLIGHT_RESOLUTION))
+                                        .OnComplete(step(&PlanetPanel::finishShow));
+                                }));
+                        },
+                        BiggerBodiesWait(fAnimPlayTimers, big));
                 }));
         }));
 }
@@ -385,24 +393,27 @@ void PlanetPanel::smallerBodies() {
                     a->SetActive(true);
                     a->GetTransform().SetPosition(ENTRY_POINT);
                     const auto path = FirstFlight(glm::vec3(ps, as - ps, 0.0f));
-                    linear(engine::DoPath(a->GetTransform(), path, FLIGHT_SECONDS,
-                                          FLIGHT_RESOLUTION))
+                    linear(
+                        engine::DoPath(a->GetTransform(), path, FLIGHT_SECONDS, FLIGHT_RESOLUTION))
                         .OnComplete(step([this] {
-                            onDelay([this] {
-                                engine::SceneObject* p = _goPlanet.Get();
-                                engine::SceneObject* a = comparison(0);
-                                engine::SceneObject* b = comparison(1);
-                                if (p == nullptr || a == nullptr || b == nullptr) {
-                                    return finishShow();
-                                }
-                                const float ps = scaleOf(p), as = scaleOf(a), bs = scaleOf(b);
-                                b->SetActive(true);
-                                b->GetTransform().SetPosition(SecondEntryPoint());
-                                const auto path = SecondFlight(glm::vec3(bs + as, bs - ps, 0.0f));
-                                linear(engine::DoPath(b->GetTransform(), path, FLIGHT_SECONDS,
-                                                      FLIGHT_RESOLUTION))
-                                    .OnComplete(step(&PlanetPanel::finishShow));
-                            }, SmallerBodiesWait(fAnimPlayTimers));
+                            onDelay(
+                                [this] {
+                                    engine::SceneObject* p = _goPlanet.Get();
+                                    engine::SceneObject* a = comparison(0);
+                                    engine::SceneObject* b = comparison(1);
+                                    if (p == nullptr || a == nullptr || b == nullptr) {
+                                        return finishShow();
+                                    }
+                                    const float ps = scaleOf(p), as = scaleOf(a), bs = scaleOf(b);
+                                    b->SetActive(true);
+                                    b->GetTransform().SetPosition(SecondEntryPoint());
+                                    const auto path =
+                                        SecondFlight(glm::vec3(bs + as, bs - ps, 0.0f));
+                                    linear(engine::DoPath(b->GetTransform(), path, FLIGHT_SECONDS,
+                                                          FLIGHT_RESOLUTION))
+                                        .OnComplete(step(&PlanetPanel::finishShow));
+                                },
+                                SmallerBodiesWait(fAnimPlayTimers));
                         }));
                 }));
         }));
@@ -433,8 +444,8 @@ void PlanetPanel::markerSequence() {
                 engine::SceneObject* p = _goPlanet.Get();
                 engine::SceneObject* a = comparison(0);
                 if (p == nullptr || a == nullptr) return finishShow();
-                linear(engine::DoMove(p->GetTransform(), glm::vec3(-2.0f * scaleOf(a), 0, 0),
-                                      0.5f));
+                linear(
+                    engine::DoMove(p->GetTransform(), glm::vec3(-2.0f * scaleOf(a), 0, 0), 0.5f));
                 a->SetActive(true);
                 a->GetTransform().SetPosition(ENTRY_POINT);
                 const auto path = FirstFlight(glm::vec3(0.0f));
@@ -458,12 +469,13 @@ void PlanetPanel::markerSequence() {
             secondMarker();
         }
     });
-    linear(engine::DoOrthoSize(*cam, MARKER_CLOSE_UP_SIZE, 3.0f)).OnComplete(step([this, firstMarker] {
-        engine::SceneObject* p = _goPlanet.Get();
-        if (p == nullptr) return finishShow();
-        linear(engine::DoRotate(p->GetTransform(), glm::vec3(0.0f, 0.0f, -90.0f), 0.3f))
-            .OnComplete(firstMarker);
-    }));
+    linear(engine::DoOrthoSize(*cam, MARKER_CLOSE_UP_SIZE, 3.0f))
+        .OnComplete(step([this, firstMarker] {
+            engine::SceneObject* p = _goPlanet.Get();
+            if (p == nullptr) return finishShow();
+            linear(engine::DoRotate(p->GetTransform(), glm::vec3(0.0f, 0.0f, -90.0f), 0.3f))
+                .OnComplete(firstMarker);
+        }));
 }
 
 void PlanetPanel::killShowTweens() {
@@ -504,7 +516,8 @@ void PlanetPanel::resetGame() {
         p->SetActive(false);
     }
     if (!camController) camController = s->GetCurCamController();
-    if (!_planetCamManager) _planetCamManager = s->GetSceneObject().GetComponent<PlanetCamManager>();
+    if (!_planetCamManager)
+        _planetCamManager = s->GetSceneObject().GetComponent<PlanetCamManager>();
     if (CameraController* cc = camController.Get()) cc->StopFollow();
     if (PlanetCamManager* pcm = _planetCamManager.Get()) pcm->b_CanTargetView = false;
     if (engine::Camera* cam = engine::Camera::Main()) {

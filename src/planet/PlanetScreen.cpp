@@ -55,7 +55,8 @@ bool NarrationPlays(const std::string& clipName) {
 void SetStandardMetallic(engine::SceneObject& object) {
     for (auto* r : object.GetComponentsInChildren<engine::MeshRenderer>(true)) {
         for (const auto& m : r->GetMaterials()) {
-            if (m && m->Shader() == engine::SHADER_STANDARD) m->SetFloat("_Metallic", CHANNEL_METALLIC);
+            if (m && m->Shader() == engine::SHADER_STANDARD)
+                m->SetFloat("_Metallic", CHANNEL_METALLIC);
         }
     }
 }

@@ -72,8 +72,7 @@ glm::quat RelativePanel::OrbitStep(const glm::quat& current, float goalPitch, fl
     return glm::normalize(glm::slerp(current, goal, t));
 }
 
-glm::quat RelativePanel::ArrowRotation(const glm::vec3& cameraForward,
-                                       const glm::vec3& cameraUp) {
+glm::quat RelativePanel::ArrowRotation(const glm::vec3& cameraForward, const glm::vec3& cameraUp) {
     // The look rotation of the camera's view, kept to its turn about the vertical.
     glm::quat look = glm::quatLookAtLH(glm::normalize(cameraForward), glm::normalize(cameraUp));
     look.x = 0.0f;

@@ -1075,8 +1075,7 @@ TEST_F(RemoteRoad, TheSolarSystemFromItsIdleViewsToTheRelationViewAndBack) {
     CoursePanel* courses = Top<CoursePanel>();
     ASSERT_TRUE(Await([&] { return CentredCard(*courses) != nullptr; }, 10.0));
     for (int i = 0; i < 8 && courses->SelectedCourse() != SOLAR_COURSE; ++i) {
-        Key(courses->SelectedCourse() < std::string(SOLAR_COURSE) ? KeyCode::Right
-                                                                  : KeyCode::Left);
+        Key(courses->SelectedCourse() < std::string(SOLAR_COURSE) ? KeyCode::Right : KeyCode::Left);
         ASSERT_TRUE(Await([&] { return CentredCard(*courses) != nullptr; }, 10.0));
     }
     ASSERT_EQ(courses->SelectedCourse(), SOLAR_COURSE);
@@ -1111,9 +1110,9 @@ TEST_F(RemoteRoad, TheSolarSystemFromItsIdleViewsToTheRelationViewAndBack) {
     EXPECT_FALSE(model->IsInFunctions());
     EXPECT_TRUE(IdleView(160.0f));
     const ModelInfo& info = *model->GetCurModelInfo();
-    EXPECT_LT(glm::distance(model->GetCurModel()->GetTransform().LocalScale(),
-                            glm::vec3(info.Scale)),
-              1e-3f);
+    EXPECT_LT(
+        glm::distance(model->GetCurModel()->GetTransform().LocalScale(), glm::vec3(info.Scale)),
+        1e-3f);
 
     // OK on the relation button (above the planet button) opens the view; back closes it, and
     // back again leaves.

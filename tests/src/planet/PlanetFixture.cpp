@@ -1,8 +1,8 @@
 #include "PlanetFixture.h"
 
+#include "engine/assets/ComponentRegistry.h"
 #include "src/app/GameManager.h"
 #include "src/planet/PlanetComponents.h"
-#include "engine/assets/ComponentRegistry.h"
 #include "tools/bundle-writer/BundleWriter.h"
 #include "tools/demo-content/GlbWriter.h"
 #include "tools/demo-content/Mesh.h"
@@ -57,8 +57,7 @@ void PlanetFixture::SetUp() {
     {
         BundleWriter config(c + "config.assetbundle");
         std::string err;
-        for (const auto& [name, text] :
-             {std::pair{"ModelData", MODELS}, {"PlanetData", PLANETS}}) {
+        for (const auto& [name, text] : {std::pair{"ModelData", MODELS}, {"PlanetData", PLANETS}}) {
             ASSERT_TRUE(config.AddText(name, text, &err)) << err;
         }
         ASSERT_TRUE(config.WriteFile(root + c + "config.assetbundle", &err)) << err;

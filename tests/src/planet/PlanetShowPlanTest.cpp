@@ -17,12 +17,11 @@ TEST(PlanetShowPlanTest, TheWaitsAfterTheFirstFlyInFollowTheTimers) {
         float bigger, smaller;
     };
     const Case cases[] = {
-        {{4, 9}, false, 2.5f, 3.0f},   // T1 − T0 − 2.5; T1 − T0 − 2
-        {{4, 9}, true, 2.0f, 3.0f},    // half a second less for a body over half the size
-        {{2, 8}, false, 3.5f, 4.0f},   // the demo Earth's timers
-        {{4}, false, 0.5f, 0.5f},      // fewer than two timers
-        {{}, true, 0.5f, 0.5f},
-        {{4, 5}, true, 0.0f, 0.0f},    // never below zero
+        {{4, 9}, false, 2.5f, 3.0f},  // T1 − T0 − 2.5; T1 − T0 − 2
+        {{4, 9}, true, 2.0f, 3.0f},   // half a second less for a body over half the size
+        {{2, 8}, false, 3.5f, 4.0f},  // the demo Earth's timers
+        {{4}, false, 0.5f, 0.5f},     // fewer than two timers
+        {{}, true, 0.5f, 0.5f},      {{4, 5}, true, 0.0f, 0.0f},  // never below zero
     };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(BiggerBodiesWait(c.timers, c.big), c.bigger) << c.timers.size();
@@ -57,11 +56,12 @@ TEST(PlanetShowPlanTest, TheIdleZoomStaysWithinATenthOfTheIdleSize) {
     struct Case {
         float current, offset, idle, expected;
     };
-    const Case cases[] = {
-        {10, 5, 10, 11},     {10, -5, 10, 9},   {10, 0.5f, 10, 10.5f}, {10.9f, 1, 10, 11},
-        {9.5f, -0.2f, 10, 9.3f}, {3.5f, 0, 3.5f, 3.5f},
-        {4, 1, 0, 4},  // no idle size yet: the size stays
-    };
+    const Case cases[] =
+        {
+            {10, 5, 10, 11},    {10, -5, 10, 9},         {10, 0.5f, 10, 10.5f},
+            {10.9f, 1, 10, 11}, {9.5f, -0.2f, 10, 9.3f}, {3.5f, 0, 3.5f, 3.5f},
+            {4, 1, 0, 4},  // no idle size yet: the size stays
+        };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(PlanetCamManager::ZoomedSize(c.current, c.offset, c.idle), c.expected)
             << c.current << " " << c.offset;
@@ -73,9 +73,9 @@ TEST(PlanetShowPlanTest, DragsTurnTheOrbitsPitchShortOfThePoles) {
         float pitch, dragY, expected;
     };
     const Case cases[] = {
-        {19.6f, 0, 19.6f},   {19.6f, 100, -0.4f},  // up by 100 px: 20 degrees down
-        {340, 0, -20},       {340, -100, 0},       // the camera's Euler angles read 0..360
-        {80, -100, 85},      {-80, 100, -85},      // not over the poles
+        {19.6f, 0, 19.6f}, {19.6f, 100, -0.4f},  // up by 100 px: 20 degrees down
+        {340, 0, -20},     {340, -100, 0},       // the camera's Euler angles read 0..360
+        {80, -100, 85},    {-80, 100, -85},      // not over the poles
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(RelativePanel::NextGoalPitch(c.pitch, c.dragY), c.expected, 1e-4f)

@@ -49,13 +49,14 @@ protected:
         harness.Step(2);
     }
     void ExpectNear(const glm::vec3& a, const glm::vec3& b, const char* what) {
-        EXPECT_LT(glm::distance(a, b), 1e-3f) << what << " (" << a.x << ", " << a.y << ", " << a.z
-                                              << ")";
+        EXPECT_LT(glm::distance(a, b), 1e-3f)
+            << what << " (" << a.x << ", " << a.y << ", " << a.z << ")";
     }
     // Euler angles compared as rotations (the same turn may read 0 or 360).
     void ExpectSameTurn(const glm::vec3& euler, const glm::vec3& expected) {
         const glm::quat a = engine::QuatFromEuler(euler), b = engine::QuatFromEuler(expected);
-        EXPECT_GT(std::abs(glm::dot(a, b)), 0.99999f) << euler.x << " " << euler.y << " " << euler.z;
+        EXPECT_GT(std::abs(glm::dot(a, b)), 0.99999f)
+            << euler.x << " " << euler.y << " " << euler.z;
     }
 };
 

@@ -96,7 +96,8 @@ void BM_RelationViewFrameGl(benchmark::State& state) {
         once();
         state.PauseTiming();
         renderer.Finish();
-        frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        frameSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         frames += 1;
         state.ResumeTiming();
     }
