@@ -3,14 +3,11 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "src/planet/PlanetCamManager.h"
 #include "src/planet/PlanetPanel.h"
-#include "src/planet/behaviours/PlanetBehaviours.h"
 #include "src/planet/RelativePanel.h"
 
 namespace orvella {
 
 void RegisterPlanetComponents(engine::ComponentRegistry& r) {
-    // The course's content carries them: its scenes and models need them before they load.
-    RegisterPlanetBehaviours(r);
     if (r.Find(PlanetCamManager::kTypeName) != nullptr) return;
     r.Register<PlanetCamManager>()
         .Field("f_TargetViewOffset", &PlanetCamManager::f_TargetViewOffset)
