@@ -38,7 +38,14 @@ run() {
   ORVELLA_DATA_DIR="$data" "$build/src/main/orvella" --config "$work/app/orvella.json" \
     --offscreen --no-audio --no-control-socket --simulated 900 "$@"
 }
-run --tour "$src/scripts/first-start-tour.txt" --tour-shots "$work" \
+# The first start waits for its events. A remote-control build shows no intro carousel, so it
+# plays only the steps of scripts/first-start-tour.txt after its pictures.
+first_tour=$src/scripts/first-start-tour.txt
+if [[ $mode == remote ]]; then
+  first_tour=$work/first-start-tour.txt
+  sed -n '/^expect-log/,$p' "$src/scripts/first-start-tour.txt" >"$first_tour"
+fi
+run --tour "$first_tour" --tour-shots "$work" \
   >"$work/first.log" 2>&1 ||
   fail "first start: $(tail -5 "$work/first.log")"
 set +e
