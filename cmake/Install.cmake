@@ -38,19 +38,25 @@ if(TARGET orvella)
     COMPONENT app PATTERN shaders EXCLUDE PATTERN shaders3d EXCLUDE)
   install(DIRECTORY ${ORVELLA_GENERATED_RESOURCES_DIR}/
     DESTINATION ${ORVELLA_INSTALL_DATA}/resources COMPONENT app PATTERN fonts EXCLUDE)
-  # The built-in font is Debian's file, linked rather than copied (the package depends on it):
-  # relative, as Debian wants links inside /usr, and computed at install time from the prefix
-  # then in force (cpack stages with DESTDIR, cmake/Packaging.cmake), so a root unpacked
-  # anywhere resolves it inside itself.
-  if(ORVELLA_DEFAULT_FONT_FILE)
-    install(CODE "
-      set(_fonts \"\${CMAKE_INSTALL_PREFIX}/${ORVELLA_INSTALL_DATA}/resources/fonts\")
-      file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${_fonts}\")
-      file(RELATIVE_PATH _link \"\${_fonts}\" \"${ORVELLA_DEFAULT_FONT_FILE}\")
-      message(STATUS \"Linking: \$ENV{DESTDIR}\${_fonts}/default.ttc -> \${_link}\")
-      file(CREATE_LINK \"\${_link}\" \"\$ENV{DESTDIR}\${_fonts}/default.ttc\" SYMBOLIC)
-      " COMPONENT app)
-  endif()
+  # The built-in fonts are Debian's files, linked rather than copied (the package depends on
+  # them): relative, as Debian wants links inside /usr, and computed at install time from the
+  # prefix then in force (cpack stages with DESTDIR, cmake/Packaging.cmake), so a root unpacked
+  # anywhere resolves them inside itself.
+  foreach(_font default:ORVELLA_DEFAULT_FONT_FILE fallback:ORVELLA_FALLBACK_FONT_FILE)
+    string(REPLACE ":" ";" _font "${_font}")
+    list(GET _font 0 _resource)
+    list(GET _font 1 _variable)
+    if(${_variable})
+      get_filename_component(_ext "${${_variable}}" LAST_EXT)
+      install(CODE "
+        set(_fonts \"\${CMAKE_INSTALL_PREFIX}/${ORVELLA_INSTALL_DATA}/resources/fonts\")
+        file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${_fonts}\")
+        file(RELATIVE_PATH _link \"\${_fonts}\" \"${${_variable}}\")
+        message(STATUS \"Linking: \$ENV{DESTDIR}\${_fonts}/${_resource}${_ext} -> \${_link}\")
+        file(CREATE_LINK \"\${_link}\" \"\$ENV{DESTDIR}\${_fonts}/${_resource}${_ext}\" SYMBOLIC)
+        " COMPONENT app)
+    endif()
+  endforeach()
   # The default configuration, read when the user has none (src/config/ConfigPath.h).
   install(FILES ${PROJECT_SOURCE_DIR}/docs/orvella.example.json DESTINATION ${ORVELLA_INSTALL_DATA}
     RENAME orvella.json COMPONENT app)

@@ -23,7 +23,7 @@ set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_APP_PACKAGE_NAME orvella)
 set(CPACK_DEBIAN_APP_PACKAGE_SECTION education)
-set(CPACK_DEBIAN_APP_PACKAGE_DEPENDS "fonts-wqy-microhei, libegl1, libgles2, libgl1")
+set(CPACK_DEBIAN_APP_PACKAGE_DEPENDS "fonts-wqy-microhei, fonts-dejavu-core, libegl1, libgles2, libgl1")
 set(CPACK_DEBIAN_APP_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_COMPONENT_APP_DESCRIPTION "interactive 3D science encyclopaedia for young children
 Courses of animated 3D models with narration (animals, dinosaurs, planets),

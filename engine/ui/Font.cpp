@@ -6,6 +6,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
@@ -13,8 +14,15 @@
 namespace engine {
 
 struct Font::Impl {
+    struct Face {
+        FT_Face face = nullptr;
+        int currentSize = 0;
+        // Of the pixel size: a fallback face's letters take the first face's x-height.
+        float sizeScale = 1.0f;
+    };
     FT_Library library = nullptr;
-    FT_Face face = nullptr;
+    std::vector<Face> faces;  // the font's own first, then its fallbacks in order
+    FT_Face main() const { return faces.front().face; }
 };
 
 namespace {
@@ -27,13 +35,62 @@ bool& defaultTried() {
     return tried;
 }
 float fromF26(FT_Pos v) { return static_cast<float>(v) / 64.0f; }
+
+// Whether the glyph has something to draw. Read unscaled: no size needed, nothing rasterised.
+bool inked(FT_Face face, FT_UInt index) {
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE) != 0) {
+        return false;
+    }
+    const FT_GlyphSlot g = face->glyph;
+    if (g->format == FT_GLYPH_FORMAT_OUTLINE) {
+        return g->outline.n_contours > 0;
+    }
+    return g->metrics.width > 0 && g->metrics.height > 0;
+}
+
+// x-height as a fraction of the em, 0 when the face does not tell: the OS/2 table's where it has
+// one, else the top of the letter x.
+float xHeight(FT_Face face) {
+    if (face->units_per_EM == 0) {
+        return 0.0f;
+    }
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    float units = 0.0f;
+    if (os2 != nullptr && os2->version != 0xFFFF && os2->version >= 2 && os2->sxHeight > 0) {
+        units = static_cast<float>(os2->sxHeight);
+    } else if (const FT_UInt x = FT_Get_Char_Index(face, U'x');
+               x != 0 && FT_Load_Glyph(face, x, FT_LOAD_NO_SCALE) == 0) {
+        units = static_cast<float>(face->glyph->metrics.horiBearingY);
+    }
+    return units / static_cast<float>(face->units_per_EM);
+}
 }  // namespace
+
+bool IsBlankCharacter(char32_t c) {
+    struct Range {
+        char32_t first;
+        char32_t last;
+    };
+    static constexpr Range BLANK[] = {
+        {0x0000, 0x0020}, {0x007F, 0x00A0},   {0x00AD, 0x00AD},   {0x034F, 0x034F},
+        {0x061C, 0x061C}, {0x115F, 0x1160},   {0x1680, 0x1680},   {0x180B, 0x180F},
+        {0x2000, 0x200F}, {0x2028, 0x202F},   {0x205F, 0x206F},   {0x3000, 0x3000},
+        {0x3164, 0x3164}, {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},
+        {0xFFF9, 0xFFFB}, {0xE0000, 0xE007F}, {0xE0100, 0xE01EF},
+    };
+    for (const Range& r : BLANK) {
+        if (c >= r.first && c <= r.last) {
+            return true;
+        }
+    }
+    return false;
+}
 
 Font::Font() : _impl(std::make_unique<Impl>()) {}
 
 Font::~Font() {
-    if (_impl->face != nullptr) {
-        FT_Done_Face(_impl->face);
+    for (const Impl::Face& f : _impl->faces) {
+        FT_Done_Face(f.face);
     }
     if (_impl->library != nullptr) {
         FT_Done_FreeType(_impl->library);
@@ -56,11 +113,13 @@ std::shared_ptr<Font> Font::LoadFromFile(const std::string& path, int faceIndex)
         Log::Error("FONT: FreeType failed to start");
         return nullptr;
     }
-    if (FT_New_Face(font->_impl->library, path.c_str(), faceIndex, &font->_impl->face) != 0) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(font->_impl->library, path.c_str(), faceIndex, &face) != 0) {
         Log::Warn("FONT: {} is not a font FreeType can read", path);
         return nullptr;
     }
-    FT_Select_Charmap(font->_impl->face, FT_ENCODING_UNICODE);
+    FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    font->_impl->faces.push_back({face});
     return font;
 }
 
@@ -73,13 +132,15 @@ std::shared_ptr<Font> Font::LoadFromMemory(std::vector<std::uint8_t> bytes, std:
         Log::Error("FONT: FreeType failed to start");
         return nullptr;
     }
-    if (font->_bytes.empty() || FT_New_Memory_Face(font->_impl->library, font->_bytes.data(),
-                                                   static_cast<FT_Long>(font->_bytes.size()),
-                                                   faceIndex, &font->_impl->face) != 0) {
+    FT_Face face = nullptr;
+    if (font->_bytes.empty() ||
+        FT_New_Memory_Face(font->_impl->library, font->_bytes.data(),
+                           static_cast<FT_Long>(font->_bytes.size()), faceIndex, &face) != 0) {
         Log::Warn("FONT: {} is not a font FreeType can read", font->_name);
         return nullptr;
     }
-    FT_Select_Charmap(font->_impl->face, FT_ENCODING_UNICODE);
+    FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    font->_impl->faces.push_back({face});
     return font;
 }
 
@@ -91,6 +152,9 @@ std::shared_ptr<Font> Font::Default() {
             Log::Warn("FONT: the built-in font fonts/default is missing; texts stay empty");
         } else {
             defaultSlot() = LoadFromFile(path);
+            if (defaultSlot()) {
+                defaultSlot()->AddBuiltInFallback();
+            }
         }
     }
     return defaultSlot();
@@ -101,16 +165,82 @@ void Font::SetDefault(std::shared_ptr<Font> font) {
     defaultTried() = true;
 }
 
-bool Font::HasGlyph(char32_t code) const { return FT_Get_Char_Index(_impl->face, code) != 0; }
-
-bool Font::setSize(int px) {
-    if (px == _currentSize) {
-        return true;
-    }
-    if (FT_Set_Pixel_Sizes(_impl->face, 0, static_cast<FT_UInt>(px)) != 0) {
+bool Font::AddFallback(const std::string& path, int faceIndex) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(_impl->library, path.c_str(), faceIndex, &face) != 0) {
+        Log::Warn("FONT: fallback {} is not a font FreeType can read", path);
         return false;
     }
-    _currentSize = px;
+    FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    const float own = xHeight(_impl->main());
+    const float theirs = xHeight(face);
+    // A face that does not tell its x-height, or tells a strange one, keeps the size as it is.
+    float scale = own > 0.0f && theirs > 0.0f ? own / theirs : 1.0f;
+    if (scale < 0.75f || scale > 1.25f) {
+        scale = 1.0f;
+    }
+    _impl->faces.push_back({face, 0, scale});
+    // Characters chosen before may now come from the new face.
+    _faceOf.clear();
+    _metrics.clear();
+    _glyphs.clear();
+    return true;
+}
+
+void Font::AddBuiltInFallback() {
+    const std::string path = Resources::FindFile("fonts/fallback");
+    if (path.empty()) {
+        Log::Warn(
+            "FONT: the built-in fallback font fonts/fallback is missing; letters {} lacks "
+            "stay boxes or blank",
+            _name);
+        return;
+    }
+    AddFallback(path);
+}
+
+int Font::FaceCount() const { return static_cast<int>(_impl->faces.size()); }
+
+int Font::FaceOf(char32_t code) {
+    if (_impl->faces.size() == 1) {
+        return 0;
+    }
+    if (auto it = _faceOf.find(code); it != _faceOf.end()) {
+        return it->second;
+    }
+    const bool blank = IsBlankCharacter(code);
+    std::uint8_t chosen = 0;  // no face draws it: the font's own missing box
+    for (std::size_t i = 0; i < _impl->faces.size() && i <= 0xFF; ++i) {
+        const FT_Face face = _impl->faces[i].face;
+        const FT_UInt index = FT_Get_Char_Index(face, code);
+        if (index != 0 && (blank || inked(face, index))) {
+            chosen = static_cast<std::uint8_t>(i);
+            break;
+        }
+    }
+    _faceOf.emplace(code, chosen);
+    return chosen;
+}
+
+bool Font::HasGlyph(char32_t code) {
+    return FT_Get_Char_Index(_impl->faces[static_cast<std::size_t>(FaceOf(code))].face, code) != 0;
+}
+
+bool Font::setSize(int faceIndex, int px) {
+    Impl::Face& f = _impl->faces[static_cast<std::size_t>(faceIndex)];
+    if (px == f.currentSize) {
+        return true;
+    }
+    const FT_Error error =
+        f.sizeScale == 1.0f
+            ? FT_Set_Pixel_Sizes(f.face, 0, static_cast<FT_UInt>(px))
+            // 26.6 points at 72 dpi are 26.6 pixels: the scaled size keeps its fraction.
+            : FT_Set_Char_Size(f.face, 0, std::lround(static_cast<float>(px) * f.sizeScale * 64.0f),
+                               72, 72);
+    if (error != 0) {
+        return false;
+    }
+    f.currentSize = px;
     return true;
 }
 
@@ -143,9 +273,11 @@ GlyphMetrics Font::metricsAt(char32_t code, int pixelSize) {
         return it->second;
     }
     GlyphMetrics m;
-    if (setSize(pixelSize) &&
-        FT_Load_Char(_impl->face, code, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
-        const FT_GlyphSlot g = _impl->face->glyph;
+    const int face = FaceOf(code);
+    const FT_Face ft = _impl->faces[static_cast<std::size_t>(face)].face;
+    if (setSize(face, pixelSize) &&
+        FT_Load_Char(ft, code, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
+        const FT_GlyphSlot g = ft->glyph;
         m.advance = fromF26(g->advance.x);
         m.bearingX = fromF26(g->metrics.horiBearingX);
         m.bearingY = fromF26(g->metrics.horiBearingY);
@@ -166,8 +298,9 @@ std::pair<float, float> Font::lineMetricsAt(int wanted) {
     auto it = _lineMetrics.find(pixelSize);
     if (it == _lineMetrics.end()) {
         std::pair<float, float> v{static_cast<float>(pixelSize), static_cast<float>(pixelSize)};
-        if (setSize(pixelSize)) {
-            const FT_Size_Metrics& sm = _impl->face->size->metrics;
+        // Lines keep the font's own metrics: fallback letters sit on its baseline.
+        if (setSize(0, pixelSize)) {
+            const FT_Size_Metrics& sm = _impl->main()->size->metrics;
             v = {fromF26(sm.height), fromF26(sm.ascender)};
         }
         it = _lineMetrics.emplace(pixelSize, v).first;
@@ -182,8 +315,10 @@ const RasterGlyph& Font::Glyph(char32_t code, int pixelSize) {
         return it->second;
     }
     RasterGlyph rg;
-    if (setSize(pixelSize) && FT_Load_Char(_impl->face, code, FT_LOAD_RENDER) == 0) {
-        const FT_GlyphSlot g = _impl->face->glyph;
+    const int face = FaceOf(code);
+    const FT_Face ft = _impl->faces[static_cast<std::size_t>(face)].face;
+    if (setSize(face, pixelSize) && FT_Load_Char(ft, code, FT_LOAD_RENDER) == 0) {
+        const FT_GlyphSlot g = ft->glyph;
         rg.metrics.advance = fromF26(g->advance.x);
         rg.metrics.bearingX = static_cast<float>(g->bitmap_left);
         rg.metrics.bearingY = static_cast<float>(g->bitmap_top);

@@ -3,9 +3,16 @@
 // Sizes are whole pixels. Rasters are 1..MAX_PIXEL_SIZE (others are clamped); layout metrics
 // past MAX_PIXEL_SIZE grow linearly from it. Layout asks for metrics at the text's size in canvas
 // units; drawing asks for bitmaps at that size times the canvas scale, so text stays sharp on
-// large screens. Characters the face lacks use its missing-glyph box.
+// large screens.
 //
-// The default font is the built-in resource "fonts/default" (the bundled CJK face). A font that
+// Fallback faces: a character the face lacks, or has with an empty outline although it is not
+// blank by nature (IsBlankCharacter), is drawn by the first fallback face that has it inked.
+// Fallback glyphs are scaled so their x-height matches the face's, share its baseline and line
+// metrics, and go into the same atlas, so a mixed line reads as one. Characters no face draws use
+// the face's own missing-glyph box.
+//
+// The default font is the built-in resource "fonts/default" (the bundled CJK face, whose tone
+// letters ǎ ǐ ǒ ǔ ǚ ǜ are empty outlines) with the built-in "fonts/fallback" behind it. A font that
 // cannot be read logs "FONT: …" and answers empty metrics, so texts show nothing but work.
 //
 // Main thread only.
@@ -53,8 +60,18 @@ public:
     // For tests and tools: replace what Default() answers.
     static void SetDefault(std::shared_ptr<Font> font);
 
+    // Puts a face behind the ones already there (see above). FreeType reads the file for the
+    // life of the font. False, logged, when the file is not a font.
+    bool AddFallback(const std::string& path, int faceIndex = 0);
+    // Adds the built-in fallback face "fonts/fallback" when the resources have it.
+    void AddBuiltInFallback();
+    int FaceCount() const;
+
     const std::string& Name() const { return _name; }
-    bool HasGlyph(char32_t code) const;
+    // Whether some face draws the character (an empty outline counts only for blank characters).
+    bool HasGlyph(char32_t code);
+    // Index of the face that draws the character: 0 is the font's own, then the fallbacks.
+    int FaceOf(char32_t code);
 
     GlyphMetrics Metrics(char32_t code, int pixelSize);
     // Line advance (ascender − descender + gap) and ascender at a size.
@@ -68,7 +85,7 @@ public:
 private:
     struct Impl;
     Font();
-    bool setSize(int pixelSize);
+    bool setSize(int face, int pixelSize);
     GlyphMetrics metricsAt(char32_t code, int pixelSize);
     std::pair<float, float> lineMetricsAt(int pixelSize);
     static std::uint64_t key(char32_t code, int size) {
@@ -78,7 +95,7 @@ private:
     std::unique_ptr<Impl> _impl;
     std::string _name;
     std::vector<std::uint8_t> _bytes;
-    int _currentSize = 0;
+    std::unordered_map<char32_t, std::uint8_t> _faceOf;
     std::unordered_map<std::uint64_t, GlyphMetrics> _metrics;
     std::unordered_map<std::uint64_t, RasterGlyph> _glyphs;
     std::unordered_map<int, std::pair<float, float>> _lineMetrics;
@@ -86,5 +103,9 @@ private:
 };
 
 using FontPtr = std::shared_ptr<Font>;
+
+// Characters meant to draw nothing: spaces, controls, format and joiner characters, variation
+// selectors and the Hangul fillers. Any other character with an empty outline is a font's gap.
+bool IsBlankCharacter(char32_t code);
 
 }  // namespace engine

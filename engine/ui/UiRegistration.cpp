@@ -192,9 +192,14 @@ void hvFields(ComponentTypeBuilder<T>& b) {
 }  // namespace
 
 void RegisterUiComponents(ComponentRegistry& r) {
-    Resources::RegisterLoader<Font>(
-        {"ttf", "ttc", "otf"},
-        [](const std::string& file, const std::string&) { return Font::LoadFromFile(file); });
+    Resources::RegisterLoader<Font>({"ttf", "ttc", "otf"},
+                                    [](const std::string& file, const std::string&) {
+                                        auto font = Font::LoadFromFile(file);
+                                        if (font) {
+                                            font->AddBuiltInFallback();
+                                        }
+                                        return font;
+                                    });
 
     r.Register<RectTransform>()
         .Property("anchorMin", &RectTransform::AnchorMin, &RectTransform::SetAnchorMin)
