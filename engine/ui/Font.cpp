@@ -36,16 +36,17 @@ bool& defaultTried() {
 }
 float fromF26(FT_Pos v) { return static_cast<float>(v) / 64.0f; }
 
-// Whether the glyph has something to draw. Read unscaled: no size needed, nothing rasterised.
-bool inked(FT_Face face, FT_UInt index) {
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE) != 0) {
-        return false;
-    }
-    const FT_GlyphSlot g = face->glyph;
+// Whether a loaded glyph has something to draw, as an outline or as rendered pixels.
+bool slotInked(FT_GlyphSlot g) {
     if (g->format == FT_GLYPH_FORMAT_OUTLINE) {
         return g->outline.n_contours > 0;
     }
-    return g->metrics.width > 0 && g->metrics.height > 0;
+    return g->bitmap.width > 0 && g->bitmap.rows > 0;
+}
+
+// The same for a glyph of a face, read unscaled: no size needed, nothing rasterised.
+bool inked(FT_Face face, FT_UInt index) {
+    return FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE) == 0 && slotInked(face->glyph);
 }
 
 // x-height as a fraction of the em, 0 when the face does not tell: the OS/2 table's where it has
@@ -191,8 +192,8 @@ void Font::AddBuiltInFallback() {
     const std::string path = Resources::FindFile("fonts/fallback");
     if (path.empty()) {
         Log::Warn(
-            "FONT: the built-in fallback font fonts/fallback is missing; letters {} lacks "
-            "stay boxes or blank",
+            "FONT: the built-in fallback font fonts/fallback is missing; what {} cannot draw stays "
+            "blank",
             _name);
         return;
     }
@@ -220,6 +221,31 @@ int Font::FaceOf(char32_t code) {
     }
     _faceOf.emplace(code, chosen);
     return chosen;
+}
+
+FT_GlyphSlotRec_* Font::load(char32_t code, int pixelSize, std::int32_t flags) {
+    int face = 0;
+    if (_impl->faces.size() > 1) {
+        const auto known = _faceOf.find(code);
+        face = known != _faceOf.end() ? known->second : -1;
+    }
+    if (face < 0) {
+        // Nearly every character is the font's own: loading it at the size tells whether the
+        // font inks it, so only the others pay for the search.
+        const FT_Face own = _impl->main();
+        const FT_UInt index = FT_Get_Char_Index(own, code);
+        if (index != 0 && setSize(0, pixelSize) && FT_Load_Glyph(own, index, flags) == 0 &&
+            (IsBlankCharacter(code) || slotInked(own->glyph))) {
+            _faceOf.emplace(code, 0);
+            return own->glyph;
+        }
+        face = FaceOf(code);
+    }
+    const FT_Face ft = _impl->faces[static_cast<std::size_t>(face)].face;
+    if (!setSize(face, pixelSize) || FT_Load_Char(ft, code, flags) != 0) {
+        return nullptr;
+    }
+    return ft->glyph;
 }
 
 bool Font::HasGlyph(char32_t code) {
@@ -273,11 +299,7 @@ GlyphMetrics Font::metricsAt(char32_t code, int pixelSize) {
         return it->second;
     }
     GlyphMetrics m;
-    const int face = FaceOf(code);
-    const FT_Face ft = _impl->faces[static_cast<std::size_t>(face)].face;
-    if (setSize(face, pixelSize) &&
-        FT_Load_Char(ft, code, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
-        const FT_GlyphSlot g = ft->glyph;
+    if (const FT_GlyphSlot g = load(code, pixelSize, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP)) {
         m.advance = fromF26(g->advance.x);
         m.bearingX = fromF26(g->metrics.horiBearingX);
         m.bearingY = fromF26(g->metrics.horiBearingY);
@@ -315,10 +337,7 @@ const RasterGlyph& Font::Glyph(char32_t code, int pixelSize) {
         return it->second;
     }
     RasterGlyph rg;
-    const int face = FaceOf(code);
-    const FT_Face ft = _impl->faces[static_cast<std::size_t>(face)].face;
-    if (setSize(face, pixelSize) && FT_Load_Char(ft, code, FT_LOAD_RENDER) == 0) {
-        const FT_GlyphSlot g = ft->glyph;
+    if (const FT_GlyphSlot g = load(code, pixelSize, FT_LOAD_RENDER)) {
         rg.metrics.advance = fromF26(g->advance.x);
         rg.metrics.bearingX = static_cast<float>(g->bitmap_left);
         rg.metrics.bearingY = static_cast<float>(g->bitmap_top);

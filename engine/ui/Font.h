@@ -27,6 +27,8 @@
 
 #include "engine/ui/GlyphAtlas.h"
 
+struct FT_GlyphSlotRec_;
+
 namespace engine {
 
 struct GlyphMetrics {
@@ -60,15 +62,16 @@ public:
     // For tests and tools: replace what Default() answers.
     static void SetDefault(std::shared_ptr<Font> font);
 
-    // Puts a face behind the ones already there (see above). FreeType reads the file for the
-    // life of the font. False, logged, when the file is not a font.
+    // Puts a face behind the ones already there (see above); meant for right after loading, as it
+    // drops what was cached (the atlas keeps the room). FreeType reads the file for the life of
+    // the font. False, logged, when the file is not a font.
     bool AddFallback(const std::string& path, int faceIndex = 0);
     // Adds the built-in fallback face "fonts/fallback" when the resources have it.
     void AddBuiltInFallback();
     int FaceCount() const;
 
     const std::string& Name() const { return _name; }
-    // Whether some face draws the character (an empty outline counts only for blank characters).
+    // Whether the face FaceOf picks maps the character (if not, it shows the missing-glyph box).
     bool HasGlyph(char32_t code);
     // Index of the face that draws the character: 0 is the font's own, then the fallbacks.
     int FaceOf(char32_t code);
@@ -86,6 +89,9 @@ private:
     struct Impl;
     Font();
     bool setSize(int face, int pixelSize);
+    // Loads the character at a size from the face that draws it (choosing the face on first use);
+    // null when FreeType cannot. The slot is valid until the next load.
+    FT_GlyphSlotRec_* load(char32_t code, int pixelSize, std::int32_t flags);
     GlyphMetrics metricsAt(char32_t code, int pixelSize);
     std::pair<float, float> lineMetricsAt(int pixelSize);
     static std::uint64_t key(char32_t code, int size) {

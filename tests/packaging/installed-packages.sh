@@ -54,12 +54,16 @@ for file in bin/orvella bin/orvella-pack bin/orvella-track bin/orvella-demo-cont
   share/orvella-server/pages/termsOfUse.html share/doc/orvella-server/examples/orvella-server.json; do
   [[ -e $usr/$file ]] || fail "not installed: /usr/$file"
 done
-# The font link resolves inside the root: give the root the dependency's file, as dpkg would.
-font=$(readlink "$usr/share/orvella/resources/fonts/default.ttc")
-[[ $font == ../* ]] || fail "the font link is not relative: $font"
-mkdir -p "$usr/share/fonts/truetype/wqy"
-ln -s /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$usr/share/fonts/truetype/wqy/"
-[[ -e $usr/share/orvella/resources/fonts/default.ttc ]] || fail "the font link leads nowhere: $font"
+# The font links resolve inside the root: give the root the dependencies' files, as dpkg would.
+for pair in default.ttc:wqy/wqy-microhei.ttc fallback.ttf:dejavu/DejaVuSans.ttf; do
+  link=$usr/share/orvella/resources/fonts/${pair%%:*}
+  target=/usr/share/fonts/truetype/${pair#*:}
+  font=$(readlink "$link") || fail "no font link $link"
+  [[ $font == ../* ]] || fail "the font link is not relative: $font"
+  mkdir -p "$usr/$(dirname "${target#/usr/}")"
+  ln -s "$target" "$usr/${target#/usr/}"
+  [[ -e $link ]] || fail "the font link leads nowhere: $font"
+done
 exec_line=$(sed -n 's/^Exec=//p' "$usr/share/applications/org.orvella.Orvella.desktop")
 [[ $exec_line == orvella ]] || fail "the desktop entry runs '$exec_line'"
 
