@@ -1,9 +1,12 @@
-// The image tracker's cost per frame, on one core (OpenCV's own threads off), on frames of the
-// virtual camera filming a demo card:
+// The image tracker's cost per frame on frames of the virtual camera filming a demo card:
 //   Detection   every frame searched afresh (as while nothing is found), with 1, 5 or 20 targets
 //   Tracking    a found card followed by optical flow as the camera glides (the periodic
 //               re-detection against drift included), with 1 or 20 targets loaded
-// at 640×480 and 1280×720. The frames are drawn before timing starts.
+// at 640×480 and 1280×720, with OpenCV's threads as the tracker's worker sets them
+// (TrackerOptions::openCvThreads). The "threads" sweep at 640×480 compares 1, 2 and 4 of OpenCV's
+// threads and its default pool over every core ("threads" 0): wall time and the process's CPU
+// time, which is what the tracker takes from the rest of the app. The frames are drawn before
+// timing starts.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -51,8 +54,23 @@ const std::vector<CameraFrame>& Frames(int width, int height) {
     return frames;
 }
 
+// OpenCV's threads for one benchmark: the count of its last argument (0: OpenCV's default pool),
+// restored afterwards so that the runs do not leak into each other.
+class OpenCvThreads {
+public:
+    explicit OpenCvThreads(std::int64_t count) : _before(cv::getNumThreads()) {
+        cv::setNumThreads(count > 0 ? static_cast<int>(count) : -1);
+    }
+    ~OpenCvThreads() { cv::setNumThreads(_before); }
+    OpenCvThreads(const OpenCvThreads&) = delete;
+    OpenCvThreads& operator=(const OpenCvThreads&) = delete;
+
+private:
+    int _before;
+};
+
 void Detection(benchmark::State& state) {
-    cv::setNumThreads(1);
+    const OpenCvThreads threads(state.range(3));
     const auto& frames = Frames(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     ImageTracker tracker;
     for (int i = 0; i < state.range(2); ++i) tracker.AddTarget(Targets()[i]);
@@ -70,7 +88,7 @@ void Detection(benchmark::State& state) {
 }
 
 void Tracking(benchmark::State& state) {
-    cv::setNumThreads(1);
+    const OpenCvThreads threads(state.range(3));
     const auto& frames = Frames(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     ImageTracker tracker;
     for (int i = 0; i < state.range(2); ++i) tracker.AddTarget(Targets()[i]);
@@ -91,9 +109,16 @@ void Tracking(benchmark::State& state) {
 }
 
 void Sizes(benchmark::internal::Benchmark* b, std::initializer_list<int> targetCounts) {
+    const int threads = engine::ar::TrackerOptions{}.openCvThreads;
     for (auto [w, h] : {std::pair{640, 480}, std::pair{1280, 720}})
-        for (int targets : targetCounts) b->Args({w, h, targets});
-    b->ArgNames({"w", "h", "targets"})->Unit(benchmark::kMillisecond);
+        for (int targets : targetCounts) b->Args({w, h, targets, threads});
+    for (int targets : targetCounts)
+        for (int sweep : {1, 2, 4, 0})
+            if (sweep != threads) b->Args({640, 480, targets, sweep});
+    b->ArgNames({"w", "h", "targets", "threads"})
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
 }
 
 BENCHMARK(Detection)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, {1, 5, 20}); });

@@ -1,5 +1,7 @@
 #include "engine/ar/TrackerWorker.h"
 
+#include <opencv2/core/utility.hpp>
+
 #include "engine/ar/PictureFile.h"
 #include "engine/core/MainThreadQueue.h"
 
@@ -20,7 +22,8 @@ struct TrackerWorker::Command {
 // hold it by shared pointer and check `bAlive`, so an answer delivered after the worker was
 // destroyed does nothing.
 struct TrackerWorker::Shared {
-    explicit Shared(TrackerOptions options) : tracker(options) {}
+    explicit Shared(TrackerOptions options)
+        : openCvThreads(options.openCvThreads), tracker(options) {}
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<Command> commands;
@@ -28,6 +31,7 @@ struct TrackerWorker::Shared {
     bool bStop = false;
     std::uint64_t dropped = 0;
     std::uint64_t tracked = 0;
+    const int openCvThreads;
     ImageTracker tracker;            // worker thread only
     std::vector<int> trackerIndexToId;  // worker thread only
     // Main thread only:
@@ -130,6 +134,10 @@ std::uint64_t TrackerWorker::TrackedFrames() const {
 void TrackerWorker::Loop() {
     Shared& s = *_shared;
     std::shared_ptr<Shared> shared = _shared;
+    // The tracker is the app's one heavy user of OpenCV, so its need decides OpenCV's thread
+    // count (one for the process). With one thread every call runs on this worker, never on the
+    // main thread or a pool. (Figures in docs/ar.md.)
+    if (s.openCvThreads > 0) cv::setNumThreads(s.openCvThreads);
     while (true) {
         std::deque<Command> commands;
         std::optional<CameraFrame> frame;
