@@ -35,9 +35,65 @@ constexpr int RATING_FEATURES = 1500;
 // levels of a thinner picture have no rows left, and OpenCV throws on them (a 7937 x 129 JPEG,
 // found by the picture fuzzer). No printed card is that small or that narrow.
 constexpr int MIN_WORKING_SIDE = 32;
+// Features looked at on a small copy of the card (see DistinctWhenSmall).
+constexpr int SMALL_VIEW_FEATURES = 500;
+// Below these a picture is weak: too fine to be found when small. Measured: the demo's cards
+// keep 150–250 distinct features at half size and 80–130 at a quarter, confetti of 4–22-pixel
+// dots 200 / 90, a card of 1–2-pixel dots 100 / 26 (dots of 3 pixels: 140 / 60).
+constexpr int MIN_HALF_DISTINCT = 80;
+constexpr int MIN_QUARTER_DISTINCT = 45;
 
 bool TooSmallToDetect(const cv::Mat& grey) {
     return std::min(grey.cols, grey.rows) < MIN_WORKING_SIDE;
+}
+
+// How many features of the card seen at `k` of its working size would still find it: the copy
+// is scaled by area, blurred as a camera's lens and sensor blur it, and laid on a plain surround
+// as in a frame (ORB's 31-pixel border would cut a bare small copy's edges away). A feature
+// counts when its nearest descriptor of the target lies where it should and beats the nearest
+// one of any other spot by Lowe's ratio, as the tracker's search asks. Fine texture melts
+// into a blur of alike dots there and fails the ratio.
+int DistinctWhenSmall(const ImageTarget& target, double k) {
+    constexpr int MARGIN = 40;
+    constexpr double CAMERA_BLUR_SIGMA = 0.8;
+    constexpr float RATIO = 0.8f;
+    if (target.Descriptors().empty()) return 0;
+    cv::Mat small;
+    cv::resize(target.Grey(), small, cv::Size(), k, k, cv::INTER_AREA);
+    cv::GaussianBlur(small, small, cv::Size(), CAMERA_BLUR_SIGMA);
+    cv::Mat view(small.rows + 2 * MARGIN, small.cols + 2 * MARGIN, CV_8U, cv::Scalar(128));
+    small.copyTo(view(cv::Rect(MARGIN, MARGIN, small.cols, small.rows)));
+    // The card's outline makes corners of its own against the surround; they are no texture.
+    cv::Mat mask(view.size(), CV_8U, cv::Scalar(0));
+    mask(cv::Rect(MARGIN + 3, MARGIN + 3, std::max(1, small.cols - 6), std::max(1, small.rows - 6)))
+        .setTo(255);
+    std::vector<cv::KeyPoint> keypoints;
+    cv::Mat descriptors;
+    MakeFeatureDetector(SMALL_VIEW_FEATURES)->detectAndCompute(view, mask, keypoints, descriptors);
+    if (descriptors.empty()) return 0;
+    std::vector<std::vector<cv::DMatch>> matches;
+    cv::BFMatcher(cv::NORM_HAMMING).knnMatch(descriptors, target.Descriptors(), matches, 8);
+    // Within two pixels of the small view: the same spot of the card.
+    const float near = static_cast<float>(2.0 / k);
+    const auto& rows = target.Keypoints();
+    int distinct = 0;
+    for (const std::vector<cv::DMatch>& m : matches) {
+        if (m.empty()) continue;
+        const cv::Point2f at = keypoints[static_cast<std::size_t>(m[0].queryIdx)].pt;
+        const cv::Point2f expected((at.x - MARGIN + 0.5f) / static_cast<float>(k) - 0.5f,
+                                   (at.y - MARGIN + 0.5f) / static_cast<float>(k) - 0.5f);
+        const cv::Point2f best = rows[static_cast<std::size_t>(m[0].trainIdx)].pt;
+        if (cv::norm(best - expected) > near) continue;
+        bool beaten = false;
+        for (std::size_t j = 1; j < m.size() && !beaten; ++j) {
+            if (cv::norm(rows[static_cast<std::size_t>(m[j].trainIdx)].pt - best) <= 2.0f * near)
+                continue;  // the same spot at another scale or slant of the target
+            beaten = m[0].distance >= RATIO * m[j].distance;
+            break;
+        }
+        distinct += !beaten;
+    }
+    return distinct;
 }
 
 Trackability Rate(const cv::Mat& grey) {
@@ -231,7 +287,21 @@ std::array<cv::Point2f, 4> ImageTarget::Corners() const {
 
 Trackability RateTrackability(const cv::Mat& picture) {
     if (picture.empty() || picture.depth() != CV_8U) return Rate(cv::Mat());
-    return Rate(WorkingGrey(picture, ImageTarget::WORKING_SIDE));
+    const ImageTarget target("", picture, 1.0f, 1.0f);
+    Trackability rating = target.Rating();
+    if (!target.IsValid() || rating.verdict == Trackability::Verdict::Untrackable) return rating;
+    rating.halfFeatures = DistinctWhenSmall(target, 0.5);
+    rating.quarterFeatures = DistinctWhenSmall(target, 0.25);
+    if (rating.halfFeatures < MIN_HALF_DISTINCT || rating.quarterFeatures < MIN_QUARTER_DISTINCT) {
+        const std::string fine = "texture too fine to be found when small (" +
+                                 std::to_string(rating.halfFeatures) + " distinct features at half size, " +
+                                 std::to_string(rating.quarterFeatures) + " at a quarter, needs " +
+                                 std::to_string(MIN_HALF_DISTINCT) + " and " +
+                                 std::to_string(MIN_QUARTER_DISTINCT) + ")";
+        rating.reason = rating.reason.empty() ? fine : rating.reason + "; " + fine;
+        rating.verdict = Trackability::Verdict::Weak;
+    }
+    return rating;
 }
 
 }  // namespace engine::ar

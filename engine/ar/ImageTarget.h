@@ -24,6 +24,11 @@ struct Trackability {
     enum class Verdict { Good, Weak, Untrackable };
     int features = 0;        // distinct features found on the working copy
     float spread = 0.0f;     // share of the picture's 8×8 grid cells holding features, 0..1
+    // Features of the card seen small — its copy at half and at a quarter of the working size,
+    // blurred as a camera does — that still find their spot of the card past Lowe's ratio. Fine
+    // texture (tiny confetti, hatching, small print) melts there. Set by RateTrackability only.
+    int halfFeatures = 0;
+    int quarterFeatures = 0;
     float score = 0.0f;      // 0..100
     Verdict verdict = Verdict::Untrackable;
     std::string reason;      // why it is weak or untrackable, empty when good
@@ -77,7 +82,8 @@ private:
 
 using ImageTargetPtr = std::shared_ptr<const ImageTarget>;
 
-// Rates a picture (RGB or grey, any size) the way the tracker will see it.
+// Rates a picture (RGB or grey, any size) the way the tracker will see it, near and small
+// (ImageTarget::Rating() rates the working copy alone: loading a target skips the small views).
 Trackability RateTrackability(const cv::Mat& picture);
 
 // The feature detector the tracker uses on targets and frames alike; `levels` of its pyramid,

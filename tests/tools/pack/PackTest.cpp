@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "engine/bundle/BundleReader.h"
 #include "engine/bundle/detail/ZipArchive.h"
@@ -37,6 +38,41 @@ std::string TargetPicture(double texturedShare) {
     std::vector<uchar> jpeg;
     cv::imencode(".jpg", picture, jpeg);
     return std::string(jpeg.begin(), jpeg.end());
+}
+
+std::string Jpeg(const cv::Mat& picture) {
+    std::vector<uchar> jpeg;
+    cv::imencode(".jpg", picture, jpeg, {cv::IMWRITE_JPEG_QUALITY, 95});
+    return std::string(jpeg.begin(), jpeg.end());
+}
+
+// A card of confetti whose dots are `dot` pixels across at most, on a 1024-pixel-wide card.
+std::string ConfettiPicture(int dot) {
+    cv::Mat card(680, 1024, CV_8UC3, cv::Scalar(200, 220, 230));
+    cv::RNG rng(7);
+    for (int i = 0; i < 40000 / dot; ++i) {
+        const cv::Point at(rng.uniform(0, card.cols), rng.uniform(0, card.rows));
+        const cv::Scalar colour(rng.uniform(0, 255), rng.uniform(0, 255), rng.uniform(0, 255));
+        cv::circle(card, at, rng.uniform(1, dot), colour, cv::FILLED, cv::LINE_AA);
+    }
+    return Jpeg(card);
+}
+
+// A drawing of large shapes with thick dark outlines, as a children's card is drawn.
+std::string BoldDrawing() {
+    cv::Mat card(680, 1024, CV_8UC3, cv::Scalar(235, 245, 250));
+    cv::RNG rng(3);
+    for (int i = 0; i < 60; ++i) {
+        const cv::Point at(rng.uniform(0, card.cols), rng.uniform(0, card.rows));
+        const cv::Scalar colour(rng.uniform(0, 255), rng.uniform(0, 255), rng.uniform(0, 255));
+        const int size = rng.uniform(30, 110);
+        if (i % 2 == 0)
+            cv::circle(card, at, size / 2, colour, cv::FILLED, cv::LINE_AA);
+        else
+            cv::rectangle(card, at, at + cv::Point(size, size * 2 / 3), colour, cv::FILLED);
+        cv::circle(card, at, size / 3, cv::Scalar::all(20), 8, cv::LINE_AA);
+    }
+    return Jpeg(card);
 }
 
 // A small but complete authored tree: one course with feeding, its test and one AR entry.
@@ -256,6 +292,34 @@ TEST_F(PackTest, AWeakCardPictureWarnsButPacks) {
     Write({{"ar/Dino/recdata/d1.jpg", TargetPicture(1.0)}});
     EXPECT_TRUE(Pack(nullptr, &warnings).empty());
     EXPECT_TRUE(warnings.empty()) << warnings[0];
+}
+
+TEST_F(PackTest, WarnsAboutCardTextureTooFineToBeFoundSmall) {
+    struct Case {
+        const char* what;
+        std::string picture;
+        bool bWarned;
+    };
+    const std::vector<Case> cases = {
+        {"confetti of 1-2 pixel dots", ConfettiPicture(2), true},
+        {"confetti of 3-6 pixel dots", ConfettiPicture(6), false},
+        {"bold drawing", BoldDrawing(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write({{"ar/Dino/recdata/d1.jpg", c.picture}});
+        std::vector<std::string> warnings;
+        EXPECT_TRUE(Pack(nullptr, &warnings).empty());
+        if (c.bWarned) {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_NE(warnings[0].find("d1.jpg:0: target picture tracks weakly: texture too fine "
+                                       "to be found when small"),
+                      std::string::npos)
+                << warnings[0];
+        } else {
+            EXPECT_TRUE(warnings.empty()) << warnings[0];
+        }
+    }
 }
 
 TEST_F(PackTest, RefusesAMissingIntroClipNamingTheFile) {
