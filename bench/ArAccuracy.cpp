@@ -25,7 +25,7 @@
 
 #include "ArTestKit.h"
 #include "engine/ar/ImageTracker.h"
-#include "engine/ar/VirtualCamera.h"
+#include "engine/ar/desktop/VirtualCamera.h"
 #include "engine/core/Log.h"
 
 namespace {

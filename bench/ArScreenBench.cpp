@@ -31,7 +31,7 @@
 
 #include "ArTestKit.h"
 #include "engine/ar/ImageTargetNode.h"
-#include "engine/ar/VirtualCamera.h"
+#include "engine/ar/desktop/VirtualCamera.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/testing/HeadlessHarness.h"

@@ -16,7 +16,7 @@
 
 #include "ArTestKit.h"
 #include "engine/ar/ImageTracker.h"
-#include "engine/ar/VirtualCamera.h"
+#include "engine/ar/desktop/VirtualCamera.h"
 
 namespace {
 

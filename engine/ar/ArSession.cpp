@@ -5,7 +5,6 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/ar/VideoBackground.h"
-#include "engine/ar/VirtualCamera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -88,10 +87,11 @@ void ArSession::SetCameraSource(std::unique_ptr<CameraSource> source) {
     // With a window, the window's GL context belongs to the render pipeline: the virtual camera
     // draws there. Headless it makes a context of its own.
     Scene* scene = GetScene();
-    auto* virtualCamera = dynamic_cast<VirtualCamera*>(_source.get());
-    if (virtualCamera && scene && scene->GetEngine() && scene->GetEngine()->GetPlatform()) {
+    CameraSource* drawn = _source.get();
+    if (drawn->DrawsWithRenderer() && scene && scene->GetEngine() &&
+        scene->GetEngine()->GetPlatform()) {
         _renderPass = RenderPipeline::AddPass(VIRTUAL_CAMERA_PASS_ORDER,
-                                              [virtualCamera](Renderer& r) { virtualCamera->RenderWith(r); });
+                                              [drawn](Renderer& r) { drawn->RenderWith(r); });
     }
 }
 

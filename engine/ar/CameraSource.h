@@ -20,6 +20,10 @@
 
 #include "engine/ar/CameraFrame.h"
 
+namespace engine {
+class Renderer;
+}
+
 namespace engine::ar {
 
 enum class CameraFacing { Back, Front, Unknown };
@@ -50,6 +54,11 @@ public:
 
     virtual CameraFrame Grab() = 0;
     virtual bool Ended() const = 0;
+
+    // Whether the source draws its frames with the app's renderer (the virtual camera): the
+    // session then calls RenderWith(renderer) in a pass of the render pipeline, once a frame.
+    virtual bool DrawsWithRenderer() const { return false; }
+    virtual void RenderWith(Renderer& /*renderer*/) {}
 
     // Asks for left-right mirrored frames from now on (a front camera shown as a mirror).
     void RequestMirror(bool mirror) { _bMirror = mirror; }

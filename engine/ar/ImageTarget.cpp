@@ -293,11 +293,11 @@ Trackability RateTrackability(const cv::Mat& picture) {
     rating.halfFeatures = DistinctWhenSmall(target, 0.5);
     rating.quarterFeatures = DistinctWhenSmall(target, 0.25);
     if (rating.halfFeatures < MIN_HALF_DISTINCT || rating.quarterFeatures < MIN_QUARTER_DISTINCT) {
-        const std::string fine = "texture too fine to be found when small (" +
-                                 std::to_string(rating.halfFeatures) + " distinct features at half size, " +
-                                 std::to_string(rating.quarterFeatures) + " at a quarter, needs " +
-                                 std::to_string(MIN_HALF_DISTINCT) + " and " +
-                                 std::to_string(MIN_QUARTER_DISTINCT) + ")";
+        const std::string fine =
+            "texture too fine to be found when small (" + std::to_string(rating.halfFeatures) +
+            " distinct features at half size, " + std::to_string(rating.quarterFeatures) +
+            " at a quarter, needs " + std::to_string(MIN_HALF_DISTINCT) + " and " +
+            std::to_string(MIN_QUARTER_DISTINCT) + ")";
         rating.reason = rating.reason.empty() ? fine : rating.reason + "; " + fine;
         rating.verdict = Trackability::Verdict::Weak;
     }

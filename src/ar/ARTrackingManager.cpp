@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 
-#include "engine/ar/CameraFactory.h"
+#include "engine/ar/CameraChoice.h"
 #include "engine/ar/ImageTargetNode.h"
-#include "engine/assets/ImageDecode.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -27,27 +25,16 @@ std::string lower(std::string s) {
     return s;
 }
 
-// The `--camera` choice; the virtual camera films the entry's own pictures on its table.
-std::unique_ptr<engine::ar::CameraSource> preferredCamera(
-    const std::vector<engine::ar::ImageTargetNode*>& targets) {
-    std::vector<engine::ar::VirtualCard> cards;
-    for (const engine::ar::ImageTargetNode* node : targets) {
-        engine::ar::VirtualCard card;
-        card.name = node->targetName;
-        // A colouring page comes with a coloured-in copy beside it: that is what a child holds up.
-        const std::filesystem::path page(node->picturePath);
-        const std::filesystem::path coloured = page.parent_path() / "coloured" / page.filename();
-        std::error_code error;
-        card.picture = engine::LoadImageFile(
-            std::filesystem::exists(coloured, error) ? coloured.string() : node->picturePath);
-        card.width = node->width;
-        card.height = node->height;
-        if (card.picture) cards.push_back(std::move(card));
-    }
-    return engine::ar::MakeCameraSource(engine::ar::PreferredCamera(), cards);
+ARTrackingManager::CameraMaker& platformCameraMaker() {
+    static ARTrackingManager::CameraMaker maker;
+    return maker;
 }
 
 }  // namespace
+
+void ARTrackingManager::SetPlatformCameraMaker(CameraMaker maker) {
+    platformCameraMaker() = std::move(maker);
+}
 
 std::string ARTrackingManager::getTargetPath(const std::string& name, bool debugMode) {
     if (debugMode) {
@@ -104,8 +91,10 @@ void ARTrackingManager::openCamera() {
     for (const auto& node : session->Targets()) {
         if (node) ordered.push_back(node.Get());
     }
-    std::unique_ptr<engine::ar::CameraSource> source =
-        _cameraMaker ? _cameraMaker(ordered) : preferredCamera(ordered);
+    std::unique_ptr<engine::ar::CameraSource> source = _cameraMaker ? _cameraMaker(ordered)
+                                                       : platformCameraMaker()
+                                                           ? platformCameraMaker()(ordered)
+                                                           : nullptr;
     if (!source) {
         engine::Log::Warn("AR: no camera for the AR screen");
         return;

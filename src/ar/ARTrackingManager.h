@@ -63,6 +63,10 @@ public:
 
     // Replaces how cameras are made (none: the `--camera` choice).
     void SetCameraMaker(CameraMaker maker) { _cameraMaker = std::move(maker); }
+    // The platform's camera, for every manager without a maker of its own: the desktop's
+    // `--camera` sources (src/main), on Android the host's camera frames. Main thread, at
+    // start-up. Without one the AR screens open no camera (logged).
+    static void SetPlatformCameraMaker(CameraMaker maker);
 
     // ---- Queries ----
     engine::ar::ArSession* Session() const { return _session.Get(); }

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "engine/ar/CameraFactory.h"
+#include "engine/ar/CameraChoice.h"
 
 namespace orvella {
 namespace {

@@ -19,7 +19,7 @@
 //                         (the start-up benchmark)
 //   --camera CHOICE       the AR camera: auto (a webcam when one is present, else the virtual
 //                         camera), webcam[:N], virtual or a folder of pictures
-//                         (engine/ar/CameraFactory.h; video files play in orvella-track)
+//                         (engine/ar/desktop/CameraFactory.h; video files play in orvella-track)
 //   --help, --version
 //
 // Every option also takes the "--name=VALUE" form. Unknown arguments are left to the other

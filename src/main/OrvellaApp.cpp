@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ar/CameraFactory.h"
+#include "engine/ar/CameraChoice.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -31,6 +31,7 @@
 #include "src/config/AppConfig.h"
 #include "src/content/ConfigManager.h"
 #include "src/main/AppAssembly.h"
+#include "src/main/DesktopArCamera.h"
 #include "src/main/LaunchOptions.h"
 #include "src/main/TourScript.h"
 #include "src/main/TourScriptCapture.h"
@@ -109,6 +110,7 @@ int RunOrvella(int argc, const char* const* argv) {
     engine::ar::CameraChoice camera;
     engine::ar::ParseCameraChoice(launch->camera, camera);
     engine::ar::SetPreferredCamera(camera);
+    UseDesktopArCamera();
     std::error_code cameraError;
     if (camera.kind == engine::ar::CameraChoice::Kind::Recorded &&
         !std::filesystem::is_directory(camera.path, cameraError)) {

@@ -9,13 +9,13 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "engine/ar/CameraFactory.h"
 #include "engine/ar/ImageTracker.h"
 #include "engine/ar/PictureFile.h"
 #include "engine/ar/RecordedCameraSource.h"
 #include "engine/ar/TargetList.h"
-#include "engine/ar/VirtualCamera.h"
-#include "engine/ar/WebcamSource.h"
+#include "engine/ar/desktop/CameraFactory.h"
+#include "engine/ar/desktop/VirtualCamera.h"
+#include "engine/ar/desktop/WebcamSource.h"
 #include "engine/ar/video/VideoFileSource.h"
 
 namespace orvella::track {

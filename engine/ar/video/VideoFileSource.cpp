@@ -3,7 +3,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
-#include "engine/ar/CameraFactory.h"
+#include "engine/ar/desktop/CameraFactory.h"
 #include "engine/core/Log.h"
 
 namespace engine::ar {

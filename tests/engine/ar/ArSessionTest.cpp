@@ -12,7 +12,7 @@
 #include "engine/ar/ArSession.h"
 #include "engine/ar/PlanarPose.h"
 #include "engine/ar/RecordedCameraSource.h"
-#include "engine/ar/VirtualCamera.h"
+#include "engine/ar/desktop/VirtualCamera.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/scene3d/Camera.h"

@@ -7,7 +7,7 @@
 
 #include <opencv2/core/mat.hpp>
 
-#include "engine/ar/VirtualCamera.h"
+#include "engine/ar/desktop/VirtualCamera.h"
 
 namespace engine::ar::testing {
 

@@ -9,11 +9,11 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
-#include "engine/ar/CameraFactory.h"
 #include "engine/ar/RecordedCameraSource.h"
-#include "engine/ar/V4l2Camera.h"
-#include "engine/ar/V4l2Format.h"
-#include "engine/ar/WebcamSource.h"
+#include "engine/ar/desktop/CameraFactory.h"
+#include "engine/ar/desktop/V4l2Camera.h"
+#include "engine/ar/desktop/V4l2Format.h"
+#include "engine/ar/desktop/WebcamSource.h"
 #include "engine/ar/video/VideoFileSource.h"
 
 namespace engine::ar {

@@ -8,7 +8,7 @@
 #include "ArTestKit.h"
 #include "engine/ar/ImageTracker.h"
 #include "engine/ar/PlanarPose.h"
-#include "engine/ar/VirtualCamera.h"
+#include "engine/ar/desktop/VirtualCamera.h"
 
 namespace engine::ar {
 namespace {

@@ -8,7 +8,7 @@
 #include "ArTestKit.h"
 #include "engine/ar/ArSession.h"
 #include "engine/ar/VideoBackground.h"
-#include "engine/ar/VirtualCamera.h"
+#include "engine/ar/desktop/VirtualCamera.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/GlWindow.h"

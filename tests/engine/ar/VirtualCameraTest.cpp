@@ -5,7 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "ArTestKit.h"
-#include "engine/ar/VirtualCamera.h"
+#include "engine/ar/desktop/VirtualCamera.h"
 
 namespace engine::ar {
 namespace {

@@ -10,7 +10,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "ArTestKit.h"
-#include "engine/ar/VirtualCamera.h"
+#include "engine/ar/desktop/VirtualCamera.h"
 #include "tools/track/TrackCommand.h"
 
 namespace orvella::track {

@@ -1,4 +1,4 @@
-// CameraFactory: the camera a `--camera` choice names.
+// CameraFactory: the camera a `--camera` choice (CameraChoice.h) names, on desktops.
 //
 //   auto            the first webcam when one is present, else the virtual camera (the default)
 //   webcam[:N]      /dev/video<N> (0 by default)
@@ -17,19 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/ar/CameraChoice.h"
 #include "engine/ar/CameraSource.h"
-#include "engine/ar/VirtualCamera.h"
+#include "engine/ar/desktop/VirtualCamera.h"
 
 namespace engine::ar {
-
-struct CameraChoice {
-    enum class Kind { Auto, Webcam, Virtual, Recorded } kind = Kind::Auto;
-    int device = 0;
-    std::string path;
-};
-
-// Reads a `--camera` value; false for a malformed one (an unknown word is taken as a path).
-bool ParseCameraChoice(const std::string& text, CameraChoice& choice);
 
 // The source for a choice (not yet open: a webcam choice's device is the index to open); for
 // Auto the webcam when a device node exists. The virtual camera
@@ -41,11 +33,6 @@ std::unique_ptr<CameraSource> MakeCameraSource(const CameraChoice& choice,
 // EnableVideoFiles() sets it); empty by default. Main thread, at start-up.
 using VideoFileOpener = std::function<std::unique_ptr<CameraSource>(const std::string& path)>;
 void SetVideoFileOpener(VideoFileOpener opener);
-
-// The choice the program was started with (`--camera`), for the AR screens to open; Auto until
-// set. Main thread.
-void SetPreferredCamera(const CameraChoice& choice);
-const CameraChoice& PreferredCamera();
 
 // The slow looping sweep the virtual camera shows when nothing else is asked for: the cards laid
 // out in a row, the camera gliding over them and tilting.

@@ -101,7 +101,8 @@ public:
 
     // Draws the next frame with `renderer` (the app's, inside its render pipeline). Until this is
     // called once, the camera draws with its own offscreen context.
-    void RenderWith(Renderer& renderer);
+    bool DrawsWithRenderer() const override { return true; }
+    void RenderWith(Renderer& renderer) override;
 
     // Places the camera by hand (used while the path has no keys).
     void SetCameraPose(const glm::vec3& position, const glm::vec3& lookAt);

@@ -1,9 +1,9 @@
-#include "engine/ar/WebcamSource.h"
+#include "engine/ar/desktop/WebcamSource.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "engine/ar/V4l2Camera.h"
+#include "engine/ar/desktop/V4l2Camera.h"
 #include "engine/core/Log.h"
 
 namespace engine::ar {

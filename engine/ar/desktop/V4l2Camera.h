@@ -13,7 +13,7 @@
 
 #include <opencv2/core/mat.hpp>
 
-#include "engine/ar/V4l2Format.h"
+#include "engine/ar/desktop/V4l2Format.h"
 
 namespace engine::ar {
 

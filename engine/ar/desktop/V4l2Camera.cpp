@@ -1,4 +1,4 @@
-#include "engine/ar/V4l2Camera.h"
+#include "engine/ar/desktop/V4l2Camera.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "engine/ar/OffscreenGl.h"
+#include "engine/ar/desktop/OffscreenGl.h"
 
 #include "engine/core/Log.h"
 #include "engine/platform/GlWindow.h"

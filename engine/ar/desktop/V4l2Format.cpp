@@ -1,4 +1,4 @@
-#include "engine/ar/V4l2Format.h"
+#include "engine/ar/desktop/V4l2Format.h"
 
 #include <cstdlib>
 
