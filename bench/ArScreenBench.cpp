@@ -10,8 +10,10 @@
 //                      waits for the tracker's answer), the nodes and the model moved, the app's
 //                      update (goal under 16 ms). The CPU time is the whole process's, so the
 //                      tracker's thread counts (main_thread_ms: the main thread's part);
-//                      headless, nothing draws the 3D scene. Argument: OpenCV's threads (0 its
-//                      pool over every core, as the app runs, 1 the tracker on one core).
+//                      headless, nothing draws the 3D scene. OpenCV's threads are as the
+//                      app runs them (the tracker's worker sets one; orvella-bench-ar-tracker
+//                      compares counts): OpenCV's count is one for the process, and changing
+//                      it while the worker is inside an OpenCV call crashes.
 // The camera delivers frames the virtual camera drew beforehand (not timed, as a device's camera
 // hands its pictures over ready) of the first card from 3 units, or of the empty table.
 #include <benchmark/benchmark.h>
@@ -298,13 +300,10 @@ double ThreadCpuMs() {
 }
 
 void BM_ArScreenFrame(benchmark::State& state) {
-    const int openCvThreads = cv::getNumThreads();
-    if (state.range(0) > 0) cv::setNumThreads(static_cast<int>(state.range(0)));
     Shell& shell = TheShell();
     if (!shell.Open()) {
         state.SkipWithError("no AR screen");
         shell.Close();
-        cv::setNumThreads(openCvThreads);
         return;
     }
     shell.cardInView = true;
@@ -328,14 +327,8 @@ void BM_ArScreenFrame(benchmark::State& state) {
     state.counters["main_thread_ms"] =
         benchmark::Counter(mainThreadMs, benchmark::Counter::kAvgIterations);
     shell.Close();
-    cv::setNumThreads(openCvThreads);
 }
-BENCHMARK(BM_ArScreenFrame)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+BENCHMARK(BM_ArScreenFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 }  // namespace orvella

@@ -55,9 +55,9 @@ struct TrackerOptions {
     HomographyLimits detection;     // limits for a detection
     HomographyLimits tracking{10, 0.5f, 0.003f, 6.0f, 0.08f};
     bool bSmooth = true;
-    // OpenCV's threads, set by TrackerWorker when its thread starts (OpenCV's count is one for
-    // the whole process; 0 leaves OpenCV's default, a pool over every core). Its pool costs more
-    // CPU than it saves wall time on a tracker frame: see TrackerWorker.cpp.
+    // OpenCV's threads, set by TrackerWorker before its thread starts (OpenCV's count is one for
+    // the whole process; 0 leaves it as it is, by default a pool over every core). The pool
+    // costs more CPU than it saves wall time on a tracker frame: see TrackerWorker.cpp.
     int openCvThreads = 1;
 };
 

@@ -22,8 +22,7 @@ struct TrackerWorker::Command {
 // hold it by shared pointer and check `bAlive`, so an answer delivered after the worker was
 // destroyed does nothing.
 struct TrackerWorker::Shared {
-    explicit Shared(TrackerOptions options)
-        : openCvThreads(options.openCvThreads), tracker(options) {}
+    explicit Shared(TrackerOptions options) : tracker(options) {}
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<Command> commands;
@@ -31,7 +30,6 @@ struct TrackerWorker::Shared {
     bool bStop = false;
     std::uint64_t dropped = 0;
     std::uint64_t tracked = 0;
-    const int openCvThreads;
     ImageTracker tracker;            // worker thread only
     std::vector<int> trackerIndexToId;  // worker thread only
     // Main thread only:
@@ -41,6 +39,13 @@ struct TrackerWorker::Shared {
 
 TrackerWorker::TrackerWorker(MainThreadQueue& queue, TrackerOptions options)
     : _queue(queue), _shared(std::make_shared<Shared>(options)) {
+    // The tracker is the app's one heavy user of OpenCV, so its need decides OpenCV's thread
+    // count, which is one for the whole process: with one thread every call runs on the thread
+    // that makes it, the tracker's on this worker. Set here on the main thread before the worker
+    // starts, and only when it differs: OpenCV rebuilds its thread pool on every change, and a
+    // change while another thread is inside an OpenCV call crashes. (Figures in docs/ar.md.)
+    if (options.openCvThreads > 0 && cv::getNumThreads() != options.openCvThreads)
+        cv::setNumThreads(options.openCvThreads);
     _thread = std::thread([this] { Loop(); });
 }
 
@@ -134,10 +139,6 @@ std::uint64_t TrackerWorker::TrackedFrames() const {
 void TrackerWorker::Loop() {
     Shared& s = *_shared;
     std::shared_ptr<Shared> shared = _shared;
-    // The tracker is the app's one heavy user of OpenCV, so its need decides OpenCV's thread
-    // count (one for the process). With one thread every call runs on this worker, never on the
-    // main thread or a pool. (Figures in docs/ar.md.)
-    if (s.openCvThreads > 0) cv::setNumThreads(s.openCvThreads);
     while (true) {
         std::deque<Command> commands;
         std::optional<CameraFrame> frame;
