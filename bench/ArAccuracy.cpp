@@ -9,8 +9,9 @@
 //   orvella-ar-accuracy [FRAMES_PER_SIZE] [--targets N] [--cards demo|confetti] [--log]
 //
 // FRAMES_PER_SIZE defaults to 200. The demo set loads the first N of the demo's six cards, then
-// confetti cards up to N (default 6); the confetti set loads N (default 20) confetti cards the tracker was never
-// tuned on. --log prints the tracker's debug log (why each candidate was refused).
+// confetti cards up to N (default 6); the confetti set loads N (default 20) confetti cards the
+// tracker was never tuned on. --log prints the tracker's debug log (why each candidate was
+// refused).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include <opencv2/core/utility.hpp>
 #include <opencv2/calib3d.hpp>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "ArTestKit.h"
@@ -42,9 +43,10 @@ cv::Mat Background(cv::RNG& rng) {
             const cv::Scalar b(rng.uniform(40, 220), rng.uniform(40, 220), rng.uniform(40, 220));
             for (int y = 0; y < H; ++y) bg.row(y).setTo(a + (b - a) * (static_cast<double>(y) / H));
             for (int i = 0; i < 12; ++i)
-                cv::circle(bg, {rng.uniform(0, W), rng.uniform(0, H)}, rng.uniform(20, 120),
-                           cv::Scalar(rng.uniform(0, 255), rng.uniform(0, 255), rng.uniform(0, 255)),
-                           cv::FILLED, cv::LINE_AA);
+                cv::circle(
+                    bg, {rng.uniform(0, W), rng.uniform(0, H)}, rng.uniform(20, 120),
+                    cv::Scalar(rng.uniform(0, 255), rng.uniform(0, 255), rng.uniform(0, 255)),
+                    cv::FILLED, cv::LINE_AA);
             cv::GaussianBlur(bg, bg, {0, 0}, 15);
             break;
         }
@@ -53,8 +55,12 @@ cv::Mat Background(cv::RNG& rng) {
             for (int i = 0; i < 400; ++i) {
                 const cv::Point p(rng.uniform(0, W), rng.uniform(0, H));
                 const cv::Scalar c(rng.uniform(0, 255), rng.uniform(0, 255), rng.uniform(0, 255));
-                if (i % 2) cv::rectangle(bg, p, p + cv::Point(rng.uniform(3, 40), rng.uniform(3, 40)), c, cv::FILLED);
-                else cv::line(bg, p, p + cv::Point(rng.uniform(-40, 40), rng.uniform(-40, 40)), c, rng.uniform(1, 4));
+                if (i % 2)
+                    cv::rectangle(bg, p, p + cv::Point(rng.uniform(3, 40), rng.uniform(3, 40)), c,
+                                  cv::FILLED);
+                else
+                    cv::line(bg, p, p + cv::Point(rng.uniform(-40, 40), rng.uniform(-40, 40)), c,
+                             rng.uniform(1, 4));
             }
             break;
         }
@@ -89,12 +95,14 @@ Warp RandomView(cv::RNG& rng, double aspect, double area, double tiltDeg) {
         cv::Rodrigues(cv::Vec3d(0, 0, roll), rr);
         const cv::Matx33d r = rt * rr;
         const double w = 1.0, h = 1.0 / aspect;
-        const cv::Vec3d local[4] = {{-w / 2, -h / 2, 0}, {w / 2, -h / 2, 0}, {w / 2, h / 2, 0}, {-w / 2, h / 2, 0}};
+        const cv::Vec3d local[4] = {
+            {-w / 2, -h / 2, 0}, {w / 2, -h / 2, 0}, {w / 2, h / 2, 0}, {-w / 2, h / 2, 0}};
         auto project = [&](double distance) {
             std::vector<cv::Point2f> p;
             for (const auto& l : local) {
                 const cv::Vec3d c = r * l + cv::Vec3d(0, 0, distance);
-                p.emplace_back(static_cast<float>(f * c[0] / c[2]), static_cast<float>(f * c[1] / c[2]));
+                p.emplace_back(static_cast<float>(f * c[0] / c[2]),
+                               static_cast<float>(f * c[1] / c[2]));
             }
             return p;
         };
@@ -104,8 +112,10 @@ Warp RandomView(cv::RNG& rng, double aspect, double area, double tiltDeg) {
         const cv::Rect2f box = cv::boundingRect(p);
         float dx, dy;
         if (box.width < W - 2 && box.height < H - 2) {
-            dx = static_cast<float>(rng.uniform(1.0, static_cast<double>(W - 1 - box.width))) - box.x;
-            dy = static_cast<float>(rng.uniform(1.0, static_cast<double>(H - 1 - box.height))) - box.y;
+            dx = static_cast<float>(rng.uniform(1.0, static_cast<double>(W - 1 - box.width))) -
+                 box.x;
+            dy = static_cast<float>(rng.uniform(1.0, static_cast<double>(H - 1 - box.height))) -
+                 box.y;
         } else if (area > 0.6) {
             // A card filling the frame overflows it: centred, its corners outside.
             dx = 0.5f * W - (box.x + 0.5f * box.width);
@@ -132,12 +142,15 @@ constexpr int UNLOADED_SEEDS = 1000;
 
 // `picture` warped into `frame` as seen in `view`.
 void Paste(cv::Mat& frame, const cv::Mat& picture, const std::vector<cv::Point2f>& view) {
-    const std::vector<cv::Point2f> src = {{-0.5f, -0.5f}, {picture.cols - 0.5f, -0.5f},
-                                          {picture.cols - 0.5f, picture.rows - 0.5f}, {-0.5f, picture.rows - 0.5f}};
+    const std::vector<cv::Point2f> src = {{-0.5f, -0.5f},
+                                          {picture.cols - 0.5f, -0.5f},
+                                          {picture.cols - 0.5f, picture.rows - 0.5f},
+                                          {-0.5f, picture.rows - 0.5f}};
     const cv::Mat hm = cv::getPerspectiveTransform(src, view);
     cv::Mat warped, mask;
     cv::warpPerspective(picture, warped, hm, frame.size(), cv::INTER_AREA);
-    cv::warpPerspective(cv::Mat(picture.size(), CV_8U, cv::Scalar(255)), mask, hm, frame.size(), cv::INTER_AREA);
+    cv::warpPerspective(cv::Mat(picture.size(), CV_8U, cv::Scalar(255)), mask, hm, frame.size(),
+                        cv::INTER_AREA);
     warped.copyTo(frame, mask);
 }
 
@@ -173,13 +186,16 @@ int main(int argc, char** argv) {
         } else if (std::atoi(argv[a]) > 0) {
             perSize = std::max(10, std::atoi(argv[a]));
         } else {
-            std::fprintf(stderr, "usage: orvella-ar-accuracy [FRAMES_PER_SIZE] [--targets N] [--cards demo|confetti] [--log]\n");
+            std::fprintf(stderr,
+                         "usage: orvella-ar-accuracy [FRAMES_PER_SIZE] [--targets N] [--cards "
+                         "demo|confetti] [--log]\n");
             return 2;
         }
     }
     std::vector<Card> cards;
     if (bDemo)
-        for (const auto& demo : testing::DemoCards()) cards.push_back({demo.name, demo.rgb, demo.width, demo.height});
+        for (const auto& demo : testing::DemoCards())
+            cards.push_back({demo.name, demo.rgb, demo.width, demo.height});
     if (targetCount < 0) targetCount = bDemo ? static_cast<int>(cards.size()) : 20;
     cards.resize(std::min(cards.size(), static_cast<std::size_t>(targetCount)));
     for (int seed = 0; static_cast<int>(cards.size()) < targetCount; ++seed)
@@ -188,19 +204,22 @@ int main(int argc, char** argv) {
     std::vector<cv::Mat> unloadedDemo;
     for (std::size_t d = demoCards; d < testing::DemoCards().size(); ++d)
         unloadedDemo.push_back(testing::DemoCards()[d].rgb);
-    std::printf("%zu targets loaded (%zu demo cards, %zu confetti cards)\n\n", cards.size(), demoCards,
-                cards.size() - demoCards);
+    std::printf("%zu targets loaded (%zu demo cards, %zu confetti cards)\n\n", cards.size(),
+                demoCards, cards.size() - demoCards);
     TrackerOptions options;
     options.foundAfter = 1;
     options.lostAfter = 1;
     options.bSmooth = false;
     ImageTracker tracker(options);
     for (const auto& card : cards)
-        tracker.AddTarget(std::make_shared<ImageTarget>(card.name, card.rgb, card.width, card.height));
+        tracker.AddTarget(
+            std::make_shared<ImageTarget>(card.name, card.rgb, card.width, card.height));
     const CameraIntrinsics k = CameraIntrinsics::FromHorizontalFov(W, H, 65.0);
     cv::RNG rng(2027);
 
-    std::printf("| card area | frames | found | wrong card | corner error median / 95%% (px) |\n|---|---|---|---|---|\n");
+    std::printf(
+        "| card area | frames | found | wrong card | corner error median / 95%% (px) "
+        "|\n|---|---|---|---|---|\n");
     std::uint64_t index = 0;
     for (double area : {0.10, 0.25, 0.50, 0.90}) {
         Stats stats, occluded;
@@ -209,7 +228,8 @@ int main(int argc, char** argv) {
             const cv::Mat& picture = cards[c].rgb;
             // Steep views of a card filling the frame cannot stay inside it.
             const double tilt = rng.uniform(0.0, area > 0.6 ? 35.0 : 60.0);
-            const Warp view = RandomView(rng, static_cast<double>(picture.cols) / picture.rows, area, tilt);
+            const Warp view =
+                RandomView(rng, static_cast<double>(picture.cols) / picture.rows, area, tilt);
             if (!view.ok) continue;
             cv::Mat frame = Background(rng);
             Paste(frame, picture, view.corners);
@@ -219,7 +239,10 @@ int main(int argc, char** argv) {
                 cv::Rect hand = box;
                 hand.width = static_cast<int>(box.width * 0.3);
                 if (rng.uniform(0, 2)) hand.x = box.x + box.width - hand.width;
-                cv::rectangle(frame, hand, cv::Scalar(rng.uniform(150, 230), rng.uniform(110, 180), rng.uniform(90, 150)), cv::FILLED);
+                cv::rectangle(
+                    frame, hand,
+                    cv::Scalar(rng.uniform(150, 230), rng.uniform(110, 180), rng.uniform(90, 150)),
+                    cv::FILLED);
             }
             const double light = rng.uniform(0.5, 1.3);
             frame.convertTo(frame, -1, light, 0);
@@ -249,14 +272,16 @@ int main(int argc, char** argv) {
                 }
                 bFound = true;
                 for (int q = 0; q < 4; ++q)
-                    error = std::max(error, static_cast<float>(cv::norm(r.targets[t].corners[q] - view.corners[q])));
+                    error = std::max(error, static_cast<float>(cv::norm(r.targets[t].corners[q] -
+                                                                        view.corners[q])));
             }
             (bOcclude ? occluded : stats).Add(bFound, bWrong, error);
         }
         for (auto* s : {&stats, &occluded}) {
-            std::printf("| %d %%%s | %d | %.1f %% | %d | %.2f / %.2f |\n", static_cast<int>(area * 100),
-                        s == &occluded ? ", 30 % covered" : "", s->frames, 100.0 * s->found / std::max(1, s->frames),
-                        s->wrong, s->Percentile(0.5), s->Percentile(0.95));
+            std::printf("| %d %%%s | %d | %.1f %% | %d | %.2f / %.2f |\n",
+                        static_cast<int>(area * 100), s == &occluded ? ", 30 % covered" : "",
+                        s->frames, 100.0 * s->found / std::max(1, s->frames), s->wrong,
+                        s->Percentile(0.5), s->Percentile(0.95));
         }
     }
 
@@ -269,9 +294,10 @@ int main(int argc, char** argv) {
         if (i % 3 == 1) {
             // Every other one a demo card left out of the loaded set, when there are such: a card
             // of the same design as the loaded ones.
-            const cv::Mat print = i % 2 == 1 && !unloadedDemo.empty()
-                                      ? unloadedDemo[static_cast<std::size_t>(i / 2) % unloadedDemo.size()]
-                                      : testing::ConfettiCard(UNLOADED_SEEDS + i);
+            const cv::Mat print =
+                i % 2 == 1 && !unloadedDemo.empty()
+                    ? unloadedDemo[static_cast<std::size_t>(i / 2) % unloadedDemo.size()]
+                    : testing::ConfettiCard(UNLOADED_SEEDS + i);
             const Warp view = RandomView(rng, static_cast<double>(print.cols) / print.rows,
                                          rng.uniform(0.1, 0.6), rng.uniform(0.0, 60.0));
             if (view.ok) Paste(frame, print, view.corners);
@@ -280,7 +306,10 @@ int main(int argc, char** argv) {
             // Confetti like the cards' but no card of the set.
             for (int j = 0; j < 500; ++j) {
                 const cv::Point p(rng.uniform(0, W), rng.uniform(0, H));
-                cv::circle(frame, p, rng.uniform(2, 10), cv::Scalar(rng.uniform(0, 255), rng.uniform(0, 255), rng.uniform(0, 255)), cv::FILLED);
+                cv::circle(
+                    frame, p, rng.uniform(2, 10),
+                    cv::Scalar(rng.uniform(0, 255), rng.uniform(0, 255), rng.uniform(0, 255)),
+                    cv::FILLED);
             }
         }
         CameraFrame f;
@@ -298,10 +327,13 @@ int main(int argc, char** argv) {
     if (demoCards == 0) return 0;
 
     // The virtual camera: the camera glides onto each card from the side, holds, glides off.
-    std::printf("\n| virtual camera, card | frames to first detection (after wholly in view) | frames to loss (after out of view) |\n|---|---|---|\n");
+    std::printf(
+        "\n| virtual camera, card | frames to first detection (after wholly in view) | frames to "
+        "loss (after out of view) |\n|---|---|---|\n");
     ImageTracker sequence;  // the usual hysteresis and smoothing
     for (const auto& card : cards)
-        sequence.AddTarget(std::make_shared<ImageTarget>(card.name, card.rgb, card.width, card.height));
+        sequence.AddTarget(
+            std::make_shared<ImageTarget>(card.name, card.rgb, card.width, card.height));
     for (std::size_t c = 0; c < demoCards; ++c) {
         sequence.Reset();
         const VirtualCard vc = testing::TableCard(c);

@@ -28,7 +28,8 @@ const std::vector<ImageTargetPtr>& Targets() {
     static const std::vector<ImageTargetPtr> targets = [] {
         std::vector<ImageTargetPtr> out;
         for (const auto& card : testing::DemoCards())
-            out.push_back(std::make_shared<ImageTarget>(card.name, card.rgb, card.width, card.height));
+            out.push_back(
+                std::make_shared<ImageTarget>(card.name, card.rgb, card.width, card.height));
         for (int i = 0; out.size() < 20; ++i)
             out.push_back(std::make_shared<ImageTarget>("confetti" + std::to_string(i),
                                                         testing::ConfettiCard(i), 2.5f, 1.66f));
@@ -44,7 +45,8 @@ const std::vector<CameraFrame>& Frames(int width, int height) {
     if (frames.empty()) {
         const VirtualCard card = testing::TableCard(0);
         VirtualCameraOptions options = testing::TableOptions(
-            {card}, {ShotOfCard(card, 3.0f, 25.0f, 0.0), ShotOfCard(card, 2.7f, 35.0f, 2.0, 20.0f)});
+            {card},
+            {ShotOfCard(card, 3.0f, 25.0f, 0.0), ShotOfCard(card, 2.7f, 35.0f, 2.0, 20.0f)});
         options.width = width;
         options.height = height;
         VirtualCamera camera(options);

@@ -21,7 +21,10 @@
 #include <unistd.h>
 static int delay_ms(void) {
     static int ms = -1;
-    if (ms < 0) { const char* e = getenv("STARVE_MS"); ms = e ? atoi(e) : 30; }
+    if (ms < 0) {
+        const char* e = getenv("STARVE_MS");
+        ms = e ? atoi(e) : 30;
+    }
     return ms;
 }
 static void late(void) {
@@ -29,7 +32,10 @@ static void late(void) {
     struct timespec ts = {delay_ms() / 1000, (delay_ms() % 1000) * 1000000L};
     nanosleep(&ts, NULL);
 }
-struct tramp { void* (*fn)(void*); void* arg; };
+struct tramp {
+    void* (*fn)(void*);
+    void* arg;
+};
 static void* start(void* p) {
     struct tramp t = *(struct tramp*)p;
     free(p);
@@ -44,25 +50,34 @@ int pthread_create(pthread_t* th, const pthread_attr_t* a, void* (*fn)(void*), v
     t->arg = arg;
     return real(th, a, start, t);
 }
-#define REAL(name) static __typeof__(name)* real_##name; if (!real_##name) real_##name = dlsym(RTLD_NEXT, #name)
+#define REAL(name)                        \
+    static __typeof__(name)* real_##name; \
+    if (!real_##name) real_##name = dlsym(RTLD_NEXT, #name)
 int pthread_cond_wait(pthread_cond_t* c, pthread_mutex_t* m) {
     static int (*real)(pthread_cond_t*, pthread_mutex_t*);
     if (!real) real = dlvsym(RTLD_NEXT, "pthread_cond_wait", "GLIBC_2.3.2");
     int r = real(c, m);
-    pthread_mutex_unlock(m); late(); pthread_mutex_lock(m);
+    pthread_mutex_unlock(m);
+    late();
+    pthread_mutex_lock(m);
     return r;
 }
 int pthread_cond_timedwait(pthread_cond_t* c, pthread_mutex_t* m, const struct timespec* t) {
     static int (*real)(pthread_cond_t*, pthread_mutex_t*, const struct timespec*);
     if (!real) real = dlvsym(RTLD_NEXT, "pthread_cond_timedwait", "GLIBC_2.3.2");
     int r = real(c, m, t);
-    pthread_mutex_unlock(m); late(); pthread_mutex_lock(m);
+    pthread_mutex_unlock(m);
+    late();
+    pthread_mutex_lock(m);
     return r;
 }
-int pthread_cond_clockwait(pthread_cond_t* c, pthread_mutex_t* m, clockid_t k, const struct timespec* t) {
+int pthread_cond_clockwait(pthread_cond_t* c, pthread_mutex_t* m, clockid_t k,
+                           const struct timespec* t) {
     REAL(pthread_cond_clockwait);
     int r = real_pthread_cond_clockwait(c, m, k, t);
-    pthread_mutex_unlock(m); late(); pthread_mutex_lock(m);
+    pthread_mutex_unlock(m);
+    late();
+    pthread_mutex_lock(m);
     return r;
 }
 int poll(struct pollfd* f, nfds_t n, int timeout) {

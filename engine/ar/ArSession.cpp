@@ -149,7 +149,8 @@ void ArSession::SetVideoBackground(bool show) {
         _background.reset();
         return;
     }
-    if (!_background && _arCamera) _background = std::make_unique<VideoBackground>(*_arCamera.Get());
+    if (!_background && _arCamera)
+        _background = std::make_unique<VideoBackground>(*_arCamera.Get());
 }
 
 void ArSession::ReportProblem(const std::string& problem) {
@@ -283,7 +284,8 @@ void ArSession::OnInputPhase() {
                 camera->fieldOfView = VideoBackground::FieldOfViewFor(frame, camera->Aspect());
             if (_bTracking && _worker) {
                 _recentFrames.push_back(frame);
-                if (_recentFrames.size() > RECENT_FRAMES) _recentFrames.erase(_recentFrames.begin());
+                if (_recentFrames.size() > RECENT_FRAMES)
+                    _recentFrames.erase(_recentFrames.begin());
                 _worker->Submit(std::move(frame));
             } else if (_background) {
                 _background->SetVisible(true);
@@ -351,8 +353,9 @@ void ArSession::PlaceNodes() {
         // The camera's pose does not take the Target flip's mirror: it is a rigid motion.
         const glm::mat4 cameraFromCentre =
             flip == FlipMode::World ? seen(*centre) : centre->CameraFromTarget();
-        const glm::mat4 centreWorld = centre->GetTransform().LocalToWorldMatrix() *
-                                      (centre->GetTransform().LocalScale().x < 0 ? MIRROR_X : glm::mat4(1.0f));
+        const glm::mat4 centreWorld =
+            centre->GetTransform().LocalToWorldMatrix() *
+            (centre->GetTransform().LocalScale().x < 0 ? MIRROR_X : glm::mat4(1.0f));
         const glm::mat4 cameraWorld = centreWorld * glm::inverse(cameraFromCentre);
         cameraTransform.SetPosition(glm::vec3(cameraWorld[3]));
         cameraTransform.SetRotation(glm::normalize(glm::quat_cast(glm::mat3(cameraWorld))));

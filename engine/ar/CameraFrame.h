@@ -28,9 +28,9 @@ struct CameraIntrinsics {
 };
 
 struct CameraFrame {
-    cv::Mat rgb;             // CV_8UC3, RGB
-    double timestamp = 0.0;  // seconds on the source's clock; increasing
-    std::uint64_t index = 0; // 0, 1, 2 … since the source opened
+    cv::Mat rgb;              // CV_8UC3, RGB
+    double timestamp = 0.0;   // seconds on the source's clock; increasing
+    std::uint64_t index = 0;  // 0, 1, 2 … since the source opened
     CameraIntrinsics intrinsics;
     bool bMirrored = false;  // the picture was flipped left-right as the source was asked to
 

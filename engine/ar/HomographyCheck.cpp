@@ -10,7 +10,8 @@ namespace engine::ar {
 namespace {
 
 double Cross(const cv::Point2f& a, const cv::Point2f& b, const cv::Point2f& c) {
-    return static_cast<double>(b.x - a.x) * (c.y - b.y) - static_cast<double>(b.y - a.y) * (c.x - b.x);
+    return static_cast<double>(b.x - a.x) * (c.y - b.y) -
+           static_cast<double>(b.y - a.y) * (c.x - b.x);
 }
 
 double Length(const cv::Point2f& a, const cv::Point2f& b) { return cv::norm(a - b); }
@@ -18,8 +19,7 @@ double Length(const cv::Point2f& a, const cv::Point2f& b) { return cv::norm(a - 
 }  // namespace
 
 HomographyVerdict CheckHomography(const cv::Mat& homography,
-                                  const std::array<cv::Point2f, 4>& targetCorners,
-                                  cv::Size frame,
+                                  const std::array<cv::Point2f, 4>& targetCorners, cv::Size frame,
                                   const std::vector<cv::Point2f>& inliersOnTarget, int tried,
                                   const HomographyLimits& limits) {
     HomographyVerdict verdict;
@@ -55,8 +55,9 @@ HomographyVerdict CheckHomography(const cv::Mat& homography,
             verdict.reason = "corner behind the camera";
             return verdict;
         }
-        verdict.corners[i] = cv::Point2f(static_cast<float>((h(0, 0) * p.x + h(0, 1) * p.y + h(0, 2)) / w),
-                                         static_cast<float>((h(1, 0) * p.x + h(1, 1) * p.y + h(1, 2)) / w));
+        verdict.corners[i] =
+            cv::Point2f(static_cast<float>((h(0, 0) * p.x + h(0, 1) * p.y + h(0, 2)) / w),
+                        static_cast<float>((h(1, 0) * p.x + h(1, 1) * p.y + h(1, 2)) / w));
     }
     // Conditioning: the singular values of the map's derivative at the card's centre (all its
     // corners are in front, so its centre is too); a near-singular map squeezes the card to a
@@ -109,14 +110,15 @@ HomographyVerdict CheckHomography(const cv::Mat& homography,
     const double targetAspect = Length(targetCorners[0], targetCorners[1]) /
                                 std::max(1e-6, Length(targetCorners[0], targetCorners[3]));
     const double aspect = width / std::max(1e-6, height);
-    if (aspect > targetAspect * limits.maxSideRatio || aspect < targetAspect / limits.maxSideRatio) {
+    if (aspect > targetAspect * limits.maxSideRatio ||
+        aspect < targetAspect / limits.maxSideRatio) {
         verdict.reason = "aspect far from the card's";
         return verdict;
     }
     std::vector<cv::Point2f> hull;
     cv::convexHull(inliersOnTarget, hull);
-    const double targetArea = Length(targetCorners[0], targetCorners[1]) *
-                              Length(targetCorners[0], targetCorners[3]);
+    const double targetArea =
+        Length(targetCorners[0], targetCorners[1]) * Length(targetCorners[0], targetCorners[3]);
     if (cv::contourArea(hull) < limits.minInlierSpread * targetArea) {
         verdict.reason = "inliers bunched in one spot";
         verdict.bOnlyBunched = true;

@@ -20,10 +20,10 @@ struct HomographyLimits {
     // likeness and overlap checks refuse those that get past); a card covering a tenth of the
     // frame often has no more than 20.
     int minInliers = 15;
-    float minInlierRatio = 0.25f;      // inliers / matches tried
-    float minAreaFraction = 0.003f;    // of the frame
-    float maxSideRatio = 6.0f;         // longest over shortest opposite side (about 80°)
-    float minInlierSpread = 0.08f;     // inlier hull area / target area
+    float minInlierRatio = 0.25f;    // inliers / matches tried
+    float minAreaFraction = 0.003f;  // of the frame
+    float maxSideRatio = 6.0f;       // longest over shortest opposite side (about 80°)
+    float minInlierSpread = 0.08f;   // inlier hull area / target area
 };
 
 struct HomographyVerdict {
@@ -37,8 +37,7 @@ struct HomographyVerdict {
 // `homography` maps target pixels to frame pixels. `inliersOnTarget` are the inlier points in
 // target pixels, `tried` the number of matches the homography was fitted to.
 HomographyVerdict CheckHomography(const cv::Mat& homography,
-                                  const std::array<cv::Point2f, 4>& targetCorners,
-                                  cv::Size frame,
+                                  const std::array<cv::Point2f, 4>& targetCorners, cv::Size frame,
                                   const std::vector<cv::Point2f>& inliersOnTarget, int tried,
                                   const HomographyLimits& limits);
 

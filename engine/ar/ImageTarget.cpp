@@ -172,11 +172,14 @@ ImageTarget::View Squashed(const ImageTarget::View& base, const cv::Matx22d& m) 
     cv::warpAffine(smooth, view.pixels, map, cv::Size(cvCeil(box.width), cvCeil(box.height)),
                    cv::INTER_LINEAR, cv::BORDER_REPLICATE);
     // view = map ∘ base.
-    const cv::Matx33d outer(map(0, 0), map(0, 1), map(0, 2), map(1, 0), map(1, 1), map(1, 2), 0, 0, 1);
+    const cv::Matx33d outer(map(0, 0), map(0, 1), map(0, 2), map(1, 0), map(1, 1), map(1, 2), 0, 0,
+                            1);
     const cv::Matx33d inner(base.fromTarget(0, 0), base.fromTarget(0, 1), base.fromTarget(0, 2),
-                            base.fromTarget(1, 0), base.fromTarget(1, 1), base.fromTarget(1, 2), 0, 0, 1);
+                            base.fromTarget(1, 0), base.fromTarget(1, 1), base.fromTarget(1, 2), 0,
+                            0, 1);
     const cv::Matx33d both = outer * inner;
-    view.fromTarget = cv::Matx23d(both(0, 0), both(0, 1), both(0, 2), both(1, 0), both(1, 1), both(1, 2));
+    view.fromTarget =
+        cv::Matx23d(both(0, 0), both(0, 1), both(0, 2), both(1, 0), both(1, 1), both(1, 2));
     return view;
 }
 
@@ -210,11 +213,11 @@ cv::Mat WorkingGrey(const cv::Mat& picture, int side) {
         cv::cvtColor(picture, grey, cv::COLOR_RGBA2GRAY);
     else
         grey = picture.clone();
-    const double scale =
-        std::min(2.0, static_cast<double>(side) / std::max(grey.cols, grey.rows));
+    const double scale = std::min(2.0, static_cast<double>(side) / std::max(grey.cols, grey.rows));
     // The size given whole, at least a pixel each way: a picture one pixel thin would scale to
     // none, which OpenCV refuses by throwing (found by the picture fuzzer).
-    const cv::Size size(std::max(1, cvRound(grey.cols * scale)), std::max(1, cvRound(grey.rows * scale)));
+    const cv::Size size(std::max(1, cvRound(grey.cols * scale)),
+                        std::max(1, cvRound(grey.rows * scale)));
     if (size != grey.size())
         cv::resize(grey, grey, size, 0, 0, scale < 1.0 ? cv::INTER_AREA : cv::INTER_LINEAR);
     return grey;
@@ -231,8 +234,8 @@ ImageTarget::ImageTarget(std::string name, const cv::Mat& picture, float width, 
         _rating = Rate(_grey);
         return;
     }
-    MakeFeatureDetector(TARGET_FEATURES)->detectAndCompute(_grey, cv::noArray(), _keypoints,
-                                                           _descriptors);
+    MakeFeatureDetector(TARGET_FEATURES)
+        ->detectAndCompute(_grey, cv::noArray(), _keypoints, _descriptors);
     // ORB shares its features among its pyramid levels by area, so the coarse levels — the
     // scale at which a card far away or small in the frame is seen — get few. Half- and
     // quarter-size copies add features of their own at those scales.

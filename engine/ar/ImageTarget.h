@@ -22,16 +22,16 @@ namespace engine::ar {
 
 struct Trackability {
     enum class Verdict { Good, Weak, Untrackable };
-    int features = 0;        // distinct features found on the working copy
-    float spread = 0.0f;     // share of the picture's 8×8 grid cells holding features, 0..1
+    int features = 0;     // distinct features found on the working copy
+    float spread = 0.0f;  // share of the picture's 8×8 grid cells holding features, 0..1
     // Features of the card seen small — its copy at half and at a quarter of the working size,
     // blurred as a camera does — that still find their spot of the card past Lowe's ratio. Fine
     // texture (tiny confetti, hatching, small print) melts there. Set by RateTrackability only.
     int halfFeatures = 0;
     int quarterFeatures = 0;
-    float score = 0.0f;      // 0..100
+    float score = 0.0f;  // 0..100
     Verdict verdict = Verdict::Untrackable;
-    std::string reason;      // why it is weak or untrackable, empty when good
+    std::string reason;  // why it is weak or untrackable, empty when good
 };
 
 const char* VerdictName(Trackability::Verdict verdict);

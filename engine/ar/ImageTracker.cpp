@@ -89,7 +89,7 @@ struct ImageTracker::Track {
     ImageTargetPtr target;
     bool bFollowing = false;  // flow points are valid for the last frame
     bool bFound = false;
-    bool bMeasured = false;   // verified in the current frame
+    bool bMeasured = false;  // verified in the current frame
     int verifiedRun = 0;
     int missRun = 0;
     int inliers = 0;
@@ -175,7 +175,8 @@ TrackerFrameResult ImageTracker::Process(const CameraFrame& frame) {
                                             static_cast<std::uint64_t>(_options.redetectEvery));
     }
     const std::uint64_t interval =
-        bAnyFollowing ? static_cast<std::uint64_t>(std::max(1, _options.detectEveryWhileTracking)) : 1;
+        bAnyFollowing ? static_cast<std::uint64_t>(std::max(1, _options.detectEveryWhileTracking))
+                      : 1;
     const bool bDetectDue = bSomeUnfollowed && _frames - _lastDetection >= interval;
     if (bDetectDue || bRedetectDue) {
         Detect(grey, bRedetectDue);
@@ -220,7 +221,8 @@ void ImageTracker::TrackByFlow(Track& track, const cv::Mat& grey) {
                              3, criteria);
     std::vector<cv::Point2f> onTarget, moved;
     for (std::size_t i = 0; i < next.size(); ++i) {
-        if (status[i] && backStatus[i] && cv::norm(back[i] - track.inFrame[i]) < MAX_FORWARD_BACKWARD) {
+        if (status[i] && backStatus[i] &&
+            cv::norm(back[i] - track.inFrame[i]) < MAX_FORWARD_BACKWARD) {
             onTarget.push_back(track.onTarget[i]);
             moved.push_back(next[i]);
         }
@@ -295,7 +297,8 @@ void ImageTracker::Detect(const cv::Mat& grey, bool bIncludeFollowed) {
     // A card lies turned as a whole: its right matches agree on how far the frame's features are
     // turned from the target's, chance matches spread over the circle. Only the matches of the
     // most common turn vote for a target and go on to RANSAC.
-    std::vector<std::vector<cv::Point2f>> votedOnTarget(_tracks.size()), votedInFrame(_tracks.size());
+    std::vector<std::vector<cv::Point2f>> votedOnTarget(_tracks.size()),
+        votedInFrame(_tracks.size());
     for (std::size_t t = 0; t < _tracks.size(); ++t) {
         if (static_cast<int>(onTargets[t].size()) < _options.detection.minInliers) continue;
         const std::vector<unsigned char> keep = AgreeingTurns(turns[t]);
@@ -307,7 +310,8 @@ void ImageTracker::Detect(const cv::Mat& grey, bool bIncludeFollowed) {
     std::vector<std::size_t> order;
     for (std::size_t t = 0; t < _tracks.size(); ++t) {
         if (_tracks[t]->bFollowing && !bIncludeFollowed) continue;
-        if (static_cast<int>(votedOnTarget[t].size()) >= _options.detection.minInliers) order.push_back(t);
+        if (static_cast<int>(votedOnTarget[t].size()) >= _options.detection.minInliers)
+            order.push_back(t);
     }
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return votedOnTarget[a].size() > votedOnTarget[b].size();
@@ -336,22 +340,22 @@ void ImageTracker::Detect(const cv::Mat& grey, bool bIncludeFollowed) {
         // The inlier ratio is taken over all the target's matches, as without the vote.
         const int matches = static_cast<int>(onTargets[t].size());
         std::vector<unsigned char> mask;
-        const cv::Mat h = cv::findHomography(onTarget, inFrame, cv::RANSAC,
-                                             DETECTION_RANSAC_PIXELS, mask, 500, 0.995);
+        const cv::Mat h = cv::findHomography(onTarget, inFrame, cv::RANSAC, DETECTION_RANSAC_PIXELS,
+                                             mask, 500, 0.995);
         if (h.empty()) continue;
         const std::vector<cv::Point2f> inliersOnTarget = Pick(onTarget, mask);
-        const HomographyVerdict verdict =
-            CheckHomography(h, target.Corners(), grey.size(), inliersOnTarget, matches,
-                            _options.detection);
+        const HomographyVerdict verdict = CheckHomography(
+            h, target.Corners(), grey.size(), inliersOnTarget, matches, _options.detection);
         if (!verdict.bAccepted)
             Log::Debug("AR: {} refused: {} ({} of {} matches)", target.Name(), verdict.reason,
                        inliersOnTarget.size(), matches);
         // Matches that agree by the dozen but sit in one part of the card (the rest plain, covered
         // or too slanted to match) are a card whose outline is only roughly known: registration
         // over the whole picture must then confirm it before the likeness does.
-        const bool bRough = !verdict.bAccepted && verdict.bOnlyBunched &&
-                            static_cast<int>(inliersOnTarget.size()) >= 2 * _options.detection.minInliers &&
-                            2 * static_cast<int>(inliersOnTarget.size()) >= matches;
+        const bool bRough =
+            !verdict.bAccepted && verdict.bOnlyBunched &&
+            static_cast<int>(inliersOnTarget.size()) >= 2 * _options.detection.minInliers &&
+            2 * static_cast<int>(inliersOnTarget.size()) >= matches;
         if (!verdict.bAccepted && !bRough) continue;
         if (!(track.bFollowing && bIncludeFollowed) && overlapsPlaced(verdict.corners)) {
             Log::Debug("AR: {} refused: lies on another card", target.Name());
@@ -361,7 +365,8 @@ void ImageTracker::Detect(const cv::Mat& grey, bool bIncludeFollowed) {
         // while what is printed on it differs.
         const double likeness = bRough ? 1.0 : Likeness(track, h, grey);
         if (likeness < MIN_LIKENESS) {
-            Log::Debug("AR: {} refused: looks different (likeness {:.2f})", target.Name(), likeness);
+            Log::Debug("AR: {} refused: looks different (likeness {:.2f})", target.Name(),
+                       likeness);
             continue;
         }
         const bool bWasFollowing = track.bFollowing;
@@ -413,7 +418,8 @@ void ImageTracker::BuildTrainingSet() {
     _index.Build(train);
     // The pictures to compare frames with, and which loaded pictures look like which.
     for (auto& track : _tracks)
-        track->likenessPicture = LikenessPicture(track->target->Grey(), LikenessSize(track->target->PixelSize()));
+        track->likenessPicture =
+            LikenessPicture(track->target->Grey(), LikenessSize(track->target->PixelSize()));
     for (std::size_t t = 0; t < _tracks.size(); ++t) {
         Track& track = *_tracks[t];
         track.lookAlikes.clear();
@@ -479,14 +485,17 @@ bool ImageTracker::Refine(Track& track, const cv::Mat& grey) {
     if (candidates.empty()) return false;
     std::vector<cv::Point2f> projected;
     cv::perspectiveTransform(candidates, projected, h64);
-    const cv::Rect2f inside(static_cast<float>(window.x) + 2.0f, static_cast<float>(window.y) + 2.0f,
-                            static_cast<float>(window.width) - 4.0f, static_cast<float>(window.height) - 4.0f);
+    const cv::Rect2f inside(
+        static_cast<float>(window.x) + 2.0f, static_cast<float>(window.y) + 2.0f,
+        static_cast<float>(window.width) - 4.0f, static_cast<float>(window.height) - 4.0f);
     // At most one point per cell of REGISTRATION_SPACING pixels of the frame: a card seen small
     // would otherwise crowd its strongest corners into its busiest spot.
     const int columns = window.width / REGISTRATION_SPACING + 1;
-    std::vector<unsigned char> taken(static_cast<std::size_t>(columns * (window.height / REGISTRATION_SPACING + 1)), 0);
+    std::vector<unsigned char> taken(
+        static_cast<std::size_t>(columns * (window.height / REGISTRATION_SPACING + 1)), 0);
     std::vector<cv::Point2f> points, onTarget;
-    for (std::size_t i = 0; i < projected.size() && static_cast<int>(points.size()) < _options.trackPoints; ++i) {
+    for (std::size_t i = 0;
+         i < projected.size() && static_cast<int>(points.size()) < _options.trackPoints; ++i) {
         const cv::Point2f& p = projected[i];
         if (!inside.contains(p) || cv::pointPolygonTest(inner, p, false) <= 0) continue;
         const int cell = (static_cast<int>(p.y) - window.y) / REGISTRATION_SPACING * columns +
@@ -502,8 +511,9 @@ bool ImageTracker::Refine(Track& track, const cv::Mat& grey) {
     std::vector<cv::Point2f> moved;
     std::vector<unsigned char> status;
     std::vector<float> error;
-    cv::calcOpticalFlowPyrLK(warped, grey(window), points, moved, status, error, cv::Size(21, 21), 2,
-                             cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 30, 0.01));
+    cv::calcOpticalFlowPyrLK(
+        warped, grey(window), points, moved, status, error, cv::Size(21, 21), 2,
+        cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 30, 0.01));
     for (auto& p : points) p += offset;
     for (auto& p : moved) p += offset;
     std::vector<cv::Point2f> keptTarget, keptFrame;
@@ -514,7 +524,8 @@ bool ImageTracker::Refine(Track& track, const cv::Mat& grey) {
     }
     if (static_cast<int>(keptFrame.size()) < _options.tracking.minInliers) return false;
     std::vector<unsigned char> inliers;
-    const cv::Mat h = cv::findHomography(keptTarget, keptFrame, cv::RANSAC, 2.0, inliers, 500, 0.995);
+    const cv::Mat h =
+        cv::findHomography(keptTarget, keptFrame, cv::RANSAC, 2.0, inliers, 500, 0.995);
     if (h.empty()) return false;
     const std::vector<cv::Point2f> inliersOnTarget = Pick(keptTarget, inliers);
     const HomographyVerdict verdict =
@@ -563,8 +574,8 @@ void ImageTracker::NoteSeeding(Track& track, cv::Size frame) {
     track.seededAt = _frames;
     track.bSeededPartly = false;
     for (const auto& c : track.corners)
-        track.bSeededPartly = track.bSeededPartly || c.x < 0 || c.y < 0 ||
-                              c.x > frame.width - 1 || c.y > frame.height - 1;
+        track.bSeededPartly = track.bSeededPartly || c.x < 0 || c.y < 0 || c.x > frame.width - 1 ||
+                              c.y > frame.height - 1;
 }
 
 void ImageTracker::Report(Track& track, const CameraFrame& frame, bool bMirrored,

@@ -44,15 +44,15 @@ class Feature2D;
 namespace engine::ar {
 
 struct TrackerOptions {
-    int frameFeatures = 1500;       // ORB features per detection frame
-    int detectionMaxSide = 800;     // frames are scaled down to this long side for detection
-    float ratio = 0.8f;             // Lowe's ratio test
-    int foundAfter = 2;             // verified frames in a row before a target counts as found
-    int lostAfter = 4;              // frames in a row without one before it counts as lost
+    int frameFeatures = 1500;    // ORB features per detection frame
+    int detectionMaxSide = 800;  // frames are scaled down to this long side for detection
+    float ratio = 0.8f;          // Lowe's ratio test
+    int foundAfter = 2;          // verified frames in a row before a target counts as found
+    int lostAfter = 4;           // frames in a row without one before it counts as lost
     int detectEveryWhileTracking = 3;
-    int redetectEvery = 15;         // re-detection of followed targets against drift
-    int trackPoints = 120;          // points followed per target
-    HomographyLimits detection;     // limits for a detection
+    int redetectEvery = 15;      // re-detection of followed targets against drift
+    int trackPoints = 120;       // points followed per target
+    HomographyLimits detection;  // limits for a detection
     HomographyLimits tracking{10, 0.5f, 0.003f, 6.0f, 0.08f};
     bool bSmooth = true;
     // OpenCV's threads, set by TrackerWorker before its thread starts (OpenCV's count is one for
@@ -66,12 +66,12 @@ enum class TargetEvent { None, Found, Lost };
 struct TargetResult {
     int target = -1;  // index as returned by AddTarget
     std::string name;
-    bool bFound = false;       // found (after hysteresis), its pose valid
+    bool bFound = false;                    // found (after hysteresis), its pose valid
     TargetEvent event = TargetEvent::None;  // what changed with this frame
-    std::array<cv::Point2f, 4> corners{};  // in the frame: TL, TR, BR, BL of the picture
-    glm::mat4 cameraFromTarget{1.0f};      // engine axes, see PlanarPose.h
+    std::array<cv::Point2f, 4> corners{};   // in the frame: TL, TR, BR, BL of the picture
+    glm::mat4 cameraFromTarget{1.0f};       // engine axes, see PlanarPose.h
     int inliers = 0;
-    bool bMeasured = false;    // verified in this very frame (not held over)
+    bool bMeasured = false;  // verified in this very frame (not held over)
 };
 
 struct TrackerFrameResult {

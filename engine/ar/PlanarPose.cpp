@@ -7,9 +7,8 @@
 
 namespace engine::ar {
 
-std::optional<glm::mat4> CardPoseFromCorners(const std::array<cv::Point2f, 4>& corners,
-                                             float width, float height,
-                                             const CameraIntrinsics& intrinsics) {
+std::optional<glm::mat4> CardPoseFromCorners(const std::array<cv::Point2f, 4>& corners, float width,
+                                             float height, const CameraIntrinsics& intrinsics) {
     if (!intrinsics.IsValid() || !(width > 0.0f) || !(height > 0.0f)) return std::nullopt;
     // The card in OpenCV object axes: X right, Y down the picture, Z into the card.
     const float x = 0.5f * width, y = 0.5f * height;
@@ -36,8 +35,7 @@ std::optional<glm::mat4> CardPoseFromCorners(const std::array<cv::Point2f, 4>& c
     const cv::Vec3d translation = c * tvec;
     glm::mat4 pose(1.0f);
     for (int col = 0; col < 3; ++col)
-        for (int row = 0; row < 3; ++row)
-            pose[col][row] = static_cast<float>(rotation(row, col));
+        for (int row = 0; row < 3; ++row) pose[col][row] = static_cast<float>(rotation(row, col));
     pose[3] = glm::vec4(static_cast<float>(translation[0]), static_cast<float>(translation[1]),
                         static_cast<float>(translation[2]), 1.0f);
     return pose;

@@ -19,9 +19,8 @@ namespace engine::ar {
 
 // The card (width × height world units) in the camera's engine axes, from its corners in pixels
 // (top-left, top-right, bottom-right, bottom-left). None when no pose fits (degenerate corners).
-std::optional<glm::mat4> CardPoseFromCorners(const std::array<cv::Point2f, 4>& corners,
-                                             float width, float height,
-                                             const CameraIntrinsics& intrinsics);
+std::optional<glm::mat4> CardPoseFromCorners(const std::array<cv::Point2f, 4>& corners, float width,
+                                             float height, const CameraIntrinsics& intrinsics);
 
 // The angle in degrees between two rotations (the rotation parts of two poses).
 float RotationAngleDegrees(const glm::mat4& a, const glm::mat4& b);

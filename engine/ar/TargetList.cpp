@@ -25,12 +25,16 @@ bool NestingWithin(std::string_view text, int limit) {
     bool bInString = false, bEscaped = false;
     for (char c : text) {
         if (bInString) {
-            if (bEscaped) bEscaped = false;
-            else if (c == '\\') bEscaped = true;
-            else if (c == '"') bInString = false;
+            if (bEscaped)
+                bEscaped = false;
+            else if (c == '\\')
+                bEscaped = true;
+            else if (c == '"')
+                bInString = false;
             continue;
         }
-        if (c == '"') bInString = true;
+        if (c == '"')
+            bInString = true;
         else if (c == '[' || c == '{') {
             if (++depth > limit) return false;
         } else if (c == ']' || c == '}') {
@@ -103,7 +107,8 @@ TargetList ParseTargetList(std::string_view text) {
         }
         TargetSpec spec;
         const auto name = entry.find("name");
-        if (name == entry.end() || !name->is_string() || name->get_ref<const std::string&>().empty() ||
+        if (name == entry.end() || !name->is_string() ||
+            name->get_ref<const std::string&>().empty() ||
             name->get_ref<const std::string&>().size() > MAX_NAME) {
             list.problems.push_back(where + ": \"name\" must be a text of 1 to 128 bytes");
             continue;
@@ -117,7 +122,8 @@ TargetList ParseTargetList(std::string_view text) {
         const auto image = entry.find("image");
         if (image == entry.end() || !image->is_string() ||
             !IsSafeImagePath(image->get_ref<const std::string&>())) {
-            list.problems.push_back(named + ": \"image\" must be a picture file inside the list's folder");
+            list.problems.push_back(named +
+                                    ": \"image\" must be a picture file inside the list's folder");
             continue;
         }
         spec.image = image->get<std::string>();

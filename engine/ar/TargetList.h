@@ -25,8 +25,8 @@ struct TargetSpec {
 };
 
 struct TargetList {
-    std::vector<TargetSpec> targets;   // the valid entries, in file order
-    std::vector<std::string> problems; // empty when the whole list is valid
+    std::vector<TargetSpec> targets;    // the valid entries, in file order
+    std::vector<std::string> problems;  // empty when the whole list is valid
     bool Ok() const { return problems.empty(); }
 };
 

@@ -7,7 +7,6 @@
 
 namespace engine::ar {
 
-
 struct TrackerWorker::Command {
     enum class Kind { Add, Remove, Reset } kind = Kind::Add;
     int id = -1;
@@ -30,7 +29,7 @@ struct TrackerWorker::Shared {
     bool bStop = false;
     std::uint64_t dropped = 0;
     std::uint64_t tracked = 0;
-    ImageTracker tracker;            // worker thread only
+    ImageTracker tracker;               // worker thread only
     std::vector<int> trackerIndexToId;  // worker thread only
     // Main thread only:
     bool bAlive = true;
@@ -124,7 +123,9 @@ void TrackerWorker::SetPaused(bool paused) {
     }
 }
 
-void TrackerWorker::SetResultHandler(ResultHandler handler) { _shared->onResult = std::move(handler); }
+void TrackerWorker::SetResultHandler(ResultHandler handler) {
+    _shared->onResult = std::move(handler);
+}
 
 std::uint64_t TrackerWorker::DroppedFrames() const {
     std::lock_guard lock(_shared->mutex);
@@ -181,7 +182,8 @@ void TrackerWorker::Loop() {
         }
         if (!frame) continue;
         TrackerFrameResult result = s.tracker.Process(*frame);
-        for (TargetResult& target : result.targets) target.target = s.trackerIndexToId[target.target];
+        for (TargetResult& target : result.targets)
+            target.target = s.trackerIndexToId[target.target];
         {
             std::lock_guard lock(s.mutex);
             ++s.tracked;

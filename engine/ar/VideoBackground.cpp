@@ -23,8 +23,8 @@ constexpr float DEPTH_SHARE = 0.9f;
 
 VideoBackground::VideoBackground(Camera& camera) : _camera(&camera) {
     Scene* scene = camera.GetScene();
-    SceneObject* object = scene ? scene->CreateObject("VideoBackground", &camera.GetSceneObject())
-                                : nullptr;
+    SceneObject* object =
+        scene ? scene->CreateObject("VideoBackground", &camera.GetSceneObject()) : nullptr;
     if (object == nullptr) return;
     _object = object;
     _texture = std::make_shared<Texture>(2, 2);

@@ -392,14 +392,17 @@ private:
             return;
         }
         const engine::ar::Trackability rating = engine::ar::RateTrackability(picture);
-        const std::string figures = " (" + std::to_string(rating.features) + " features, " +
-                                    std::to_string(static_cast<int>(rating.spread * 100.0f + 0.5f)) +
-                                    "% of the picture, score " +
-                                    std::to_string(static_cast<int>(rating.score + 0.5f)) + ")";
+        const std::string figures =
+            " (" + std::to_string(rating.features) + " features, " +
+            std::to_string(static_cast<int>(rating.spread * 100.0f + 0.5f)) +
+            "% of the picture, score " + std::to_string(static_cast<int>(rating.score + 0.5f)) +
+            ")";
         if (rating.verdict == engine::ar::Trackability::Verdict::Untrackable)
-            _problems.Add(raw->file, 0, "target picture cannot be tracked: " + rating.reason + figures);
+            _problems.Add(raw->file, 0,
+                          "target picture cannot be tracked: " + rating.reason + figures);
         else if (rating.verdict == engine::ar::Trackability::Verdict::Weak)
-            _problems.Warn(raw->file, 0, "target picture tracks weakly: " + rating.reason + figures);
+            _problems.Warn(raw->file, 0,
+                           "target picture tracks weakly: " + rating.reason + figures);
     }
 
     void CheckAssetFiles() {

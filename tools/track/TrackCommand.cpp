@@ -86,7 +86,8 @@ bool ParseTrackCommand(const std::vector<std::string>& args, TrackCommand& comma
 
 int RunTrack(const TrackCommand& command, std::ostream& out, std::ostream& log) {
     const TargetList list = LoadTargetList(command.targetsPath);
-    for (const std::string& problem : list.problems) log << command.targetsPath << ": " << problem << "\n";
+    for (const std::string& problem : list.problems)
+        log << command.targetsPath << ": " << problem << "\n";
     if (list.targets.empty()) {
         log << "orvella-track: no usable target in " << command.targetsPath << "\n";
         return 1;
@@ -173,7 +174,8 @@ int RunTrack(const TrackCommand& command, std::ostream& out, std::ostream& log) 
         nlohmann::json line;
         line["frame"] = frames;
         line["time"] = Rounded(frame.timestamp, 1e-4);
-        if (recorded && bStills) line["file"] = fs::path(recorded->LastPicture()).filename().string();
+        if (recorded && bStills)
+            line["file"] = fs::path(recorded->LastPicture()).filename().string();
         line["targets"] = nlohmann::json::array();
         line["events"] = nlohmann::json::array();
         cv::Mat drawing;
@@ -182,17 +184,21 @@ int RunTrack(const TrackCommand& command, std::ostream& out, std::ostream& log) 
             const TargetResult& r = result.targets[i];
             if (r.event != TargetEvent::None)
                 line["events"].push_back(
-                    {{"name", r.name}, {"event", r.event == TargetEvent::Found ? "found" : "lost"}});
+                    {{"name", r.name},
+                     {"event", r.event == TargetEvent::Found ? "found" : "lost"}});
             if (!r.bFound) continue;
             nlohmann::json corners = nlohmann::json::array();
-            for (const auto& c : r.corners) corners.push_back({Rounded(c.x, 0.01), Rounded(c.y, 0.01)});
+            for (const auto& c : r.corners)
+                corners.push_back({Rounded(c.x, 0.01), Rounded(c.y, 0.01)});
             const glm::quat q = glm::normalize(glm::quat_cast(glm::mat3(r.cameraFromTarget)));
             const glm::vec3 t(r.cameraFromTarget[3]);
-            line["targets"].push_back({{"name", r.name},
-                                       {"corners", corners},
-                                       {"position", {Rounded(t.x, 1e-4), Rounded(t.y, 1e-4), Rounded(t.z, 1e-4)}},
-                                       {"rotation", {Rounded(q.x, 1e-4), Rounded(q.y, 1e-4), Rounded(q.z, 1e-4), Rounded(q.w, 1e-4)}},
-                                       {"inliers", r.inliers}});
+            line["targets"].push_back(
+                {{"name", r.name},
+                 {"corners", corners},
+                 {"position", {Rounded(t.x, 1e-4), Rounded(t.y, 1e-4), Rounded(t.z, 1e-4)}},
+                 {"rotation",
+                  {Rounded(q.x, 1e-4), Rounded(q.y, 1e-4), Rounded(q.z, 1e-4), Rounded(q.w, 1e-4)}},
+                 {"inliers", r.inliers}});
             if (!drawing.empty()) {
                 CameraIntrinsics k = frame.intrinsics;
                 DrawTarget(drawing, r, targets[i]->Width(), k);

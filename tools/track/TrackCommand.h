@@ -24,9 +24,9 @@ namespace orvella::track {
 struct TrackCommand {
     std::string targetsPath;
     std::string source;
-    int maxFrames = 0;        // 0: until the source ends
-    std::string drawFolder;   // empty: draw nothing
-    double fovDegrees = 60.0; // horizontal, for sources that do not know their lens
+    int maxFrames = 0;         // 0: until the source ends
+    std::string drawFolder;    // empty: draw nothing
+    double fovDegrees = 60.0;  // horizontal, for sources that do not know their lens
 };
 
 // Reads the arguments (without the program name); false with `error` set when they are wrong.

@@ -24,7 +24,7 @@ namespace engine::ar {
 namespace {
 
 constexpr float TABLE_SIZE = 40.0f;
-constexpr float TABLE_TILE = 4.0f;  // world units one repeat of the table's grain covers
+constexpr float TABLE_TILE = 4.0f;   // world units one repeat of the table's grain covers
 constexpr float CARD_LIFT = 0.002f;  // above the table, clear of depth fighting
 
 // A flat rectangle in the XZ plane facing +Y, v = 1 along the +Z edge (a picture's top).
@@ -197,8 +197,9 @@ void VirtualCamera::PoseForFrame(std::uint64_t index) {
         double t = static_cast<double>(index) / _options.framesPerSecond;
         const double duration = PathDuration();
         if (_options.bLoopPath && duration > 0.0) t = std::fmod(t, duration);
-        auto next = std::upper_bound(path.begin(), path.end(), t,
-                                     [](double time, const VirtualShot& s) { return time < s.time; });
+        auto next =
+            std::upper_bound(path.begin(), path.end(), t,
+                             [](double time, const VirtualShot& s) { return time < s.time; });
         if (next == path.begin()) {
             position = next->position, lookAt = next->lookAt, light = next->light;
         } else if (next == path.end()) {
@@ -332,7 +333,8 @@ CameraFrame VirtualCamera::PostProcess(const Texture& pixels) {
         cv::GaussianBlur(frame.rgb, frame.rgb, cv::Size(0, 0), _options.blurSigma);
     if (_options.noiseSigma > 0.0f) {
         cv::Mat noise(frame.rgb.size(), CV_16SC3);
-        cv::RNG rng(static_cast<std::uint64_t>(_options.seed) * 0x9E3779B97F4A7C15ull + _frameIndex);
+        cv::RNG rng(static_cast<std::uint64_t>(_options.seed) * 0x9E3779B97F4A7C15ull +
+                    _frameIndex);
         rng.fill(noise, cv::RNG::NORMAL, 0.0, _options.noiseSigma);
         cv::Mat sum;
         frame.rgb.convertTo(sum, CV_16SC3);
@@ -341,8 +343,8 @@ CameraFrame VirtualCamera::PostProcess(const Texture& pixels) {
     }
     frame.timestamp = static_cast<double>(_frameIndex) / _options.framesPerSecond;
     frame.index = _frameIndex;
-    frame.intrinsics =
-        CameraIntrinsics::FromVerticalFov(_options.width, _options.height, _options.verticalFovDegrees);
+    frame.intrinsics = CameraIntrinsics::FromVerticalFov(_options.width, _options.height,
+                                                         _options.verticalFovDegrees);
     return frame;
 }
 
@@ -355,7 +357,8 @@ VirtualShot ShotOfCard(const VirtualCard& card, float distance, float tiltDegree
     const glm::vec3 centre(card.position.x, 0.0f, card.position.y);
     // From the card's near (−Z) side, swung by the azimuth about the card.
     const glm::vec3 back(-std::sin(azimuth), 0.0f, -std::cos(azimuth));
-    shot.position = centre + distance * (std::cos(tilt) * glm::vec3(0, 1, 0) + std::sin(tilt) * back);
+    shot.position =
+        centre + distance * (std::cos(tilt) * glm::vec3(0, 1, 0) + std::sin(tilt) * back);
     shot.lookAt = centre;
     return shot;
 }

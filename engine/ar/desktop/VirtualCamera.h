@@ -54,10 +54,10 @@ struct VirtualCard {
 };
 
 struct VirtualShot {
-    double time = 0.0;                        // seconds from the start
-    glm::vec3 position{0.0f, 3.0f, -2.0f};    // the camera
-    glm::vec3 lookAt{0.0f};                   // a point it looks at
-    float light = 1.0f;                       // brightness of the room, 1 normal
+    double time = 0.0;                      // seconds from the start
+    glm::vec3 position{0.0f, 3.0f, -2.0f};  // the camera
+    glm::vec3 lookAt{0.0f};                 // a point it looks at
+    float light = 1.0f;                     // brightness of the room, 1 normal
 };
 
 struct VirtualCameraOptions {
@@ -68,8 +68,8 @@ struct VirtualCameraOptions {
     std::vector<VirtualCard> cards;
     std::vector<VirtualShot> path;  // sorted by time; the last pose holds after its end
     bool bLoopPath = false;
-    float noiseSigma = 2.0f;        // grey levels of Gaussian sensor noise (0 for none)
-    float blurSigma = 0.6f;         // pixels of Gaussian blur (0 for none)
+    float noiseSigma = 2.0f;  // grey levels of Gaussian sensor noise (0 for none)
+    float blurSigma = 0.6f;   // pixels of Gaussian blur (0 for none)
     unsigned seed = 1;
     CameraFacing facing = CameraFacing::Back;
 };

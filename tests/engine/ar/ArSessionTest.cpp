@@ -29,9 +29,12 @@ protected:
         _folder = fs::temp_directory_path() / ("orvella-ar-session-" + std::to_string(::getpid()));
         fs::create_directories(_folder);
         // The list and pictures of two demo cards, as an AR package lays them down.
-        std::ofstream(_folder / "targets.json") << R"({"images": [
-            {"name": ")" << testing::DemoCards()[0].name << R"(", "image": "card_a.png", "size": [2.5, 1.66]},
-            {"name": ")" << testing::DemoCards()[1].name << R"(", "image": "card_b.png", "size": [2.5, 1.66]},
+        std::ofstream(_folder / "targets.json")
+            << R"({"images": [
+            {"name": ")"
+            << testing::DemoCards()[0].name << R"(", "image": "card_a.png", "size": [2.5, 1.66]},
+            {"name": ")"
+            << testing::DemoCards()[1].name << R"(", "image": "card_b.png", "size": [2.5, 1.66]},
             {"name": "broken", "image": "../outside.png", "size": [1, 1]}]})";
         for (int i = 0; i < 2; ++i) {
             cv::Mat bgr;
@@ -73,11 +76,16 @@ TEST_F(ArSessionTest, NodesLoadAreFoundMoveWithTheirCardAndAreLost) {
     const std::vector<ImageTargetNode*> nodes = session->CreateTargets(ListPath());
     ASSERT_EQ(nodes.size(), 2u);  // the entry leaving its folder is refused
     for (ImageTargetNode* node : nodes) {
-        EXPECT_EQ(node->GetSceneObject().GetTransform().Parent(), &session->TargetsRoot().GetTransform());
-        node->onLoaded = [&](ImageTargetNode& n, bool ok) { events.push_back("loaded " + n.targetName + (ok ? "" : " failed")); };
+        EXPECT_EQ(node->GetSceneObject().GetTransform().Parent(),
+                  &session->TargetsRoot().GetTransform());
+        node->onLoaded = [&](ImageTargetNode& n, bool ok) {
+            events.push_back("loaded " + n.targetName + (ok ? "" : " failed"));
+        };
         node->onFound = [&](ImageTargetNode& n) { events.push_back("found " + n.targetName); };
         node->onLost = [&](ImageTargetNode& n) { events.push_back("lost " + n.targetName); };
-        node->onUnloaded = [&](ImageTargetNode& n, bool ok) { events.push_back("unloaded " + n.targetName + (ok ? "" : " failed")); };
+        node->onUnloaded = [&](ImageTargetNode& n, bool ok) {
+            events.push_back("unloaded " + n.targetName + (ok ? "" : " failed"));
+        };
     }
     ASSERT_TRUE(session->OpenCamera(0));
     ImageTargetNode& seen = *nodes[0];
@@ -90,9 +98,11 @@ TEST_F(ArSessionTest, NodesLoadAreFoundMoveWithTheirCardAndAreLost) {
     // Camera mode: the node sits where the card is in front of the AR camera, which stays put.
     harness.Step(3);
     const VirtualCardTruth& truth = film->Truth()[0];
-    const glm::vec3 expected = camera->GetTransform().TransformPoint(glm::vec3(truth.cameraFromCard[3]));
+    const glm::vec3 expected =
+        camera->GetTransform().TransformPoint(glm::vec3(truth.cameraFromCard[3]));
     const glm::vec3 actual = seen.GetTransform().Position();
-    EXPECT_LT(glm::length(actual - expected), 0.05f * glm::length(glm::vec3(truth.cameraFromCard[3])));
+    EXPECT_LT(glm::length(actual - expected),
+              0.05f * glm::length(glm::vec3(truth.cameraFromCard[3])));
     EXPECT_LT(RotationAngleDegrees(seen.CameraFromTarget(), truth.cameraFromCard), 3.0f);
     EXPECT_EQ(camera->GetTransform().Position(), glm::vec3(0.0f));
 
@@ -102,12 +112,10 @@ TEST_F(ArSessionTest, NodesLoadAreFoundMoveWithTheirCardAndAreLost) {
 
     session->UnloadTargets();
     ASSERT_TRUE(harness.RunUntilDone([&] { return events.size() >= 6; }, 30.0));
-    EXPECT_EQ(events, (std::vector<std::string>{"loaded " + nodes[0]->targetName,
-                                                "loaded " + nodes[1]->targetName,
-                                                "found " + nodes[0]->targetName,
-                                                "lost " + nodes[0]->targetName,
-                                                "unloaded " + nodes[0]->targetName,
-                                                "unloaded " + nodes[1]->targetName}))
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "loaded " + nodes[0]->targetName, "loaded " + nodes[1]->targetName,
+                          "found " + nodes[0]->targetName, "lost " + nodes[0]->targetName,
+                          "unloaded " + nodes[0]->targetName, "unloaded " + nodes[1]->targetName}))
         << "events: " << events.size();
 }
 
@@ -130,7 +138,8 @@ TEST_F(ArSessionTest, FirstTargetModeKeepsTheCardStillAndMovesTheCamera) {
 
 TEST_F(ArSessionTest, ACameraThatEndsIsReportedOnceAndClosed) {
     // One picture, then nothing: a camera that stops delivering.
-    const std::string pictures = (fs::temp_directory_path() / ("orvella-ar-end-" + std::to_string(::getpid()))).string();
+    const std::string pictures =
+        (fs::temp_directory_path() / ("orvella-ar-end-" + std::to_string(::getpid()))).string();
     fs::create_directories(pictures);
     cv::imwrite(pictures + "/a.png", cv::Mat(48, 64, CV_8UC3, cv::Scalar(90, 90, 90)));
     session->SetCameraSource(std::make_unique<RecordedCameraSource>(pictures));

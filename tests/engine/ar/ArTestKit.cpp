@@ -18,8 +18,8 @@ const std::vector<DemoCard>& DemoCards() {
         if (course == nullptr) return out;
         int index = 0;
         for (const auto& model : course->models) {
-            const orvella::Image image = orvella::ArCard(
-                model, orvella::BuildEntryModel(*course, model), index++);
+            const orvella::Image image =
+                orvella::ArCard(model, orvella::BuildEntryModel(*course, model), index++);
             cv::Mat rgba(image.height, image.width, CV_8UC4,
                          const_cast<std::uint8_t*>(image.rgba.data()));
             DemoCard card;
@@ -40,7 +40,8 @@ cv::Mat DemoColouringPage() {
         const auto& model = course->models.front();
         const orvella::Image image =
             orvella::ColouringPage(model, orvella::BuildEntryModel(*course, model));
-        cv::Mat rgba(image.height, image.width, CV_8UC4, const_cast<std::uint8_t*>(image.rgba.data()));
+        cv::Mat rgba(image.height, image.width, CV_8UC4,
+                     const_cast<std::uint8_t*>(image.rgba.data()));
         cv::Mat rgb;
         cv::cvtColor(rgba, rgb, cv::COLOR_RGBA2RGB);
         return rgb;
@@ -73,8 +74,8 @@ VirtualCard TableCard(std::size_t index, glm::vec2 position, float yaw) {
     cv::Mat rgba;
     cv::cvtColor(demo.rgb, rgba, cv::COLOR_RGB2RGBA);
     std::vector<std::uint8_t> pixels(rgba.datastart, rgba.dataend);
-    card.picture = std::make_shared<Texture>(rgba.cols, rgba.rows, PixelFormat::Rgba8,
-                                             std::move(pixels));
+    card.picture =
+        std::make_shared<Texture>(rgba.cols, rgba.rows, PixelFormat::Rgba8, std::move(pixels));
     card.width = demo.width;
     card.height = demo.height;
     card.position = position;

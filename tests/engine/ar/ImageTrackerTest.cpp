@@ -37,7 +37,8 @@ std::vector<Step> Film(VirtualCamera& camera, ImageTracker& tracker, int maxFram
 
 float CornerError(const TargetResult& r, const VirtualCardTruth& t) {
     float worst = 0.0f;
-    for (int i = 0; i < 4; ++i) worst = std::max(worst, static_cast<float>(cv::norm(r.corners[i] - t.corners[i])));
+    for (int i = 0; i < 4; ++i)
+        worst = std::max(worst, static_cast<float>(cv::norm(r.corners[i] - t.corners[i])));
     return worst;
 }
 
@@ -82,9 +83,12 @@ TEST(ImageTrackerTest, ACardComingIntoViewIsFoundWithItsPoseAndLostAfterItLeaves
             if (!r.bFound) continue;
             ++followed;
             worstCorner = std::max(worstCorner, CornerError(r, t));
-            worstAngle = std::max(worstAngle, RotationAngleDegrees(r.cameraFromTarget, t.cameraFromCard));
-            const glm::vec3 shift = glm::vec3(r.cameraFromTarget[3]) - glm::vec3(t.cameraFromCard[3]);
-            worstShift = std::max(worstShift, glm::length(shift) / glm::length(glm::vec3(t.cameraFromCard[3])));
+            worstAngle =
+                std::max(worstAngle, RotationAngleDegrees(r.cameraFromTarget, t.cameraFromCard));
+            const glm::vec3 shift =
+                glm::vec3(r.cameraFromTarget[3]) - glm::vec3(t.cameraFromCard[3]);
+            worstShift = std::max(worstShift,
+                                  glm::length(shift) / glm::length(glm::vec3(t.cameraFromCard[3])));
         }
     }
     ASSERT_GE(firstInView, 0);
@@ -171,7 +175,8 @@ TEST(TrackabilityTest, DemoCardsAreGoodPlainAndOneSpotPicturesAreRefused) {
     for (const auto& card : DemoCards()) {
         const Trackability rating = RateTrackability(card.rgb);
         EXPECT_EQ(rating.verdict, Trackability::Verdict::Good)
-            << card.name << ": " << rating.reason << " (" << rating.features << ", " << rating.spread << ")";
+            << card.name << ": " << rating.reason << " (" << rating.features << ", "
+            << rating.spread << ")";
     }
     // Colouring pages are line drawings on white: weak, but printable.
     const Trackability page = RateTrackability(testing::DemoColouringPage());

@@ -47,8 +47,9 @@ TEST(TargetListTest, BadEntriesAreNamedAndLeftOut) {
         {R"({"name": "good", "image": "b.png", "size": [1, 1]})", "used twice"},
     };
     for (const Case& c : cases) {
-        const std::string text = std::string(R"({"images": [{"name": "good", "image": "b.png", "size": [1, 1]}, )") +
-                                 c.entry + "]}";
+        const std::string text =
+            std::string(R"({"images": [{"name": "good", "image": "b.png", "size": [1, 1]}, )") +
+            c.entry + "]}";
         const TargetList list = ParseTargetList(text);
         ASSERT_EQ(list.problems.size(), 1u) << c.entry;
         EXPECT_NE(list.problems[0].find("target 2"), std::string::npos) << list.problems[0];
@@ -60,9 +61,9 @@ TEST(TargetListTest, BadEntriesAreNamedAndLeftOut) {
 
 TEST(TargetListTest, TextThatIsNoListIsRefused) {
     const std::string deep = std::string(10000, '[') + std::string(10000, ']');
-    for (const std::string& text : {std::string(""), std::string("{"), std::string("[]"),
-                                    std::string(R"({"images": {}})"), std::string(R"({"image": []})"),
-                                    deep, std::string("\0\xff", 2)}) {
+    for (const std::string& text :
+         {std::string(""), std::string("{"), std::string("[]"), std::string(R"({"images": {}})"),
+          std::string(R"({"image": []})"), deep, std::string("\0\xff", 2)}) {
         const TargetList list = ParseTargetList(text);
         EXPECT_FALSE(list.Ok()) << text.substr(0, 20);
         EXPECT_TRUE(list.targets.empty());

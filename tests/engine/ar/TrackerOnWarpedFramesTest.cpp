@@ -26,7 +26,8 @@ CameraFrame WarpedFrame(const cv::Mat& picture, const std::vector<cv::Point2f>& 
     rng.fill(coarse, cv::RNG::UNIFORM, 60, 200);
     cv::resize(coarse, frame, frame.size(), 0, 0, cv::INTER_CUBIC);
     if (!picture.empty()) {
-        const std::vector<cv::Point2f> src = {{-0.5f, -0.5f}, {picture.cols - 0.5f, -0.5f},
+        const std::vector<cv::Point2f> src = {{-0.5f, -0.5f},
+                                              {picture.cols - 0.5f, -0.5f},
                                               {picture.cols - 0.5f, picture.rows - 0.5f},
                                               {-0.5f, picture.rows - 0.5f}};
         const cv::Mat h = cv::getPerspectiveTransform(src, corners);
@@ -44,7 +45,8 @@ CameraFrame WarpedFrame(const cv::Mat& picture, const std::vector<cv::Point2f>& 
 }
 
 CameraFrame WarpedFrame(std::size_t card, std::uint64_t index) {
-    return WarpedFrame(card < DemoCards().size() ? DemoCards()[card].rgb : cv::Mat(), CORNERS, index);
+    return WarpedFrame(card < DemoCards().size() ? DemoCards()[card].rgb : cv::Mat(), CORNERS,
+                       index);
 }
 
 TEST(TrackerOnWarpedFramesTest, TheWarpedCardIsFoundWithItsCornersAndNoOther) {
@@ -53,7 +55,8 @@ TEST(TrackerOnWarpedFramesTest, TheWarpedCardIsFoundWithItsCornersAndNoOther) {
     options.bSmooth = false;
     ImageTracker tracker(options);
     for (const auto& card : DemoCards())
-        tracker.AddTarget(std::make_shared<ImageTarget>(card.name, card.rgb, card.width, card.height));
+        tracker.AddTarget(
+            std::make_shared<ImageTarget>(card.name, card.rgb, card.width, card.height));
     ASSERT_EQ(tracker.TargetCount(), DemoCards().size());
     const TrackerFrameResult r = tracker.Process(WarpedFrame(2, 0));
     ASSERT_EQ(r.targets.size(), DemoCards().size());
@@ -70,7 +73,8 @@ TEST(TrackerOnWarpedFramesTest, TheWarpedCardIsFoundWithItsCornersAndNoOther) {
     // The card goes: lost after the hysteresis; a blank frame finds nothing.
     int lostAt = -1;
     for (int i = 1; i <= 10 && lostAt < 0; ++i) {
-        const TrackerFrameResult blank = tracker.Process(WarpedFrame(99, static_cast<std::uint64_t>(i)));
+        const TrackerFrameResult blank =
+            tracker.Process(WarpedFrame(99, static_cast<std::uint64_t>(i)));
         if (blank.targets[2].event == TargetEvent::Lost) lostAt = i;
         for (std::size_t t = 0; t < blank.targets.size(); ++t) {
             if (t != 2) {
@@ -93,9 +97,11 @@ TEST(TrackerOnWarpedFramesTest, ASmallSlantedCardIsFoundAmongTwentyTargets) {
     ImageTracker tracker(options);
     std::vector<cv::Mat> pictures;
     for (const auto& card : DemoCards()) pictures.push_back(card.rgb);
-    for (int seed = 0; pictures.size() < 20; ++seed) pictures.push_back(testing::ConfettiCard(seed));
+    for (int seed = 0; pictures.size() < 20; ++seed)
+        pictures.push_back(testing::ConfettiCard(seed));
     for (std::size_t i = 0; i < pictures.size(); ++i)
-        tracker.AddTarget(std::make_shared<ImageTarget>("card" + std::to_string(i), pictures[i], 2.5f, 1.66f));
+        tracker.AddTarget(
+            std::make_shared<ImageTarget>("card" + std::to_string(i), pictures[i], 2.5f, 1.66f));
     struct View {
         std::size_t card;
         std::vector<cv::Point2f> corners;  // 10 % of the frame; slant, roll
@@ -108,12 +114,15 @@ TEST(TrackerOnWarpedFramesTest, ASmallSlantedCardIsFoundAmongTwentyTargets) {
     std::uint64_t index = 0;
     for (const View& view : views) {
         tracker.Reset();
-        const TrackerFrameResult r = tracker.Process(WarpedFrame(pictures[view.card], view.corners, index++));
+        const TrackerFrameResult r =
+            tracker.Process(WarpedFrame(pictures[view.card], view.corners, index++));
         for (std::size_t t = 0; t < r.targets.size(); ++t) {
-            ASSERT_EQ(r.targets[t].bFound, t == view.card) << "view of card " << view.card << ", target " << t;
+            ASSERT_EQ(r.targets[t].bFound, t == view.card)
+                << "view of card " << view.card << ", target " << t;
         }
         for (int c = 0; c < 4; ++c)
-            EXPECT_LT(cv::norm(r.targets[view.card].corners[c] - view.corners[c]), 3.0) << view.card << " " << c;
+            EXPECT_LT(cv::norm(r.targets[view.card].corners[c] - view.corners[c]), 3.0)
+                << view.card << " " << c;
     }
 }
 
@@ -125,10 +134,11 @@ TEST(TrackerOnWarpedFramesTest, TheWorkerAnswersAtTheInputPhase) {
     int results = 0, found = 0;
     bool bOutsideInputPhase = false;
     const auto& card = DemoCards()[1];
-    const int id = worker.AddTarget(card.name, card.rgb, card.width, card.height, [&](int loaded, bool ok) {
-        answers.push_back("loaded " + std::to_string(loaded) + (ok ? " ok" : " failed"));
-        bOutsideInputPhase = bOutsideInputPhase || engine.CurrentPhase() != 1;
-    });
+    const int id =
+        worker.AddTarget(card.name, card.rgb, card.width, card.height, [&](int loaded, bool ok) {
+            answers.push_back("loaded " + std::to_string(loaded) + (ok ? " ok" : " failed"));
+            bOutsideInputPhase = bOutsideInputPhase || engine.CurrentPhase() != 1;
+        });
     const int bad = worker.AddTarget("empty", cv::Mat(), 1.0f, 1.0f, [&](int loaded, bool ok) {
         answers.push_back("loaded " + std::to_string(loaded) + (ok ? " ok" : " failed"));
     });

@@ -25,7 +25,8 @@ namespace engine::ar {
 namespace {
 
 // A bar from the origin along `axis`, `length` long, in `colour` (unlit).
-void AddBar(SceneObject& parent, Scene& scene, const glm::vec3& axis, float length, glm::vec4 colour) {
+void AddBar(SceneObject& parent, Scene& scene, const glm::vec3& axis, float length,
+            glm::vec4 colour) {
     SceneObject* bar = scene.CreateObject("bar", &parent);
     auto material = std::make_shared<Material>();
     material->SetShader(std::string(SHADER_UNLIT));

@@ -32,7 +32,8 @@ TEST(VirtualCameraTest, FramesShowTheCardWhereTheTruthSaysAndAreDeterministic) {
     // frame agree inside the card far better than the card agrees with the bare table.
     const cv::Mat& picture = testing::DemoCards()[0].rgb;
     const std::vector<cv::Point2f> source = {
-        {0, 0}, {static_cast<float>(picture.cols - 1), 0},
+        {0, 0},
+        {static_cast<float>(picture.cols - 1), 0},
         {static_cast<float>(picture.cols - 1), static_cast<float>(picture.rows - 1)},
         {0, static_cast<float>(picture.rows - 1)}};
     const cv::Mat h = cv::getPerspectiveTransform(source, truth.corners);

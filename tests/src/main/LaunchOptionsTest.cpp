@@ -15,10 +15,11 @@ std::optional<LaunchOptions> Parse(std::vector<std::string_view> args, std::stri
 
 TEST(LaunchOptions, ReadsLaunchMessagesAndTheSimulatedClockAndLeavesOthers) {
     std::string error;
-    auto o = Parse({"--size", "800x600", "--launch", "ModelPanel_5_3", "--launch=CoursePanel",
-                    "--simulated=12.5", "--no-control-socket", "--exit-when-ready", "--offline",
-                    "--config", "x.json", "--tour", "t.txt", "--tour-shots=out", "--camera", "webcam:1"},
-                   &error);
+    auto o =
+        Parse({"--size", "800x600", "--launch", "ModelPanel_5_3", "--launch=CoursePanel",
+               "--simulated=12.5", "--no-control-socket", "--exit-when-ready", "--offline",
+               "--config", "x.json", "--tour", "t.txt", "--tour-shots=out", "--camera", "webcam:1"},
+              &error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->launchMessages, (std::vector<std::string>{"ModelPanel_5_3", "CoursePanel"}));
     ASSERT_TRUE(o->simulatedSeconds);
@@ -39,9 +40,12 @@ TEST(LaunchOptions, ReadsLaunchMessagesAndTheSimulatedClockAndLeavesOthers) {
 
 TEST(LaunchOptions, MalformedValuesAreErrors) {
     const std::vector<std::vector<std::string_view>> bad = {
-        {"--launch"},          {"--launch="},          {"--simulated"},     {"--simulated", "0"},
-        {"--simulated", "-3"}, {"--simulated", "2s"},  {"--simulated=inf"}, {"--tour"},
-        {"--tour="},           {"--tour-shots", "out"}, {"--camera"},     {"--camera", "webcam:x"}};
+        {"--launch"},          {"--launch="},
+        {"--simulated"},       {"--simulated", "0"},
+        {"--simulated", "-3"}, {"--simulated", "2s"},
+        {"--simulated=inf"},   {"--tour"},
+        {"--tour="},           {"--tour-shots", "out"},
+        {"--camera"},          {"--camera", "webcam:x"}};
     for (const auto& args : bad) {
         std::string error;
         EXPECT_FALSE(Parse(args, &error)) << args[0];

@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 using namespace engine::ar;
 
 TEST(TrackCommandTest, AFolderOfPicturesGivesOneLinePerPictureWithTheCardsInIt) {
-    const fs::path folder = fs::temp_directory_path() / ("orvella-track-" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("orvella-track-" + std::to_string(::getpid()));
     fs::create_directories(folder / "shots");
     std::ofstream(folder / "targets.json") << R"({"images": [
         {"name": "panda", "image": "a.png", "size": [2.5, 1.66]},
@@ -52,8 +53,10 @@ TEST(TrackCommandTest, AFolderOfPicturesGivesOneLinePerPictureWithTheCardsInIt) 
 
     TrackCommand command;
     std::string error;
-    ASSERT_TRUE(ParseTrackCommand({(folder / "targets.json").string(), (folder / "shots").string(),
-                                   "--fov", "57.82"}, command, error)) << error;
+    ASSERT_TRUE(ParseTrackCommand(
+        {(folder / "targets.json").string(), (folder / "shots").string(), "--fov", "57.82"},
+        command, error))
+        << error;
     std::ostringstream out, log;
     ASSERT_EQ(RunTrack(command, out, log), 0) << log.str();
     std::vector<nlohmann::json> lines;
@@ -69,8 +72,10 @@ TEST(TrackCommandTest, AFolderOfPicturesGivesOneLinePerPictureWithTheCardsInIt) 
         ASSERT_EQ(targets.size(), 1u) << lines[i].dump();
         EXPECT_EQ(targets[0]["name"], "panda");
         for (int c = 0; c < 4; ++c) {
-            const cv::Point2f p(targets[0]["corners"][c][0].get<float>(), targets[0]["corners"][c][1].get<float>());
-            EXPECT_LT(cv::norm(p - truth[truthOf[i]][c]), 3.0) << lines[i]["file"] << " corner " << c;
+            const cv::Point2f p(targets[0]["corners"][c][0].get<float>(),
+                                targets[0]["corners"][c][1].get<float>());
+            EXPECT_LT(cv::norm(p - truth[truthOf[i]][c]), 3.0)
+                << lines[i]["file"] << " corner " << c;
         }
     }
     EXPECT_TRUE(lines[2]["targets"].empty()) << lines[2].dump();
