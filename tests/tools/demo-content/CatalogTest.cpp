@@ -143,6 +143,33 @@ TEST(Catalog, QuizzesAreCompleteAndPointAtExistingPictures) {
     EXPECT_EQ(shortQuizzes, std::vector<std::string>{"Dinosaur"});
 }
 
+// A question's picture is a knowledge page of the model it asks about, and the page teaches
+// its answer: the right option is said on the page (its title or text), or is the model's name
+// for a "what is this" question. A picture that does not fit sends a child the wrong way.
+TEST(Catalog, EveryQuizPictureIsThePageThatTeachesTheAnswer) {
+    for (const auto& c : Courses()) {
+        for (const auto& q : c.questions) {
+            const auto us = q.picture.find('_');
+            ASSERT_NE(std::string::npos, us) << q.picture;
+            const std::string modelId = q.picture.substr(0, us);
+            const size_t page = std::stoul(q.picture.substr(us + 1));
+            const ModelEntry* model = nullptr;
+            for (const auto& m : c.models)
+                if (m.id == modelId) model = &m;
+            ASSERT_TRUE(model != nullptr && page >= 1 && page <= model->knowledge.size())
+                << c.name << " q" << q.id << " picture " << q.picture;
+            const KnowledgePoint& point = model->knowledge[page - 1];
+            const std::string answer = q.options[static_cast<size_t>(q.right[0] - 'A')];
+            const bool taught = point.title.find(answer) != std::string::npos ||
+                                point.text.find(answer) != std::string::npos ||
+                                model->chinese == answer;
+            EXPECT_TRUE(taught) << c.name << " q" << q.id << " \"" << q.title << "\" (" << answer
+                                << ") shows " << model->chinese << "'s page " << point.title
+                                << ": " << point.text;
+        }
+    }
+}
+
 TEST(Catalog, GrowthStagesNameEveryStageOfTheGrowthTable) {
     // The growth panel names stage k with variant v; the insects together must show every name.
     auto name = [](int k, const std::string& v) -> std::string {
