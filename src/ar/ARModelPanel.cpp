@@ -146,6 +146,12 @@ void ARModelPanel::Init(const std::string& arId) {
         // Colouring pages: the painting behaviour runs the tracking and puts the model on its
         // page; this screen keeps the camera picture, the buttons and the photo.
         _painting = GetSceneObject().AddComponent<MagicPainting>();
+        _painting->OnIntro = [self](bool reading) {
+            if (ARModelPanel* p = self.Get()) {
+                p->_isPlayIntro = reading;
+                p->setIntroImage(reading);
+            }
+        };
         _painting->Begin(arId);
         setActive(_trRightPanel.Get(), false);
         if (engine::SceneObject* paint = find("LeftPanel/paint_bt")) {
@@ -457,6 +463,15 @@ void ARModelPanel::PlayIntro(bool mandatory) {
         _isPlayIntro = false;
         return;
     }
+    if (MagicPainting* painting = _painting.Get()) {
+        // A colouring page's name and introduction are the painting's: its OnIntro keeps the
+        // button in step, and nothing is read before the page's clips have come.
+        painting->PlayIntro();
+        const auto& page = painting->ModelInfo();
+        AnalysisManager::Instance().RecordEvent(AnalyticsEventID::CLICK_PLAY_AR_INTRO,
+                                                page ? page->Chinese : "");
+        return;
+    }
     setIntroImage(true);
     if (!_acName || !_acIntro) {
         return;
@@ -468,7 +483,11 @@ void ARModelPanel::PlayIntro(bool mandatory) {
     audio.PlaySound(_acName, [self, intro] {
         if (self.Get() == nullptr) return;
         AudioManager::Instance().PlaySound(intro, [self] {
-            if (ARModelPanel* p = self.Get()) p->setIntroImage(false);
+            if (ARModelPanel* p = self.Get()) {
+                // Read to the end: the next tap reads it again rather than stopping nothing.
+                p->_isPlayIntro = false;
+                p->setIntroImage(false);
+            }
         });
     });
     _isPlayIntro = true;

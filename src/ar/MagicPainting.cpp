@@ -127,8 +127,15 @@ void MagicPainting::PlayIntro() {
     if (!_acName || !_acIntro) return;
     AudioManager& audio = AudioManager::Instance();
     audio.RemoveAudioTimeListener();
+    engine::Ref<MagicPainting> self(this);
     engine::AudioClipPtr intro = _acIntro;
-    audio.PlaySound(_acName, [intro] { AudioManager::Instance().PlaySound(intro); });
+    audio.PlaySound(_acName, [self, intro] {
+        if (self.Get() == nullptr) return;
+        AudioManager::Instance().PlaySound(intro, [self] {
+            if (MagicPainting* m = self.Get(); m != nullptr && m->OnIntro) m->OnIntro(false);
+        });
+    });
+    if (OnIntro) OnIntro(true);
 }
 
 void MagicPainting::Repaint() {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,9 @@ public:
 
     // Keep the capture rendering every frame (true) or render once per setTex (false).
     bool BIsRealTime = false;
+    // Told when the page's name and introduction begin to be read (true) and when the
+    // introduction has ended (false), so that the screen's intro button shows what is playing.
+    std::function<void(bool reading)> OnIntro;
 
     // Runs AR for the entry `arId` (the colouring pages).
     void Begin(const std::string& arId);

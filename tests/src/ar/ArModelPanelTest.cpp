@@ -15,7 +15,11 @@
 #include "engine/scene3d/Camera.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/assets/Resources.h"
+#include "engine/assets/Sprite.h"
+#include "src/ar/MagicPainting.h"
 #include "src/app/AudioManager.h"
 #include "src/app/GameManager.h"
 #include "src/app/MainPanel.h"
@@ -236,6 +240,40 @@ TEST_F(ArModelPanelTest, BackClosesTheScreenItsCameraAndItsTimer) {
     EXPECT_FALSE(Timing::Instance().HasTimingEvent(ARModelPanel::CAN_LOST_TIMER));
     panel = nullptr;
     harness.StepSeconds(0.5);  // nothing fires into the closed screen
+}
+
+// The animal cards as colouring pages: the painting puts a page's model on it and reads its name
+// and introduction.
+class ColouringPageTest : public ArModelPanelTest {
+protected:
+    ColouringPageTest() { entryType = 2; }
+    std::string IntroButtonSprite() {
+        engine::SceneObject* button = Find("ARModelPanel/LeftPanel/intro_bt");
+        auto* image = button != nullptr ? button->GetComponent<engine::Image>() : nullptr;
+        return image != nullptr && image->sprite ? image->sprite->name : std::string();
+    }
+};
+
+// The intro button shows what the painting reads: pause while the page's name and introduction
+// are read, play once they have ended; a tap reads them again and a second tap stops them.
+TEST_F(ColouringPageTest, TheIntroButtonFollowsThePagesNarration) {
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(panel->Painting(), nullptr);
+    ASSERT_TRUE(ShowCard("1"));
+    ASSERT_TRUE(harness.RunUntilDone([&] { return panel->IsPlayingIntro(); }))
+        << harness.Log().Text();
+    EXPECT_NE(panel->Painting()->Model(), nullptr);
+    EXPECT_EQ(IntroButtonSprite(), engine::Resources::Load<engine::Sprite>("atlas/pause_bt")->name);
+    ASSERT_TRUE(harness.RunUntilDone([&] { return !panel->IsPlayingIntro(); }));
+    EXPECT_EQ(IntroButtonSprite(), engine::Resources::Load<engine::Sprite>("atlas/play_bt")->name);
+
+    panel->PlayIntro(false);
+    EXPECT_TRUE(panel->IsPlayingIntro());
+    EXPECT_EQ(AudioManager::Instance().GetSoundName(), "name_1");
+    panel->PlayIntro(false);
+    EXPECT_FALSE(panel->IsPlayingIntro());
+    EXPECT_FALSE(AudioManager::Instance().IsSoundPlaying());
+    EXPECT_EQ(IntroButtonSprite(), engine::Resources::Load<engine::Sprite>("atlas/play_bt")->name);
 }
 
 }  // namespace

@@ -27,9 +27,10 @@ namespace fs = std::filesystem;
 const char* COURSES =
     "Id,Name,Chinese,Intro,Books,Functions,Putaway,Version\n"
     "1,Animal,动物,i,,4,1,1.0.0\n";
-const char* ARS =
-    "ID,Name,Chinese,Type,Enable,SupportVersion\n"
-    "2,AnimalCards,动物卡片,1,1,1.0.0\n";
+std::string ArTable(int entryType) {
+    return "ID,Name,Chinese,Type,Enable,SupportVersion\n2,AnimalCards,动物卡片," +
+           std::to_string(entryType) + ",1,1.0.0\n";
+}
 // Id, Chinese, English, Intro, AnimCount, StartPos, StartRo, CameraPos, CameraRo, Pos, Ro, Scale,
 // AudioEffect, CameraFollow.
 const char* MODELS =
@@ -109,7 +110,7 @@ void ArModelShellFixture::SetUp() {
     ContentShellFixture::SetUp();
     SetCurrentAppVersion("2.3.0");
     WriteTextBundle("config/coursedata.assetbundle", "CourseData", COURSES);
-    WriteTextBundle("config/ardata.assetbundle", "ARData", ARS);
+    WriteTextBundle("config/ardata.assetbundle", "ARData", ArTable(entryType));
     WriteTextBundle("ar/animalcards/config.assetbundle", "ARModelData", MODELS);
     const std::vector<std::uint8_t> clip = WavBytes(0.3);
     for (const char* id : {"1", "2", "3"}) {

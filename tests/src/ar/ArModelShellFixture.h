@@ -25,6 +25,9 @@ protected:
     bool ShowCard(const std::string& name);
     bool HideCard();
 
+    // The type SetUp gives entry "2": 1 printed cards, 2 colouring pages (magic painting). Set
+    // before SetUp runs.
+    int entryType = 1;
     // The card the camera films ("" for the empty table), read on the camera's thread.
     std::atomic<int> cardInView{-1};
     ARModelPanel* panel = nullptr;
