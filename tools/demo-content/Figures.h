@@ -36,7 +36,16 @@ Model BuildScene(const std::string& kind);
 // that reveals the Earth's night side.
 Model BuildSolarSystemScene();
 
-// Real sizes in metres of the figures (the largest extent), used for the size comparison.
-float FigureRealSize(const std::string& kind);
+// The real size of a figure for the size comparison: metres along the one extent that books give
+// and that a child compares with the figure beside it. What stands on the ground beside the child
+// is measured by its height (the figures are toys, stouter than the real animal: a T. rex as long
+// as the real one would stand twice its height); an insect under the hand by its length or
+// wingspan.
+struct RealSize {
+    enum Along { Span = 0, Height = 1, Length = 2 };  // the model's x, y, z
+    float metres = 1.0f;
+    Along along = Height;
+};
+RealSize FigureRealSize(const std::string& kind);
 
 }  // namespace orvella

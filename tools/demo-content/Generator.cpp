@@ -47,8 +47,10 @@ std::string Join(const std::vector<std::string>& v, const char* sep) {
     return out;
 }
 
-// How a model sits in its course's scene: a uniform scale that makes its largest extent about
-// 1.7 units, a camera in front (negative z) looking slightly down, and the real size per unit.
+// How a model sits in its course's scene: a uniform scale that makes its largest extent
+// MODEL_SIZE units, a camera in front (negative z) looking slightly down, and the real size per unit.
+constexpr float MODEL_SIZE = 1.7f;
+
 struct Placement {
     float scale = 1;
     glm::vec3 cameraPos{0, 1, -4};
@@ -71,7 +73,7 @@ Placement Place(const CourseEntry& c, const ModelEntry& m) {
     ModelBounds(model, mn, mx);
     const glm::vec3 ext = mx - mn;
     const float e = std::max({ext.x, ext.y, ext.z});
-    p.scale = 1.7f / e;
+    p.scale = MODEL_SIZE / e;
     const float h = ext.y * p.scale, centre = (mn.y + mx.y) * 0.5f * p.scale;
     const float d = std::max({h, ext.z * p.scale, ext.x * p.scale}) * 1.3f + 1.2f;
     const float pitch = 12.0f;
@@ -79,7 +81,8 @@ Placement Place(const CourseEntry& c, const ModelEntry& m) {
     p.cameraRo = glm::vec3(pitch, 0, 0);
     p.halfWidth = std::max(ext.x, ext.z) * 0.5f * p.scale;
     p.top = mx.y * p.scale;
-    p.unitsPerMetre = p.scale * e / FigureRealSize(m.kind);
+    const RealSize real = FigureRealSize(m.kind);
+    p.unitsPerMetre = p.scale * ext[real.along] / real.metres;
     return p;
 }
 
@@ -113,6 +116,32 @@ void ModelCamera(const CourseEntry& c, const ModelEntry& m, glm::vec3& position,
     rotation = p.cameraRo;
 }
 
+namespace {
+
+// The highest point of a model as it stands in the scene (scaled, turned to face the camera)
+// within `band` of the line across at x: where a finger coming from above touches it. The
+// insect's own top (an antenna's tip) and its middle are not on its surface there; a fingertip
+// put at their height hovers over the insect.
+glm::vec3 InsectTopAt(const Model& model, float scale, float x, float band) {
+    glm::vec3 top(x, 0, 0);
+    bool found = false;
+    for (size_t i = 0; i < model.nodes.size(); ++i) {
+        const glm::mat4 w = model.WorldMatrix(static_cast<int>(i));
+        for (const auto& prim : model.nodes[i].primitives)
+            for (const auto& v : prim.mesh.vertices) {
+                const glm::vec3 own = glm::vec3(w * glm::vec4(v.position, 1.0f));
+                // The glTF import mirrors x; the table's 180 degrees turn x and z.
+                const glm::vec3 scene = scale * glm::vec3(own.x, own.y, -own.z);
+                if (std::abs(scene.x - x) > band || (found && scene.y <= top.y)) continue;
+                top = scene;
+                found = true;
+            }
+    }
+    return top;
+}
+
+}  // namespace
+
 SizeFigurePose PlaceSizeFigure(const CourseEntry& c, const ModelEntry& m) {
     const Placement p = Place(c, m);
     SizeFigurePose pose;
@@ -125,14 +154,17 @@ SizeFigurePose PlaceSizeFigure(const CourseEntry& c, const ModelEntry& m) {
     }
     // At true scale a child's hand is many times an insect: beside it, it would stretch out of
     // the picture and up to the camera. Its index finger reaches in from the upper left instead
-    // and points down at the insect, the fingertip just above it, nail towards the camera.
+    // and points down at the insect, the fingertip on its left half, nail towards the camera.
     pose.rotation = glm::vec3(60, 90, -90);
     const glm::quat q = EulerQuat(pose.rotation);  // y, then x, then z: the engine's order
     const glm::vec3 tip = HandFingertip();
     const glm::vec3 tipInScene(-tip.x, tip.y, tip.z);  // the glTF import mirrors x
-    const float fingerRadius = 0.009f * pose.scale;
-    const glm::vec3 target(-(p.halfWidth * 0.5f + fingerRadius), p.top + fingerRadius * 0.5f, 0);
-    pose.position = target - pose.scale * (q * tipInScene);
+    // The finger's rounded end (its radius there) reaches past the tip along the finger.
+    const glm::vec3 pointing = glm::normalize(q * glm::vec3(0, 0, 1));
+    const float endRadius = 0.008f * pose.scale;
+    const glm::vec3 touched = InsectTopAt(BuildEntryModel(c, m), p.scale, -p.halfWidth * 0.5f,
+                                          p.halfWidth * 0.15f);
+    pose.position = touched - endRadius * pointing - pose.scale * (q * tipInScene);
     return pose;
 }
 
@@ -175,7 +207,13 @@ std::string TestTable(const CourseEntry& c) {
     return t;
 }
 
-std::string ArModelTable(const CourseEntry& c) {
+// The largest extent of a model standing on a colouring page, in world units (the page is 2.5
+// wide); on a printed card it is the scene's MODEL_SIZE. A child holds a page closer and more
+// from above than a card, to see the colours: the card's size there reaches out of the picture,
+// over the screen's title.
+constexpr float PAGE_MODEL_SIZE = 1.0f;
+
+std::string ArModelTable(const CourseEntry& c, float modelSize) {
     std::string t =
         "Id,Chinese,English,Intro,AnimCount,StartPos,StartRo,CameraPos,CameraRo,Pos,Ro,Scale,"
         "AudioEffect,CameraFollow\n";
@@ -184,8 +222,8 @@ std::string ArModelTable(const CourseEntry& c) {
         t += m.id + "," + m.chinese + "," + m.pinyin + "," + m.intro + "," +
              std::to_string(m.animCount) + "," + Vec(glm::vec3(0)) + "," +
              Vec(glm::vec3(0, 180, 0)) + "," + Vec(p.cameraPos) + "," + Vec(p.cameraRo) + "," +
-             Vec(glm::vec3(0)) + "," + Vec(glm::vec3(0, 180, 0)) + "," + Num(p.scale) + "," +
-             (m.audioEffect ? "1" : "0") + ",0\n";
+             Vec(glm::vec3(0)) + "," + Vec(glm::vec3(0, 180, 0)) + "," +
+             Num(p.scale * modelSize / MODEL_SIZE) + "," + (m.audioEffect ? "1" : "0") + ",0\n";
     }
     return t;
 }
@@ -405,7 +443,8 @@ void PlanAr(Planner& p, const ArEntry& e) {
     const CourseEntry* c = FindCourse(e.course);
     if (!c) return;
     const std::string root = "content/ar/" + e.name + "/";
-    p.Text(root + "config/ARModelData.csv", ArModelTable(*c));
+    p.Text(root + "config/ARModelData.csv",
+           ArModelTable(*c, e.type == 1 ? MODEL_SIZE : PAGE_MODEL_SIZE));
     nlohmann::json targets;
     targets["images"] = nlohmann::json::array();
     int index = 0;

@@ -183,11 +183,14 @@ std::vector<std::uint8_t> WriteGlb(const Model& model) {
 
     if (!model.lights.empty()) {
         json lights = json::array();
-        for (const auto& l : model.lights)
-            lights.push_back({{"name", l.name},
-                              {"type", l.type},
-                              {"color", Vec(l.color)},
-                              {"intensity", l.intensity}});
+        for (const auto& l : model.lights) {
+            json light = {{"name", l.name},
+                          {"type", l.type},
+                          {"color", Vec(l.color)},
+                          {"intensity", l.intensity}};
+            if (l.range > 0.0f) light["range"] = l.range;
+            lights.push_back(std::move(light));
+        }
         gltf["extensions"]["KHR_lights_punctual"]["lights"] = lights;
         gltf["extensionsUsed"] = json::array({"KHR_lights_punctual"});
     }

@@ -57,6 +57,7 @@ struct Light {
     std::string type = "directional";  // "directional" or "point"
     glm::vec3 color{1.0f};
     float intensity = 1.0f;
+    float range = 0.0f;  // point lights: the distance where they end; 0 for no end
 };
 
 enum class AnimPath { Translation, Rotation, Scale };

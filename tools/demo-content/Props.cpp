@@ -398,7 +398,9 @@ Model BuildScene(const std::string& kind) {
             const std::string name = "firefly" + std::to_string(i + 1);
             const int n = m.AddNode(flies, name, at[i]);
             m.AddMesh(n, Sphere(0.06f), glow);
-            m.lights.push_back(Light{name, "point", glm::vec3(0.9f, 1.0f, 0.5f), 1.0f});
+            // A glow on the flowers around it: a light without an end would tint the whole
+            // garden at the pulse's peak.
+            m.lights.push_back(Light{name, "point", glm::vec3(0.9f, 1.0f, 0.5f), 1.0f, 3.0f});
             m.nodes[n].light = static_cast<int>(m.lights.size()) - 1;
         }
     }
@@ -413,19 +415,24 @@ Model BuildScene(const std::string& kind) {
     return m;
 }
 
-float FigureRealSize(const std::string& kind) {
-    // Largest extent (length or height) in metres of an adult, as children's books give it.
-    static const std::pair<const char*, float> sizes[] = {
-        {"panda", 1.6f},        {"lion", 2.5f},           {"elephant", 6.0f},
-        {"giraffe", 5.0f},      {"rabbit", 0.45f},        {"penguin", 1.1f},
-        {"butterfly", 0.08f},   {"dragonfly", 0.1f},      {"cicada", 0.07f},
-        {"mayfly", 0.03f},      {"ladybug", 0.008f},      {"trex", 12.0f},
-        {"triceratops", 9.0f},  {"brachiosaurus", 22.0f}, {"stegosaurus", 9.0f},
-        {"ankylosaurus", 7.0f}, {"sunflower", 2.0f},      {"cactus", 1.5f},
-        {"appletree", 4.0f}};
+RealSize FigureRealSize(const std::string& kind) {
+    // Adults, as children's books give them: to the top of the head (or of the plates, the crown,
+    // the flower) for what stands, the length or wingspan of an insect.
+    using A = RealSize::Along;
+    static const std::pair<const char*, RealSize> sizes[] = {
+        {"panda", {0.9f, A::Height}},         {"lion", {1.2f, A::Height}},
+        {"elephant", {3.3f, A::Height}},      {"giraffe", {5.0f, A::Height}},
+        {"rabbit", {0.45f, A::Height}},       {"penguin", {1.1f, A::Height}},
+        {"butterfly", {0.08f, A::Span}},      {"dragonfly", {0.1f, A::Span}},
+        {"cicada", {0.07f, A::Length}},       {"mayfly", {0.03f, A::Length}},
+        {"ladybug", {0.008f, A::Length}},     {"trex", {4.0f, A::Height}},
+        {"triceratops", {3.0f, A::Height}},   {"brachiosaurus", {12.0f, A::Height}},
+        {"stegosaurus", {4.0f, A::Height}},   {"ankylosaurus", {1.7f, A::Height}},
+        {"sunflower", {2.0f, A::Height}},     {"cactus", {1.5f, A::Height}},
+        {"appletree", {4.0f, A::Height}}};
     for (const auto& [k, s] : sizes)
         if (kind == k) return s;
-    return 1.0f;
+    return {};
 }
 
 }  // namespace orvella

@@ -12,7 +12,9 @@
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <set>
 
 namespace orvella {
@@ -151,6 +153,23 @@ TEST(InsectFigures, HaveSixLegs) {
     }
 }
 
+// In the Earth's own view the revealing light lights the globe from the side; the Moon beside
+// it follows the same light, or it would be lit from the front next to a half-dark Earth.
+TEST(BodyFigures, TheEarthsMoonIsLitByTheLightThatLightsTheEarth) {
+    const Model earth = BuildBody("earth", "3");
+    for (const char* name : {"Globe", "moon"}) {
+        const int node = earth.Find(name);
+        ASSERT_GE(node, 0) << name;
+        ASSERT_FALSE(earth.nodes[node].primitives.empty()) << name;
+        const Material& mat = earth.materials[earth.nodes[node].primitives[0].material];
+        EXPECT_EQ(mat.shader, "Custom/NightEarth") << name;
+        bool reveals = false;
+        for (const auto& c : earth.nodes[node].extras["components"])
+            reveals = reveals || c["type"] == "RevealNightEarthTexture";
+        EXPECT_TRUE(reveals) << name;
+    }
+}
+
 TEST(BodyFigures, HaveThePartsThePlanetScreensLookUp) {
     const Glb earth = Parse(WriteGlb(BuildBody("earth", "3")));
     for (const char* n :
@@ -214,6 +233,24 @@ TEST(SceneFigures, EverySceneSunShinesDownOntoTheGroundUnderItsSky) {
         // Scenes on the ground bring their sky (space keeps the camera's dark background).
         EXPECT_EQ(NodeNames(g.json).count("sky"), std::string(kind) == "space" ? 0u : 1u) << kind;
     }
+}
+
+// A scene's point lights (the garden's fireflies) light what is near them: with no range they
+// would reach the whole scene and tint it at their peak.
+TEST(SceneFigures, PointLightsEndNearWhereTheyShine) {
+    int points = 0;
+    for (const char* kind : {"meadow", "jungle", "garden", "field", "space"}) {
+        const Glb g = Parse(WriteGlb(BuildScene(kind)));
+        if (!g.json.contains("extensions")) continue;
+        for (const auto& light : g.json["extensions"]["KHR_lights_punctual"]["lights"]) {
+            if (light["type"] != "point") continue;
+            ++points;
+            ASSERT_TRUE(light.contains("range")) << kind << " " << light["name"];
+            EXPECT_GT(light["range"].get<float>(), 0.0f) << kind;
+            EXPECT_LE(light["range"].get<float>(), 4.0f) << kind;
+        }
+    }
+    EXPECT_EQ(points, 2);  // the fireflies
 }
 
 TEST(GlbWriter, SameModelSameBytes) {
@@ -308,7 +345,14 @@ TEST(SizeComparison, HandPointsAtEveryInsectInTheCameraView) {
         glm::vec3 camPos, camRo;
         ModelCamera(*insects, m, camPos, camRo);
         // True scale: the insect is shown 1.7 units long, the hand in the same units per metre.
-        EXPECT_NEAR(1.7f / FigureRealSize(m.kind), pose.scale, 1e-3f * pose.scale) << m.kind;
+        const Model insect = BuildEntryModel(*insects, m);
+        glm::vec3 mn, mx;
+        ModelBounds(insect, mn, mx);
+        const RealSize real = FigureRealSize(m.kind);
+        const float sceneScale = 1.7f / std::max({mx.x - mn.x, mx.y - mn.y, mx.z - mn.z});
+        EXPECT_NEAR(sceneScale * (mx - mn)[real.along] / real.metres, pose.scale,
+                    1e-3f * pose.scale)
+            << m.kind;
         // Scene (engine) coordinates: the glTF import mirrors x of the hand's own points.
         const glm::vec3 tip = HandFingertip();
         const glm::vec3 tipWorld = pose.position + pose.scale * (EulerQuat(pose.rotation) *
@@ -320,14 +364,62 @@ TEST(SizeComparison, HandPointsAtEveryInsectInTheCameraView) {
         v.eye = glm::vec3(-camPos.x, camPos.y, camPos.z);
         const float pitch = glm::radians(camRo.x);
         v.target = v.eye + glm::vec3(0, -std::sin(pitch), std::cos(pitch));
-        const glm::vec2 px = Project(v, glm::vec3(-tipWorld.x, tipWorld.y, tipWorld.z));
-        const glm::vec2 centre = Project(v, glm::vec3(0, 0.3f, 0));
+        // The finger's rounded end reaches past its tip along the finger: that is what touches.
+        const glm::vec3 pointing = glm::normalize(EulerQuat(pose.rotation) * glm::vec3(0, 0, 1));
+        const glm::vec3 touching = tipWorld + 0.008f * pose.scale * pointing;
+        auto onScreen = [&](glm::vec3 scene) {
+            return Project(v, glm::vec3(-scene.x, scene.y, scene.z));
+        };
+        const glm::vec2 px = onScreen(touching), along = onScreen(tipWorld);
         EXPECT_GT(px.x, 0) << m.kind;
-        EXPECT_LT(px.x, centre.x) << m.kind << ": the finger comes from the left";
+        EXPECT_LT(px.x, onScreen(glm::vec3(0, 0.3f, 0)).x) << m.kind << ": on the insect's left";
         EXPECT_GT(px.y, 0) << m.kind;
-        EXPECT_LT(px.y, centre.y) << m.kind << ": the finger is above the insect";
+        EXPECT_LT(px.y, static_cast<float>(v.height)) << m.kind;
+        EXPECT_LT(along.x, px.x) << m.kind << ": the finger comes from the left";
+        EXPECT_LT(along.y, px.y) << m.kind << ": and from above";
         EXPECT_GT(glm::dot(tipWorld - camPos, glm::normalize(-camPos)), 1.0f) << m.kind;
+        // The finger touches the insect: within a finger's width of its surface, as the insect
+        // stands in the scene (x mirrored by the import, then turned half round).
+        float nearest = std::numeric_limits<float>::max();
+        for (size_t n = 0; n < insect.nodes.size(); ++n) {
+            const glm::mat4 w = insect.WorldMatrix(static_cast<int>(n));
+            for (const auto& prim : insect.nodes[n].primitives)
+                for (const auto& vertex : prim.mesh.vertices) {
+                    const glm::vec3 own = glm::vec3(w * glm::vec4(vertex.position, 1.0f));
+                    const glm::vec3 scene = sceneScale * glm::vec3(own.x, own.y, -own.z);
+                    nearest = std::min(nearest, glm::distance(scene, touching));
+                }
+        }
+        EXPECT_LT(nearest, 0.009f * pose.scale) << m.kind << ": the finger hovers";
     }
+}
+
+// Beside the child (1.2 m), a model shows as tall as the real animal stands, whatever
+// the toy's proportions: a figure scaled by its length would tower over the child.
+TEST(SizeComparison, ModelsBesideTheChildStandAsTallAsTheRealOnes) {
+    struct Range {
+        const char* kind;
+        float lowest, highest;  // metres, to the top of the head, plates or crown
+    };
+    const Range ranges[] = {{"trex", 3.5f, 6.0f},        {"brachiosaurus", 9.0f, 14.0f},
+                            {"triceratops", 2.5f, 3.5f}, {"elephant", 2.5f, 4.0f},
+                            {"lion", 0.9f, 1.4f},        {"giraffe", 4.5f, 6.0f}};
+    int checked = 0;
+    for (const auto& c : Courses()) {
+        if (c.sizeFigure != "child") continue;
+        for (const auto& m : c.models)
+            for (const Range& r : ranges) {
+                if (m.kind != r.kind) continue;
+                glm::vec3 mn, mx;
+                ModelBounds(BuildEntryModel(c, m), mn, mx);
+                const float sceneScale = 1.7f / std::max({mx.x - mn.x, mx.y - mn.y, mx.z - mn.z});
+                const float metres = (mx.y - mn.y) * sceneScale / PlaceSizeFigure(c, m).scale;
+                EXPECT_GE(metres, r.lowest) << m.kind;
+                EXPECT_LE(metres, r.highest) << m.kind;
+                ++checked;
+            }
+    }
+    EXPECT_EQ(checked, 6);
 }
 
 }  // namespace
