@@ -48,7 +48,8 @@ std::string Join(const std::vector<std::string>& v, const char* sep) {
 }
 
 // How a model sits in its course's scene: a uniform scale that makes its largest extent
-// MODEL_SIZE units, a camera in front (negative z) looking slightly down, and the real size per unit.
+// MODEL_SIZE units, a camera in front (negative z) looking slightly down, and the real size per
+// unit.
 constexpr float MODEL_SIZE = 1.7f;
 
 struct Placement {
@@ -162,8 +163,8 @@ SizeFigurePose PlaceSizeFigure(const CourseEntry& c, const ModelEntry& m) {
     // The finger's rounded end (its radius there) reaches past the tip along the finger.
     const glm::vec3 pointing = glm::normalize(q * glm::vec3(0, 0, 1));
     const float endRadius = 0.008f * pose.scale;
-    const glm::vec3 touched = InsectTopAt(BuildEntryModel(c, m), p.scale, -p.halfWidth * 0.5f,
-                                          p.halfWidth * 0.15f);
+    const glm::vec3 touched =
+        InsectTopAt(BuildEntryModel(c, m), p.scale, -p.halfWidth * 0.5f, p.halfWidth * 0.15f);
     pose.position = touched - endRadius * pointing - pose.scale * (q * tipInScene);
     return pose;
 }

@@ -353,8 +353,8 @@ Model BuildBody(const std::string& kind, const std::string& rootName, bool withS
             Material& moon = m.materials.back();
             moon.shader = "Custom/NightEarth";
             moon.extraTextures.push_back(
-                {"_NightTex", m.AddTexture("moon_night", Image(8, 8, glm::vec4(0.05f, 0.05f,
-                                                                              0.06f, 1.0f)))});
+                {"_NightTex",
+                 m.AddTexture("moon_night", Image(8, 8, glm::vec4(0.05f, 0.05f, 0.06f, 1.0f)))});
             AddComponent(m, m.Find("moon"), "RevealNightEarthTexture");
         }
         if (kind == "mars") {

@@ -420,15 +420,15 @@ RealSize FigureRealSize(const std::string& kind) {
     // the flower) for what stands, the length or wingspan of an insect.
     using A = RealSize::Along;
     static const std::pair<const char*, RealSize> sizes[] = {
-        {"panda", {0.9f, A::Height}},         {"lion", {1.2f, A::Height}},
-        {"elephant", {3.3f, A::Height}},      {"giraffe", {5.0f, A::Height}},
-        {"rabbit", {0.45f, A::Height}},       {"penguin", {1.1f, A::Height}},
-        {"butterfly", {0.08f, A::Span}},      {"dragonfly", {0.1f, A::Span}},
-        {"cicada", {0.07f, A::Length}},       {"mayfly", {0.03f, A::Length}},
-        {"ladybug", {0.008f, A::Length}},     {"trex", {4.0f, A::Height}},
-        {"triceratops", {3.0f, A::Height}},   {"brachiosaurus", {12.0f, A::Height}},
-        {"stegosaurus", {4.0f, A::Height}},   {"ankylosaurus", {1.7f, A::Height}},
-        {"sunflower", {2.0f, A::Height}},     {"cactus", {1.5f, A::Height}},
+        {"panda", {0.9f, A::Height}},       {"lion", {1.2f, A::Height}},
+        {"elephant", {3.3f, A::Height}},    {"giraffe", {5.0f, A::Height}},
+        {"rabbit", {0.45f, A::Height}},     {"penguin", {1.1f, A::Height}},
+        {"butterfly", {0.08f, A::Span}},    {"dragonfly", {0.1f, A::Span}},
+        {"cicada", {0.07f, A::Length}},     {"mayfly", {0.03f, A::Length}},
+        {"ladybug", {0.008f, A::Length}},   {"trex", {4.0f, A::Height}},
+        {"triceratops", {3.0f, A::Height}}, {"brachiosaurus", {12.0f, A::Height}},
+        {"stegosaurus", {4.0f, A::Height}}, {"ankylosaurus", {1.7f, A::Height}},
+        {"sunflower", {2.0f, A::Height}},   {"cactus", {1.5f, A::Height}},
         {"appletree", {4.0f, A::Height}}};
     for (const auto& [k, s] : sizes)
         if (kind == k) return s;

@@ -4,28 +4,29 @@
 // 0.2 s), where one finger turns it, a pinch sizes it within half and twice its table size and
 // two fingers move it but never off the screen; taps play the animations in turn, never over
 // one that plays; turning the phone moves the name and the canvas match; back closes the
-// screen, its camera and its timers.
+// screen, its camera and its timers. On a colouring page the intro button follows the painting's
+// reading of the page.
 #include <gtest/gtest.h>
 
 #include "ArModelShellFixture.h"
 #include "engine/anim/Animator.h"
 #include "engine/ar/ImageTargetNode.h"
+#include "engine/assets/Resources.h"
+#include "engine/assets/Sprite.h"
 #include "engine/core/Application.h"
 #include "engine/core/SceneObject.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/ui/CanvasScaler.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/assets/Resources.h"
-#include "engine/assets/Sprite.h"
-#include "src/ar/MagicPainting.h"
 #include "src/app/AudioManager.h"
 #include "src/app/GameManager.h"
 #include "src/app/MainPanel.h"
 #include "src/app/Timing.h"
 #include "src/ar/ARCoursePanel.h"
 #include "src/ar/ARTrackingManager.h"
+#include "src/ar/MagicPainting.h"
 
 namespace orvella {
 namespace {

@@ -164,8 +164,8 @@ TEST(Catalog, EveryQuizPictureIsThePageThatTeachesTheAnswer) {
                                 point.text.find(answer) != std::string::npos ||
                                 model->chinese == answer;
             EXPECT_TRUE(taught) << c.name << " q" << q.id << " \"" << q.title << "\" (" << answer
-                                << ") shows " << model->chinese << "'s page " << point.title
-                                << ": " << point.text;
+                                << ") shows " << model->chinese << "'s page " << point.title << ": "
+                                << point.text;
         }
     }
 }
