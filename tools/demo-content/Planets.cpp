@@ -346,17 +346,7 @@ Model BuildBody(const std::string& kind, const std::string& rootName, bool withS
         (kind == "earth" || kind == "jupiter" || kind == "mars" || kind == "saturn")) {
         const int sats = m.AddNode(m.Root(), "satellites");
         AddComponent(m, sats, "ObjectRotation", {{"planetSpeedRotation", 8.0}});
-        if (kind == "earth") {
-            Moonlet(m, sats, "moon", "moon", 0.27f, 3.0f, 60);
-            // Beside the Earth, the Moon is lit from the side the Earth is: by the revealing
-            // light, its far half in the dark (the sun light alone lit it from the front).
-            Material& moon = m.materials.back();
-            moon.shader = "Custom/NightEarth";
-            moon.extraTextures.push_back(
-                {"_NightTex",
-                 m.AddTexture("moon_night", Image(8, 8, glm::vec4(0.05f, 0.05f, 0.06f, 1.0f)))});
-            AddComponent(m, m.Find("moon"), "RevealNightEarthTexture");
-        }
+        if (kind == "earth") Moonlet(m, sats, "moon", "moon", 0.27f, 3.0f, 60);
         if (kind == "mars") {
             Moonlet(m, sats, "phobos", "mercury", 0.06f, 1.6f, 40);
             Moonlet(m, sats, "deimos", "mercury", 0.04f, 2.3f, 200);

@@ -153,23 +153,6 @@ TEST(InsectFigures, HaveSixLegs) {
     }
 }
 
-// In the Earth's own view the revealing light lights the globe from the side; the Moon beside
-// it follows the same light, or it would be lit from the front next to a half-dark Earth.
-TEST(BodyFigures, TheEarthsMoonIsLitByTheLightThatLightsTheEarth) {
-    const Model earth = BuildBody("earth", "3");
-    for (const char* name : {"Globe", "moon"}) {
-        const int node = earth.Find(name);
-        ASSERT_GE(node, 0) << name;
-        ASSERT_FALSE(earth.nodes[node].primitives.empty()) << name;
-        const Material& mat = earth.materials[earth.nodes[node].primitives[0].material];
-        EXPECT_EQ(mat.shader, "Custom/NightEarth") << name;
-        bool reveals = false;
-        for (const auto& c : earth.nodes[node].extras["components"])
-            reveals = reveals || c["type"] == "RevealNightEarthTexture";
-        EXPECT_TRUE(reveals) << name;
-    }
-}
-
 TEST(BodyFigures, HaveThePartsThePlanetScreensLookUp) {
     const Glb earth = Parse(WriteGlb(BuildBody("earth", "3")));
     for (const char* n :
