@@ -16,7 +16,6 @@
 #include "src/ar/ARIntroPanel.h"
 #include "src/ar/ArDownload.h"
 #include "src/content/ConfigManager.h"
-#include "src/content/ResourceManager.h"
 #include "src/course/CenterOnItem.h"
 #include "src/course/PackageSizeMark.h"
 #include "src/net/UserInfoManager.h"
@@ -50,32 +49,26 @@ void ARCoursePanel::Init() {
     }
     _progressBar.Bind(root);
 
-    engine::Ref<ARCoursePanel> self(this);
-    ResourceManager::Instance().Load(ATLAS_BUNDLE, [self](std::shared_ptr<engine::AssetBundle> b) {
-        if (ARCoursePanel* p = self.Get()) p->onAtlasLoaded(std::move(b));
-    });
+    _atlas.Request([this](const std::shared_ptr<engine::AssetBundle>& b) { onAtlasLoaded(b); });
     AudioManager::Instance().PlayBgSound(BG_SOUND);
     AnalysisManager::Instance().RecordEvent(AnalyticsEventID::OPEN_SELECT_AR_PANEL, "");
 }
 
-void ARCoursePanel::onAtlasLoaded(std::shared_ptr<engine::AssetBundle> bundle) {
-    if (IsClosed()) {
-        return;
-    }
+void ARCoursePanel::onAtlasLoaded(const std::shared_ptr<engine::AssetBundle>& bundle) {
     if (!bundle) {
         // Without pictures there is nothing to list: back rather than an empty grid.
         Toast::Show("资源不存在！");
         Back();
         return;
     }
-    _abSelectAtlas = std::move(bundle);
     initList();
 }
 
 void ARCoursePanel::initList() {
     engine::SceneObject* grid = _grid.Get();
     engine::SceneObject* tpl = grid != nullptr ? grid->Find(CARD_TEMPLATE) : nullptr;
-    if (tpl == nullptr || !_abSelectAtlas) {
+    const std::shared_ptr<engine::AssetBundle>& atlas = _atlas.Bundle();
+    if (tpl == nullptr || !atlas) {
         engine::Log::Error("AR: ARCoursePanel template has no card at {}/{}", GRID_PATH,
                            CARD_TEMPLATE);
         return;
@@ -88,7 +81,7 @@ void ARCoursePanel::initList() {
     engine::Scene& scene = *GetScene();
     engine::Ref<ARCoursePanel> self(this);
     for (const CatalogAR& entry : user->GetUserARList()) {
-        auto sprite = _abSelectAtlas->LoadAsset<engine::Sprite>(entry.Id);
+        auto sprite = atlas->LoadAsset<engine::Sprite>(entry.Id);
         if (!sprite) {
             continue;
         }
@@ -165,28 +158,6 @@ void ARCoursePanel::onCardTouched(const std::string& arId) {
     });
 }
 
-void ARCoursePanel::withSoundBundle(std::function<void()> then) {
-    if (_abSounds) {
-        then();
-        return;
-    }
-    _afterSounds.push_back(std::move(then));
-    if (_bSoundsLoading) {
-        return;
-    }
-    _bSoundsLoading = true;
-    engine::Ref<ARCoursePanel> self(this);
-    ResourceManager::Instance().Load(SOUND_BUNDLE, [self](std::shared_ptr<engine::AssetBundle> b) {
-        ARCoursePanel* p = self.Get();
-        if (p == nullptr || p->IsClosed()) return;
-        p->_bSoundsLoading = false;
-        p->_abSounds = std::move(b);
-        auto waiting = std::move(p->_afterSounds);
-        p->_afterSounds.clear();
-        for (auto& fn : waiting) fn();
-    });
-}
-
 void ARCoursePanel::playSelectARCourseSounds(const std::string& arId,
                                              std::function<void()> finished) {
     if (_bNameReading) {
@@ -198,16 +169,15 @@ void ARCoursePanel::playSelectARCourseSounds(const std::string& arId,
         return;
     }
     _bNameReading = true;
-    engine::Ref<ARCoursePanel> self(this);
-    withSoundBundle([self, arId, finished = std::move(finished)] {
-        ARCoursePanel* p = self.Get();
-        if (p == nullptr) return;
+    _sounds.Request([this, arId, finished = std::move(finished)](
+                        const std::shared_ptr<engine::AssetBundle>& sounds) {
         AudioManager& a = AudioManager::Instance();
         a.RemoveAudioTimeListener();
         engine::AudioClipPtr clip;
-        if (p->_abSounds) {
-            if (auto c = p->_abSounds->LoadAsset<const engine::AudioClip>(arId)) clip = c.Lock();
+        if (sounds) {
+            if (auto c = sounds->LoadAsset<const engine::AudioClip>(arId)) clip = c.Lock();
         }
+        engine::Ref<ARCoursePanel> self(this);
         auto ended = [self, finished] {
             if (ARCoursePanel* q = self.Get()) q->_bNameReading = false;
             if (finished) finished();
@@ -287,8 +257,8 @@ void ARCoursePanel::Back() {
         StopArDownload();
         _isDownloading = false;
     }
-    _abSelectAtlas.reset();
-    _abSounds.reset();
+    _atlas.Reset();
+    _sounds.Reset();
     Window::Back();
 }
 

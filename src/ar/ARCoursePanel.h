@@ -20,6 +20,7 @@
 
 #include "engine/core/Ref.h"
 #include "src/app/Window.h"
+#include "src/content/BundleOnce.h"
 #include "src/course/DownloadProgressBar.h"
 
 namespace engine {
@@ -66,17 +67,14 @@ public:
     const DownloadProgressBar& Progress() const { return _progressBar; }
 
 private:
-    void onAtlasLoaded(std::shared_ptr<engine::AssetBundle> bundle);
+    void onAtlasLoaded(const std::shared_ptr<engine::AssetBundle>& bundle);
     void onCardTouched(const std::string& arId);
     void openIntro(const std::string& arId);
     void showDownloadMark(engine::SceneObject& card, const std::string& arId);
-    void withSoundBundle(std::function<void()> then);
 
     engine::Ref<engine::SceneObject> _grid;
-    std::shared_ptr<engine::AssetBundle> _abSelectAtlas;
-    std::shared_ptr<engine::AssetBundle> _abSounds;
-    bool _bSoundsLoading = false;
-    std::vector<std::function<void()>> _afterSounds;
+    BundleOnce _atlas{ATLAS_BUNDLE};
+    BundleOnce _sounds{SOUND_BUNDLE};
     bool _bNameReading = false;
     bool _isDownloading = false;
     std::string _downloadId;

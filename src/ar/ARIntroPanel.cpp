@@ -12,13 +12,15 @@
 #include "src/ar/ARCoursePanel.h"
 #include "src/ar/ArDownload.h"
 #include "src/content/ConfigManager.h"
-#include "src/content/ResourceManager.h"
 #include "src/platform/AnalysisManager.h"
 
 namespace orvella {
 
+ARIntroPanel::ARIntroPanel() : _atlas(ARCoursePanel::ATLAS_BUNDLE) {}
+
 // A copy is a window not yet opened.
-ARIntroPanel::ARIntroPanel(const ARIntroPanel& other) : Window(other) {}
+ARIntroPanel::ARIntroPanel(const ARIntroPanel& other)
+    : Window(other), _atlas(ARCoursePanel::ATLAS_BUNDLE) {}
 
 void ARIntroPanel::Init() {
     Window::Init();
@@ -42,11 +44,8 @@ void ARIntroPanel::SetClickARId(const std::string& arId) {
         if (auto* text = title->GetComponent<engine::Text>()) text->SetText(chinese);
     }
     // The entry's card picture; the grid that opened this window loaded the atlas already.
+    _atlas.Request([this](const std::shared_ptr<engine::AssetBundle>& b) { showPicture(b); });
     engine::Ref<ARIntroPanel> self(this);
-    ResourceManager::Instance().Load(ARCoursePanel::ATLAS_BUNDLE,
-                                     [self](std::shared_ptr<engine::AssetBundle> b) {
-                                         if (ARIntroPanel* p = self.Get()) p->showPicture(b);
-                                     });
     const bool onDevice = GameManager::Instance().DebugMode || IsArPackageOnDevice(arId);
     engine::SceneObject* download = root.Find(DOWNLOAD_PATH);
     engine::SceneObject* enter = root.Find(ENTER_PATH);
@@ -62,8 +61,8 @@ void ARIntroPanel::SetClickARId(const std::string& arId) {
     }
 }
 
-void ARIntroPanel::showPicture(std::shared_ptr<engine::AssetBundle> atlas) {
-    if (IsClosed() || !atlas) {
+void ARIntroPanel::showPicture(const std::shared_ptr<engine::AssetBundle>& atlas) {
+    if (!atlas) {
         return;
     }
     engine::SceneObject* picture = GetSceneObject().Find(PICTURE_PATH);
@@ -138,6 +137,7 @@ void ARIntroPanel::Back() {
         StopArDownload();
         _isDownloading = false;
     }
+    _atlas.Reset();
     // Back to the grid unless the AR screen took over: an entry that never opened (its tables
     // missing) must not leave the child on an empty screen.
     if (!_bEnter || GameManager::Instance().GetARModelPanel() == nullptr) {

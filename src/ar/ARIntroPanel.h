@@ -15,6 +15,7 @@
 
 #include "engine/core/Ref.h"
 #include "src/app/Window.h"
+#include "src/content/BundleOnce.h"
 #include "src/course/DownloadProgressBar.h"
 
 namespace engine {
@@ -32,7 +33,7 @@ public:
     static constexpr const char* TITLE_PATH = "title";
     static constexpr const char* PICTURE_PATH = "picture";
 
-    ARIntroPanel() = default;
+    ARIntroPanel();
     ARIntroPanel(const ARIntroPanel& other);
 
     void Init() override;
@@ -51,9 +52,10 @@ public:
     const DownloadProgressBar& Progress() const { return _progressBar; }
 
 private:
-    void showPicture(std::shared_ptr<engine::AssetBundle> atlas);
+    void showPicture(const std::shared_ptr<engine::AssetBundle>& atlas);
 
     std::string _clickArId;
+    BundleOnce _atlas;  // the entry grid's: it holds the card pictures
     bool _isDownloading = false;
     bool _bEnter = false;
     DownloadProgressBar _progressBar;

@@ -78,23 +78,16 @@ void CoursePanel::Init() {
     engine::SceneObject& root = GetSceneObject();
     _progressBar.Bind(root, PROGRESS_PATH);
 
-    engine::Ref<CoursePanel> self(this);
-    ResourceManager::Instance().Load(ATLAS_BUNDLE, [self](std::shared_ptr<engine::AssetBundle> b) {
-        if (CoursePanel* p = self.Get()) p->onAtlasLoaded(std::move(b));
-    });
+    _atlas.Request([this](const std::shared_ptr<engine::AssetBundle>& b) { onAtlasLoaded(b); });
     AnalysisManager::Instance().RecordEvent(AnalyticsEventID::OPEN_COURSE_PANEL, "");
 }
 
-void CoursePanel::onAtlasLoaded(std::shared_ptr<engine::AssetBundle> bundle) {
-    if (IsClosed()) {
-        return;
-    }
+void CoursePanel::onAtlasLoaded(const std::shared_ptr<engine::AssetBundle>& bundle) {
     if (!bundle) {
         Toast::Show("资源不存在！");
         Back();
         return;
     }
-    _abSelectAtlas = std::move(bundle);
     initList(-1);
     StartCoroutine(installKeysNextFrame());
 }
@@ -196,7 +189,7 @@ engine::RecyclingListItem* CoursePanel::OnGetItemByIndex(engine::RecyclingListVi
     // Every time, not only for a new card: a card the list reuses shows another course now
     // (CourseItem does its own one-time set-up once).
     engine::Ref<CoursePanel> self(this);
-    card->Init(id, index, _abSelectAtlas, [self](const std::string& courseId, int i) {
+    card->Init(id, index, _atlas.Bundle(), [self](const std::string& courseId, int i) {
         if (CoursePanel* p = self.Get()) p->onCardClicked(courseId, i);
     });
     if (id == _selectCourseId && index == _selectIndex) {
@@ -296,53 +289,29 @@ void CoursePanel::OnListViewSnapTargetChanged(engine::RecyclingListView& listVie
         TIMER_OWNER);
 }
 
-void CoursePanel::withSoundBundle(std::function<void()> then) {
-    if (_abSounds) {
-        then();
-        return;
-    }
-    _afterSounds.push_back(std::move(then));
-    if (_bSoundsLoading) {
-        return;
-    }
-    _bSoundsLoading = true;
-    engine::Ref<CoursePanel> self(this);
-    ResourceManager::Instance().Load(SOUND_BUNDLE, [self](std::shared_ptr<engine::AssetBundle> b) {
-        CoursePanel* p = self.Get();
-        if (p == nullptr || p->IsClosed()) return;
-        p->_bSoundsLoading = false;
-        p->_abSounds = std::move(b);
-        auto waiting = std::move(p->_afterSounds);
-        p->_afterSounds.clear();
-        for (auto& fn : waiting) fn();
-    });
-}
-
 void CoursePanel::playSelectCourseSounds(std::function<void()> finished) {
     AudioManager& audio = AudioManager::Instance();
     if (audio.IsSoundPlaying() && audio.GetSoundName() == "downloading") {
         _bNameReading = false;
         return;
     }
-    engine::Ref<CoursePanel> self(this);
-    withSoundBundle([self, finished = std::move(finished)] {
-        CoursePanel* p = self.Get();
-        if (p == nullptr) return;
-        AudioManager& a = AudioManager::Instance();
-        a.RemoveAudioTimeListener();
-        engine::AudioClipPtr clip;
-        if (p->_abSounds) {
-            if (auto c = p->_abSounds->LoadAsset<const engine::AudioClip>(p->_selectCourseId)) {
-                clip = c.Lock();
+    _sounds.Request(
+        [this, finished = std::move(finished)](const std::shared_ptr<engine::AssetBundle>& sounds) {
+            AudioManager& a = AudioManager::Instance();
+            a.RemoveAudioTimeListener();
+            engine::AudioClipPtr clip;
+            if (sounds) {
+                if (auto c = sounds->LoadAsset<const engine::AudioClip>(_selectCourseId)) {
+                    clip = c.Lock();
+                }
             }
-        }
-        if (!clip) {
-            // No name clip: a reading that ended at once.
-            if (finished) finished();
-            return;
-        }
-        a.PlaySound(clip, finished);
-    });
+            if (!clip) {
+                // No name clip: a reading that ended at once.
+                if (finished) finished();
+                return;
+            }
+            a.PlaySound(clip, finished);
+        });
 }
 
 void CoursePanel::onCardClicked(const std::string& courseId, int index) {
@@ -383,12 +352,10 @@ void CoursePanel::OnClickCourse(const std::string& courseId) {
             break;
         case CourseChoice::NotPublished:
             Toast::Show("我们即将上线，再等等吧~");
-            if (!_abSounds) {
-                engine::Ref<CoursePanel> self(this);
-                withSoundBundle([self] {
-                    CoursePanel* p = self.Get();
-                    if (p == nullptr || !p->_abSounds) return;
-                    if (auto c = p->_abSounds->LoadAsset<const engine::AudioClip>("nextTime")) {
+            if (!_sounds.Bundle()) {
+                _sounds.Request([](const std::shared_ptr<engine::AssetBundle>& sounds) {
+                    if (!sounds) return;
+                    if (auto c = sounds->LoadAsset<const engine::AudioClip>("nextTime")) {
                         AudioManager::Instance().PlaySound(c.Lock());
                     }
                 });
@@ -543,8 +510,8 @@ void CoursePanel::Back() {
         if (ResUpdate* res = resUpdate()) res->StopDownload();
         _isDownloading = false;
     }
-    _abSelectAtlas.reset();
-    _abSounds.reset();
+    _atlas.Reset();
+    _sounds.Reset();
     _updateList = false;
     Window::Back();
 }

@@ -27,6 +27,7 @@
 
 #include "engine/core/Ref.h"
 #include "src/app/Window.h"
+#include "src/content/BundleOnce.h"
 #include "src/course/DownloadProgressBar.h"
 
 namespace engine {
@@ -84,13 +85,12 @@ protected:
     void LateUpdate() override;
 
 private:
-    void onAtlasLoaded(std::shared_ptr<engine::AssetBundle> bundle);
+    void onAtlasLoaded(const std::shared_ptr<engine::AssetBundle>& bundle);
     void onCardClicked(const std::string& courseId, int index);
     void onKey(int key);
     void selectLastCourse();
     void focusCard(int itemIndex);
     void enterWhenRead(const std::string& courseId);
-    void withSoundBundle(std::function<void()> then);
     engine::Coroutine afterListBuilt();
     engine::Coroutine installKeysNextFrame();
 
@@ -100,10 +100,8 @@ private:
     int _curIndex = 0;
     DownloadProgressBar _progressBar;
     engine::Ref<engine::RecyclingListView> _list;
-    std::shared_ptr<engine::AssetBundle> _abSelectAtlas;
-    std::shared_ptr<engine::AssetBundle> _abSounds;
-    bool _bSoundsLoading = false;
-    std::vector<std::function<void()>> _afterSounds;
+    BundleOnce _atlas{ATLAS_BUNDLE};
+    BundleOnce _sounds{SOUND_BUNDLE};
     std::vector<std::string> _courses;
     bool _updateList = false;
     bool _bNameReading = false;

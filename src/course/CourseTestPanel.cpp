@@ -84,39 +84,31 @@ void CourseTestPanel::Init() {
     }
     _progressBar.Bind(root, PROGRESS_PATH);
 
-    engine::Ref<CourseTestPanel> self(this);
-    ResourceManager::Instance().Load(ATLAS_BUNDLE, [self](std::shared_ptr<engine::AssetBundle> b) {
-        if (CourseTestPanel* p = self.Get()) p->onAtlasLoaded(std::move(b));
-    });
+    _atlas.Request([this](const std::shared_ptr<engine::AssetBundle>& b) { onAtlasLoaded(b); });
     AudioManager::Instance().PlayBgSound(BG_SOUND);
     AnalysisManager::Instance().RecordEvent(AnalyticsEventID::OPEN_TEST_PANEL, "");
 }
 
-void CourseTestPanel::onAtlasLoaded(std::shared_ptr<engine::AssetBundle> bundle) {
-    if (IsClosed()) {
-        return;
-    }
+void CourseTestPanel::onAtlasLoaded(const std::shared_ptr<engine::AssetBundle>& bundle) {
     if (!bundle) {
         Toast::Show("资源不存在！");
         Back();
         return;
     }
-    _abSelectAtlas = std::move(bundle);
-    engine::Ref<CourseTestPanel> self(this);
-    ResourceManager::Instance().Load(SOUND_BUNDLE, [self](std::shared_ptr<engine::AssetBundle> b) {
-        CourseTestPanel* p = self.Get();
-        if (p == nullptr || p->IsClosed()) return;
-        p->_abSounds = std::move(b);  // none: the names are not read, the grid still works
-        p->initList();
-        GameManager& game = GameManager::Instance();
-        UserInfoManager* user = UserInfoManager::Instance();
-        if (user != nullptr && user->DirectlyOpen && !game.DirectlyTestId.empty()) {
-            const std::string id = game.DirectlyTestId;
-            game.DirectlyTestId.clear();
-            p->_bDirectTest = true;
-            p->OnClickTest(id);
-        }
-    });
+    // Without sounds the names are not read; the grid works all the same.
+    _sounds.Request([this](const std::shared_ptr<engine::AssetBundle>&) { onSoundsLoaded(); });
+}
+
+void CourseTestPanel::onSoundsLoaded() {
+    initList();
+    GameManager& game = GameManager::Instance();
+    UserInfoManager* user = UserInfoManager::Instance();
+    if (user != nullptr && user->DirectlyOpen && !game.DirectlyTestId.empty()) {
+        const std::string id = game.DirectlyTestId;
+        game.DirectlyTestId.clear();
+        _bDirectTest = true;
+        OnClickTest(id);
+    }
 }
 
 void CourseTestPanel::initList() {
@@ -137,7 +129,7 @@ void CourseTestPanel::initList() {
     const std::vector<std::string> ids =
         user != nullptr ? user->GetUserAppList() : std::vector<std::string>{};
     for (const std::string& id : ids) {
-        auto picture = _abSelectAtlas->LoadAsset<engine::Sprite>(id);
+        auto picture = _atlas.Bundle()->LoadAsset<engine::Sprite>(id);
         if (!picture) {
             continue;  // a course the atlas has no picture for is not offered
         }
@@ -202,7 +194,7 @@ void CourseTestPanel::showStars(engine::SceneObject& card, int stars) {
     }
     // The atlas has only the full star: the others show it faded, so a grade reads as "n of 5".
     engine::SpritePtr full;
-    if (auto s = _abSelectAtlas->LoadAsset<engine::Sprite>("star_full")) full = s.Lock();
+    if (auto s = _atlas.Bundle()->LoadAsset<engine::Sprite>("star_full")) full = s.Lock();
     int k = 0;
     for (engine::SceneObject* slot : panel->Children()) {
         auto* img = slot->GetComponent<engine::Image>();
@@ -289,8 +281,8 @@ void CourseTestPanel::onCardClicked(engine::SceneObject* card) {
 
 void CourseTestPanel::playName(const std::string& courseId, std::function<void()> finished) {
     engine::AudioClipPtr clip;
-    if (_abSounds) {
-        if (auto c = _abSounds->LoadAsset<const engine::AudioClip>(courseId)) clip = c.Lock();
+    if (const auto& sounds = _sounds.Bundle()) {
+        if (auto c = sounds->LoadAsset<const engine::AudioClip>(courseId)) clip = c.Lock();
     }
     AudioManager& audio = AudioManager::Instance();
     audio.RemoveAudioTimeListener();
@@ -325,8 +317,8 @@ void CourseTestPanel::OnClickTest(const std::string& courseId) {
             return;
         case CourseChoice::NotPublished:
             Toast::Show("我们即将上线，再等等吧~");
-            if (_abSounds) {
-                if (auto c = _abSounds->LoadAsset<const engine::AudioClip>("nextTime")) {
+            if (const auto& sounds = _sounds.Bundle()) {
+                if (auto c = sounds->LoadAsset<const engine::AudioClip>("nextTime")) {
                     AudioManager::Instance().PlaySound(c.Lock());
                 }
             }
@@ -474,8 +466,8 @@ void CourseTestPanel::Back() {
         if (ResUpdate* res = resUpdate()) res->StopDownload();
         _isDownloading = false;
     }
-    _abSelectAtlas.reset();
-    _abSounds.reset();
+    _atlas.Reset();
+    _sounds.Reset();
     Window::Back();
 }
 

@@ -24,6 +24,7 @@
 
 #include "engine/core/Ref.h"
 #include "src/app/Window.h"
+#include "src/content/BundleOnce.h"
 #include "src/course/DownloadProgressBar.h"
 
 namespace engine {
@@ -69,7 +70,8 @@ public:
     int SelectIndex() const { return _selectIndex; }
 
 private:
-    void onAtlasLoaded(std::shared_ptr<engine::AssetBundle> bundle);
+    void onAtlasLoaded(const std::shared_ptr<engine::AssetBundle>& bundle);
+    void onSoundsLoaded();
     void initList();
     void setRemoteControl();
     void clickAnim(engine::SceneObject* card);
@@ -84,8 +86,8 @@ private:
 
     std::string _strCourseTest = "test/";
     engine::Ref<engine::SceneObject> _grid;
-    std::shared_ptr<engine::AssetBundle> _abSelectAtlas;
-    std::shared_ptr<engine::AssetBundle> _abSounds;
+    BundleOnce _atlas{ATLAS_BUNDLE};
+    BundleOnce _sounds{SOUND_BUNDLE};
     engine::Ref<engine::SceneObject> _selectGo;
     int _selectIndex = 1;
     bool _bClicked = false;
