@@ -35,30 +35,23 @@
 #include "engine/ar/ImageTargetNode.h"
 #include "engine/ar/desktop/VirtualCamera.h"
 #include "engine/assets/ComponentRegistry.h"
-#include "engine/storage/SettingsStore.h"
-#include "engine/testing/HeadlessHarness.h"
-#include "src/app/AppComponents.h"
 #include "src/app/GameManager.h"
-#include "src/app/RootScene.h"
 #include "src/app/WindowManager.h"
 #include "src/ar/ARModelPanel.h"
 #include "src/ar/ARTrackingManager.h"
 #include "src/ar/ArComponents.h"
-#include "src/content/ConfigCatalog.h"
-#include "src/content/ConfigManager.h"
-#include "src/content/ContentDecoders.h"
 #include "src/content/ContentRecords.h"
-#include "src/content/ResourceManager.h"
 #include "src/model/ModelComponents.h"
-#include "src/net/Constant.h"
-#include "src/net/UserInfoManager.h"
-#include "tools/bundle-writer/BundleWriter.h"
+#include "tests/src/app/BenchShell.h"
 #include "tools/demo-content/Catalog.h"
 #include "tools/demo-content/GlbWriter.h"
 #include "tools/demo-content/Pictures.h"
 
 namespace orvella {
 namespace {
+
+using testing::BenchShell;
+using testing::SilentWav;
 
 namespace fs = std::filesystem;
 using engine::ar::testing::DemoCards;
@@ -69,21 +62,6 @@ const char* COURSES =
 const char* ARS =
     "ID,Name,Chinese,Type,Enable,SupportVersion\n"
     "2,AnimalCards,动物卡片,1,1,1.0.0\n";
-
-std::vector<uint8_t> Wav(double seconds) {
-    const std::uint32_t rate = 8000, frames = static_cast<std::uint32_t>(seconds * rate);
-    std::string w = "RIFF";
-    auto le = [&w](std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) w.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    le(36 + frames * 2, 4);
-    w += "WAVEfmt ";
-    le(16, 4), le(1, 2), le(1, 2), le(rate, 4), le(rate * 2, 4), le(2, 2), le(16, 2);
-    w += "data";
-    le(frames * 2, 4);
-    w.append(frames * 2, '\0');
-    return std::vector<uint8_t>(w.begin(), w.end());
-}
 
 // A camera delivering frames drawn beforehand by the virtual camera holding still over the first
 // card (a second of them, the sensor noise differing), or of the empty table while `card` is
@@ -134,32 +112,17 @@ private:
 };
 
 // The shell with the animal cards' entry on the device.
-struct Shell {
-    engine::HeadlessHarness h;
-    std::string root;
-    engine::SettingsStore settings{h.DataDir()};
-    ConfigCatalog catalog{ConfigManager::Instance()};
-    UserInfoManager user{{&settings, nullptr, nullptr, &catalog, nullptr}};
+struct Shell : BenchShell {
     std::atomic<bool> cardInView{false};
     std::string firstCard;
 
     Shell() {
-        RegisterAppComponentsOnce();
         RegisterModelComponents(engine::ComponentRegistry::Default());
         RegisterArComponents(engine::ComponentRegistry::Default());
-        RegisterContentDecoders();
         SetCurrentAppVersion("2.3.0");
-        LoadRootScene(h.GetScene());
-        h.Step();
-        root = h.DataDir().string() + "/";
-        Constant::RES_LOCAL_ADDRESS = root;
-        ResourceManager::Instance().SetLocalRoot(root);
-        ResourceManager::Instance().AttachTo(h.GetEngine());
+        Start();
         writeContent();
-        bool loaded = false;
-        ConfigManager::Instance().InitAllCourseData([&] { loaded = true; });
-        h.RunUntil([&] { return loaded; });
-        UserInfoManager::SetInstance(&user);
+        LoadTables();
         const engine::ar::VirtualCard first = engine::ar::testing::TableCard(0);
         firstCard = first.name;
         ARTrackingManager::Instance().SetCameraMaker(
@@ -168,8 +131,8 @@ struct Shell {
             });
     }
     void writeContent() {
-        text("config/coursedata.assetbundle", "CourseData", COURSES);
-        text("config/ardata.assetbundle", "ARData", ARS);
+        WriteTextBundle("config/coursedata.assetbundle", "CourseData", COURSES);
+        WriteTextBundle("config/ardata.assetbundle", "ARData", ARS);
         const CourseEntry* course = nullptr;
         for (const auto& entry : ArEntries())
             if (entry.type == 1) course = FindCourse(entry.course);
@@ -179,17 +142,18 @@ struct Shell {
         std::string list = R"({"images": [)";
         const fs::path cards = fs::path(root) / "ar" / "animalcards" / "recdata";
         fs::create_directories(cards);
-        const std::vector<uint8_t> clip = Wav(1.0);
+        const std::vector<uint8_t> clip = SilentWav(1.0);
         for (std::size_t i = 0; course != nullptr && i < course->models.size(); ++i) {
             const ModelEntry& m = course->models[i];
             models +=
                 m.id + "," + m.chinese + ",x,i,3,0|0|0,0|0|0,0|3|-8,20|0|0,0|0|0,0|180|0,1,0,0\n";
-            asset("ar/animalcards/models/" + m.id + ".assetbundle", m.id, engine::AssetKind::Model,
-                  WriteGlb(BuildEntryModel(*course, m)), ".glb");
-            asset("ar/animalcards/sounds/name/name_" + m.id + ".assetbundle", "name_" + m.id,
-                  engine::AssetKind::Audio, clip, ".wav");
-            asset("ar/animalcards/sounds/intro/intro_" + m.id + ".assetbundle", "intro_" + m.id,
-                  engine::AssetKind::Audio, clip, ".wav");
+            WriteAssetBundle("ar/animalcards/models/" + m.id + ".assetbundle", m.id,
+                             engine::AssetKind::Model, WriteGlb(BuildEntryModel(*course, m)),
+                             ".glb");
+            WriteAssetBundle("ar/animalcards/sounds/name/name_" + m.id + ".assetbundle",
+                             "name_" + m.id, engine::AssetKind::Audio, clip, ".wav");
+            WriteAssetBundle("ar/animalcards/sounds/intro/intro_" + m.id + ".assetbundle",
+                             "intro_" + m.id, engine::AssetKind::Audio, clip, ".wav");
             cv::Mat bgr;
             cv::cvtColor(DemoCards().at(i).rgb, bgr, cv::COLOR_RGB2BGR);
             cv::imwrite((cards / (m.id + ".png")).string(), bgr);
@@ -197,18 +161,7 @@ struct Shell {
                     m.id + R"(.png", "size": [2.5, 1.66]})";
         }
         std::ofstream(cards / "targets.json") << list << "]}";
-        text("ar/animalcards/config.assetbundle", "ARModelData", models);
-    }
-    void text(const std::string& file, const std::string& name, const std::string& t) {
-        BundleWriter w(file);
-        w.AddText(name, t, nullptr);
-        w.WriteFile(root + file, nullptr);
-    }
-    void asset(const std::string& file, const std::string& name, engine::AssetKind kind,
-               const std::vector<uint8_t>& bytes, const char* ext) {
-        BundleWriter w(file);
-        w.AddAsset(name, kind, bytes, ext, nullptr);
-        w.WriteFile(root + file, nullptr);
+        WriteTextBundle("ar/animalcards/config.assetbundle", "ARModelData", models);
     }
 
     ARModelPanel* Panel() {

@@ -11,71 +11,31 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Texture.h"
 #include "engine/render/ImageEncoding.h"
-#include "engine/storage/SettingsStore.h"
-#include "engine/testing/HeadlessHarness.h"
-#include "src/app/AppComponents.h"
-#include "src/app/RootScene.h"
 #include "src/app/WindowManager.h"
-#include "src/content/ConfigCatalog.h"
-#include "src/content/ConfigManager.h"
-#include "src/content/ContentDecoders.h"
-#include "src/content/ResourceManager.h"
 #include "src/course/CourseComponents.h"
 #include "src/course/TestPanel.h"
-#include "src/net/Constant.h"
-#include "src/net/UserInfoManager.h"
+#include "tests/src/app/BenchShell.h"
 #include "tools/bundle-writer/BundleWriter.h"
 
 namespace orvella {
 namespace {
 
-std::vector<uint8_t> Wav(double seconds) {
-    const std::uint32_t rate = 8000, frames = static_cast<std::uint32_t>(seconds * rate);
-    std::string w = "RIFF";
-    auto le = [&w](std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) w.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    le(36 + frames * 2, 4);
-    w += "WAVEfmt ";
-    le(16, 4), le(1, 2), le(1, 2), le(rate, 4), le(rate * 2, 4), le(2, 2), le(16, 2);
-    w += "data";
-    le(frames * 2, 4);
-    w.append(frames * 2, '\0');
-    return std::vector<uint8_t>(w.begin(), w.end());
-}
+using testing::BenchShell;
+using testing::SilentWav;
 
-struct Shell {
-    engine::HeadlessHarness h;
-    std::string root;
-    engine::SettingsStore settings{h.DataDir()};
-    ConfigCatalog catalog{ConfigManager::Instance()};
-    UserInfoManager user{{&settings, nullptr, nullptr, &catalog, nullptr}};
+struct Shell : BenchShell {
     TestPanel* quiz = nullptr;
 
     Shell() {
-        RegisterAppComponentsOnce();
         RegisterCourseComponents(engine::ComponentRegistry::Default());
-        RegisterContentDecoders();
-        LoadRootScene(h.GetScene());
-        h.Step();
-        root = h.DataDir().string() + "/";
-        Constant::RES_LOCAL_ADDRESS = root;
-        ResourceManager::Instance().SetLocalRoot(root);
-        ResourceManager::Instance().AttachTo(h.GetEngine());
+        Start();
         writeBundles();
-        bool loaded = false;
-        ConfigManager::Instance().InitAllCourseData([&] { loaded = true; });
-        h.RunUntilDone([&] { return loaded; });
-        UserInfoManager::SetInstance(&user);
-    }
-    ~Shell() {
-        ResourceManager::Instance().UnloadAll();
-        UserInfoManager::SetInstance(nullptr);
+        LoadTables();
     }
     void writeBundles() {
-        text("config/coursedata.assetbundle", "CourseData",
-             "Id,Name,Chinese,Intro,Books,Functions,Putaway,Version\n"
-             "1,Animal,动物,i,,4,1,1.0.0\n");
+        WriteTextBundle("config/coursedata.assetbundle", "CourseData",
+                        "Id,Name,Chinese,Intro,Books,Functions,Putaway,Version\n"
+                        "1,Animal,动物,i,,4,1,1.0.0\n");
         std::string table = "Id,Title,Type,Options,RightOpt,PicPath\n";
         for (int i = 1; i <= 10; ++i) {
             const std::string id = std::to_string(i);
@@ -83,11 +43,11 @@ struct Shell {
                 id + ",问题" + id + ",1,A|甲;B|乙;C|丙,A,1_" + std::to_string(i % 3 + 1) + "\n";
             BundleWriter w("test/Animal/sounds/" + id);
             for (const char* clip : {"question", "A", "B", "C"}) {
-                w.AddAsset(clip, engine::AssetKind::Audio, Wav(0.2), ".wav", nullptr);
+                w.AddAsset(clip, engine::AssetKind::Audio, SilentWav(0.2), ".wav", nullptr);
             }
             w.WriteFile(root + "test/animal/sounds/" + id + ".assetbundle", nullptr);
         }
-        text("test/animal/config.assetbundle", "TestData", table);
+        WriteTextBundle("test/animal/config.assetbundle", "TestData", table);
         BundleWriter pics("course/Animal/atlas/knowpoint/1");
         for (int k = 1; k <= 3; ++k) {
             engine::Texture t(512, 512);  // a knowledge page's size
@@ -95,11 +55,6 @@ struct Shell {
                           ".png", nullptr);
         }
         pics.WriteFile(root + "course/animal/atlas/knowpoint/1.assetbundle", nullptr);
-    }
-    void text(const std::string& file, const std::string& name, const std::string& t) {
-        BundleWriter w(file);
-        w.AddText(name, t, nullptr);
-        w.WriteFile(root + file, nullptr);
     }
     bool asking(int index) {
         return quiz->IsAsking() && quiz->CurrentIndex() == index &&

@@ -15,28 +15,21 @@
 #include <iterator>
 
 #include "engine/assets/ComponentRegistry.h"
-#include "engine/storage/SettingsStore.h"
-#include "engine/testing/HeadlessHarness.h"
-#include "src/app/AppComponents.h"
 #include "src/app/AudioManager.h"
 #include "src/app/GameManager.h"
-#include "src/app/RootScene.h"
 #include "src/app/WindowManager.h"
-#include "src/content/ConfigCatalog.h"
-#include "src/content/ConfigManager.h"
-#include "src/content/ContentDecoders.h"
-#include "src/content/ResourceManager.h"
 #include "src/model/ModelComponents.h"
 #include "src/model/ModelPanel.h"
 #include "src/model/ModelSelectPanel.h"
-#include "src/net/Constant.h"
-#include "src/net/UserInfoManager.h"
-#include "tools/bundle-writer/BundleWriter.h"
+#include "tests/src/app/BenchShell.h"
 #include "tools/demo-content/GlbWriter.h"
 #include "tools/demo-content/Mesh.h"
 
 namespace orvella {
 namespace {
+
+using testing::BenchShell;
+using testing::SilentWav;
 
 const char* COURSES =
     "Id,Name,Chinese,Intro,Books,Functions,Putaway,Version\n"
@@ -44,21 +37,6 @@ const char* COURSES =
 const char* MODELS =
     "Id,Chinese,English,Intro,AnimCount,KP,ISBN,CamPos,CamRo,Pos,Ro,Follow,Effect,Scale\n"
     "1,熊猫,xiong2|mao1,i,1,,,0|3|-8.24,20|0|0,0|0|0,0|0|0,0,0,1\n";
-
-std::vector<uint8_t> Wav(double seconds) {
-    const std::uint32_t rate = 8000, frames = static_cast<std::uint32_t>(seconds * rate);
-    std::string w = "RIFF";
-    auto le = [&w](std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) w.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    le(36 + frames * 2, 4);
-    w += "WAVEfmt ";
-    le(16, 4), le(1, 2), le(1, 2), le(rate, 4), le(rate * 2, 4), le(2, 2), le(16, 2);
-    w += "data";
-    le(frames * 2, 4);
-    w.append(frames * 2, '\0');
-    return std::vector<uint8_t>(w.begin(), w.end());
-}
 
 std::vector<uint8_t> Ball() {
     Model m("1");
@@ -80,32 +58,16 @@ std::string Env(const char* name, const char* otherwise) {
 }
 
 // The shell with one course of one model, its packages on the device.
-struct Shell {
-    engine::HeadlessHarness h;
-    std::string root;
-    engine::SettingsStore settings{h.DataDir()};
-    ConfigCatalog catalog{ConfigManager::Instance()};
-    UserInfoManager user{{&settings, nullptr, nullptr, &catalog, nullptr}};
-
+struct Shell : BenchShell {
     // A device's data folder with the demo content, or empty for the bundles written here.
     std::string demo = Env("ORVELLA_BENCH_DATA", "");
     std::string course = demo.empty() ? "5" : Env("ORVELLA_BENCH_COURSE", "1");
 
     Shell() {
-        RegisterAppComponentsOnce();
         RegisterModelComponents(engine::ComponentRegistry::Default());
-        RegisterContentDecoders();
-        LoadRootScene(h.GetScene());
-        h.Step();
-        root = (demo.empty() ? h.DataDir().string() : demo) + "/";
-        Constant::RES_LOCAL_ADDRESS = root;
-        ResourceManager::Instance().SetLocalRoot(root);
-        ResourceManager::Instance().AttachTo(h.GetEngine());
+        Start(demo);
         if (demo.empty()) writeBundles();
-        bool loaded = false;
-        ConfigManager::Instance().InitAllCourseData([&] { loaded = true; });
-        h.RunUntil([&] { return loaded; });
-        UserInfoManager::SetInstance(&user);
+        LoadTables();
         bool tables = false;
         GameManager::Instance().LoadCourseData(course, [&](bool ok) { tables = ok; });
         h.RunUntil([&] { return tables; });
@@ -115,32 +77,19 @@ struct Shell {
         }
     }
     void writeBundles() {
-        text("config/coursedata.assetbundle", "CourseData", COURSES);
-        text("course/animal/config.assetbundle", "ModelData", MODELS);
-        text("course/animal/atlas/selectmodels.assetbundle", "readme", "cards");
+        WriteTextBundle("config/coursedata.assetbundle", "CourseData", COURSES);
+        WriteTextBundle("course/animal/config.assetbundle", "ModelData", MODELS);
+        WriteTextBundle("course/animal/atlas/selectmodels.assetbundle", "readme", "cards");
         const std::string scene = R"({"name": "BgScenes"})";
-        asset("course/animal/scenes/bgscenes.assetbundle", "BgScenes", engine::AssetKind::Template,
-              std::vector<uint8_t>(scene.begin(), scene.end()), ".json");
-        asset("course/animal/models/1.assetbundle", "1", engine::AssetKind::Model, Ball(), ".glb");
-        asset("course/animal/sounds/name/name_1.assetbundle", "name_1", engine::AssetKind::Audio,
-              Wav(1.0), ".wav");
-        asset("course/animal/sounds/intro/intro_1.assetbundle", "intro_1", engine::AssetKind::Audio,
-              Wav(1.0), ".wav");
-    }
-    ~Shell() {
-        ResourceManager::Instance().UnloadAll();
-        UserInfoManager::SetInstance(nullptr);
-    }
-    void text(const std::string& file, const std::string& name, const std::string& t) {
-        BundleWriter w(file);
-        w.AddText(name, t, nullptr);
-        w.WriteFile(root + file, nullptr);
-    }
-    void asset(const std::string& file, const std::string& name, engine::AssetKind kind,
-               const std::vector<uint8_t>& bytes, const char* ext) {
-        BundleWriter w(file);
-        w.AddAsset(name, kind, bytes, ext, nullptr);
-        w.WriteFile(root + file, nullptr);
+        WriteAssetBundle("course/animal/scenes/bgscenes.assetbundle", "BgScenes",
+                         engine::AssetKind::Template,
+                         std::vector<uint8_t>(scene.begin(), scene.end()), ".json");
+        WriteAssetBundle("course/animal/models/1.assetbundle", "1", engine::AssetKind::Model,
+                         Ball(), ".glb");
+        WriteAssetBundle("course/animal/sounds/name/name_1.assetbundle", "name_1",
+                         engine::AssetKind::Audio, SilentWav(1.0), ".wav");
+        WriteAssetBundle("course/animal/sounds/intro/intro_1.assetbundle", "intro_1",
+                         engine::AssetKind::Audio, SilentWav(1.0), ".wav");
     }
     // Chooses model "1" in a fresh selection window; answers the frames until the narration.
     int ChooseAndWait() {
