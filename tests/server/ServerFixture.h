@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -73,6 +74,20 @@ inline ServerConfig TestConfig(const std::filesystem::path& dir) {
     // Tests that want the registration prompt set their own rule.
     config.registerPrompt.afterDays = 3650;
     config.registerPrompt.afterGrades = 100000;
+    return config;
+}
+
+// TestConfig served over HTTPS on 127.0.0.1:`port` with the given PEM files, its public address
+// naming that port.
+inline ServerConfig HttpsTestConfig(const std::filesystem::path& dir, int port,
+                                    std::filesystem::path certificate,
+                                    std::filesystem::path privateKey) {
+    ServerConfig config = TestConfig(dir);
+    config.plainHttp = false;
+    config.port = port;
+    config.certificate = std::move(certificate);
+    config.privateKey = std::move(privateKey);
+    config.publicBaseUrl = "https://127.0.0.1:" + std::to_string(port) + "/";
     return config;
 }
 

@@ -1,11 +1,6 @@
 // The login flow against orvella-server in process on loopback (HTTPS, pinned key), with the
 // app's network services as start-up makes them and a recording host for the shell's side
 // (menu, tables, timers, windows).
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <thread>
 
@@ -27,6 +22,7 @@
 #include "tests/src/net/FakeCatalog.h"
 #include "tests/src/net/support/FrameDriver.h"
 #include "tests/src/net/support/RecordingPrompts.h"
+#include "tests/src/net/support/TestHttpsServer.h"
 #include "tests/src/net/support/TestTls.h"
 #include "tests/src/update/ZipBuilder.h"
 
@@ -35,18 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-int FreeLoopbackPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path);
@@ -58,14 +42,11 @@ protected:
     void SetUp() override {
         setenv("ORVELLA_NO_SECRET_SERVICE", "1", 1);
         identity = MakeSelfSigned();
-        const int port = FreeLoopbackPort();
-        base = "https://127.0.0.1:" + std::to_string(port) + "/";
-        config = TestConfig(dir.path());
-        config.plainHttp = false;
-        config.port = port;
-        config.certificate = WritePem(identity.cert.get(), (dir.path() / "cert.pem").string());
-        config.privateKey = WriteKeyPem(identity.key.get(), (dir.path() / "key.pem").string());
-        config.publicBaseUrl = base;
+        config =
+            HttpsTestConfig(dir.path(), FreeLoopbackPort(),
+                            WritePem(identity.cert.get(), (dir.path() / "cert.pem").string()),
+                            WriteKeyPem(identity.key.get(), (dir.path() / "key.pem").string()));
+        base = config.publicBaseUrl;
         config.module.erase("resUrl");  // the server's own resource tree
         config.timestampWindowSeconds = 30 * 86400;
         Publish("atlas", "a.assetbundle", "atlas-1");

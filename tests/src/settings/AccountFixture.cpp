@@ -21,28 +21,12 @@
 #include "src/settings/SettingPanel.h"
 #include "src/update/NetServices.h"
 #include "src/update/ResUpdate.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "tests/src/net/support/TestHttpsServer.h"
 
 namespace orvella::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int FreeLoopbackPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 AppUserPrompts& Prompts() {
     static AppUserPrompts prompts;
@@ -60,13 +44,10 @@ void AccountFixture::SetUp() {
     GameManager::Instance().RemoteControl = remoteControl;
     identity = MakeSelfSigned();
     port = FreeLoopbackPort();
-    base = "https://127.0.0.1:" + std::to_string(port) + "/";
-    config = TestConfig(dir.path());
-    config.plainHttp = false;
-    config.port = port;
-    config.certificate = WritePem(identity.cert.get(), (dir.path() / "cert.pem").string());
-    config.privateKey = WriteKeyPem(identity.key.get(), (dir.path() / "key.pem").string());
-    config.publicBaseUrl = base;
+    config = HttpsTestConfig(dir.path(), port,
+                             WritePem(identity.cert.get(), (dir.path() / "cert.pem").string()),
+                             WriteKeyPem(identity.key.get(), (dir.path() / "key.pem").string()));
+    base = config.publicBaseUrl;
     config.timestampWindowSeconds = 30 * 86400;  // the tests move the server's clock
     server = std::make_unique<HttpServer>(config, [this] { return ::time(nullptr) + skew; });
     ASSERT_EQ(server->Error(), "");

@@ -13,6 +13,10 @@
 
 namespace orvella::testing {
 
+// A TCP port on 127.0.0.1 that is free when asked: for a server that must know its port before
+// it starts (its public address names it).
+int FreeLoopbackPort();
+
 class TestHttpsServer {
 public:
     // Serves with cert/key (ownership stays with the caller, who keeps them alive).
