@@ -1,8 +1,8 @@
 // The app's native library on Android (built by the NDK only): NativeActivity's entry, and the
 // app run on the activity — the APK's built-in resources mirrored into the app's storage, the
 // configuration of the build's channel, the engine on the EGL surface, the host bridge, the
-// keystore's secret store and the share sheet. The lifecycle, input, surface handling and frame
-// loop are the engine's portable AndroidPlatform.
+// keystore's secret store, the share sheet and the AR screens' camera. The lifecycle, input,
+// surface handling and frame loop are the engine's portable AndroidPlatform.
 #include <android/native_activity.h>
 
 #include <filesystem>
@@ -28,6 +28,7 @@
 #include "engine/storage/SecretStore.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/UiDraw.h"
+#include "src/android/AndroidArCamera.h"
 #include "src/android/AndroidBridge.h"
 #include "src/app/GameShare.h"
 #include "src/config/AppConfig.h"
@@ -105,6 +106,7 @@ void RunOnActivity(engine::android::NativeActivityContext& activity) {
     engine::SetPlatformSecretStore([&bridge] { return bridge.MakeSecretStore(); });
     engine::HostShareService share(ORVELLA_HOST_CLASS);
     GameShare::SetService(&share);
+    UseAndroidArCamera(bridge.Bridge());
     engine::Application::SetOpenUrlHandler([&bridge](const std::string& url) {
         const engine::HostValue opened =
             bridge.Bridge().CallStatic({ORVELLA_HOST_CLASS, "openUrl", {url}});
@@ -125,6 +127,7 @@ void RunOnActivity(engine::android::NativeActivityContext& activity) {
         activity.finish();  // the app quit by itself
     }
     GameShare::SetService(nullptr);
+    StopAndroidArCamera();
     engine::SetPlatformSecretStore(nullptr);
     engine::TextInput::SetHandler(nullptr);
     engine::Application::SetSleepTimeoutHandler(nullptr);
