@@ -44,6 +44,7 @@ void ScanLoginCodePanel::Begin(const std::string& prompt, std::function<void()> 
 void ScanLoginCodePanel::Stop() {
     ++_generation;
     _bRequestScan = false;
+    _pollsWaited = 0;
     if (Timing::HasInstance()) {
         Timing::Instance().RemoveTimingEventsByBelong(TIMER_OWNER);
     }
@@ -111,12 +112,23 @@ void ScanLoginCodePanel::poll() {
     if (web == nullptr || user == nullptr) {
         return;
     }
+    // The server hands the sign-in to the first status request after the phone confirms, so a
+    // second poll in flight beside it could take the sign-in and see its answer dropped when a new
+    // link starts a new generation. One poll at a time; a poll whose answer never comes (offline:
+    // no callback) is given up after a few periods so polling goes on.
+    if (_pollsWaited > 0 && _pollsWaited < MAX_POLL_PERIODS_IN_FLIGHT) {
+        ++_pollsWaited;
+        scheduleNextPoll();
+        return;
+    }
+    _pollsWaited = 1;
     engine::Ref<ScanLoginCodePanel> self(this);
     const unsigned generation = _generation;
     web->HttpRequest({{"token", user->GetToken()}, {"deviceId", MyUtils::GetDeviceId()}},
                      Constant::HTTP_GET_PHONE_SCAN_LOGIN_STATE,
                      [self, generation](const std::string& code, const nlohmann::json& reply) {
                          if (self && self->_generation == generation) {
+                             self->_pollsWaited = 0;
                              self->onStatus(code, reply);
                          }
                      });

@@ -70,6 +70,9 @@ private:
     int _linksFetched = 0;
     int _timerSerial = 0;
     unsigned _generation = 0;
+    // Poll periods the status request in flight has been waited for (0: none in flight).
+    int _pollsWaited = 0;
+    static constexpr int MAX_POLL_PERIODS_IN_FLIGHT = 4;
 };
 
 }  // namespace orvella
