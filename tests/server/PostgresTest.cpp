@@ -177,11 +177,13 @@ TEST_F(PostgresTest, ConcurrentClientsAcrossInstancesLoseNothing) {
             }
         });
     }
-    // Meanwhile one device logs in from many threads at both instances at once.
+    // Meanwhile one device logs in from many threads at both instances at once. Each call carries
+    // its own attempt number: identical signed texts in one second are replays, refused by design.
     for (int i = 0; i < 8; ++i) {
         threads.emplace_back([&, i] {
-            if (Call(instances[i % 2], "login/tourist", {{"deviceId", "shared-device"}}).code() !=
-                "1000") {
+            if (Call(instances[i % 2], "login/tourist",
+                     {{"deviceId", "shared-device"}, {"attempt", std::to_string(i)}})
+                    .code() != "1000") {
                 ++failures;
             }
         });
